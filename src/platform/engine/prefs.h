@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The key-value preference store: the only place the player's state is kept.
+//
+// Writes are visible to reads at once but are durable only after Save(). A
+// crash at any moment keeps every value saved before it; the store on disk is
+// never left unreadable. Main thread only.
+class Prefs {
+ public:
+  virtual ~Prefs() = default;
+
+  virtual int GetInt(std::string_view key, int fallback = 0) const = 0;
+  virtual float GetFloat(std::string_view key, float fallback = 0.0f) const = 0;
+  virtual std::string GetString(std::string_view key, std::string_view fallback = {}) const = 0;
+
+  virtual void SetInt(std::string_view key, int value) = 0;
+  virtual void SetFloat(std::string_view key, float value) = 0;
+  virtual void SetString(std::string_view key, std::string_view value) = 0;
+
+  virtual bool HasKey(std::string_view key) const = 0;
+  virtual void DeleteKey(std::string_view key) = 0;
+  virtual void DeleteAll() = 0;
+
+  // Makes every write so far durable.
+  virtual void Save() = 0;
+
+  // A store that lives in memory only (tests, tools).
+  static std::unique_ptr<Prefs> InMemory();
+
+  // The store in `folder`/prefs.db, created when missing. A file that cannot
+  // be opened as a store is moved aside (the log names both paths) and a fresh
+  // store is started.
+  static std::unique_ptr<Prefs> OpenFile(const std::filesystem::path& folder);
+};
+
+}  // namespace engine
