@@ -50,3 +50,54 @@ TEST(ReactiveValue, NewObserversGetTheCurrentValueAndOnlyChangesAfter) {
 
 }  // namespace
 }  // namespace engine
+
+#include "platform/engine/headless_app.h"
+#include "platform/engine/reactive_ops.h"
+
+namespace engine {
+namespace {
+
+TEST(ReactiveOps, TimeoutFiresOnceWhenValuesStopComing) {
+  HeadlessApp app;
+  Subject<int> source;
+  std::vector<int> values;
+  int timeouts = 0;
+  auto sub = Timeout<int>(source, app.engine().scheduler(), 1.0, TimeKind::kReal,
+                          [&](int v) { values.push_back(v); }, [&] { ++timeouts; });
+  app.Step(50);
+  source.OnNext(1);  // restarts the count
+  app.Step(50);
+  EXPECT_EQ(timeouts, 0);
+  app.Step(20);
+  EXPECT_EQ(timeouts, 1);
+  source.OnNext(2);
+  app.Step(120);
+  EXPECT_EQ(values, std::vector<int>{1});
+  EXPECT_EQ(timeouts, 1);
+}
+
+TEST(ReactiveOps, DisposedTimeoutNeverFires) {
+  HeadlessApp app;
+  Subject<int> source;
+  int timeouts = 0;
+  {
+    auto sub = Timeout<int>(source, app.engine().scheduler(), 0.5, TimeKind::kGame, nullptr, [&] { ++timeouts; });
+  }
+  app.Step(60);
+  EXPECT_EQ(timeouts, 0);
+}
+
+TEST(ReactiveOps, OncePerFrameKeepsTheFirstValueOfEachFrame) {
+  HeadlessApp app;
+  Subject<int> source;
+  std::vector<int> seen;
+  auto sub = OncePerFrame<int>(source, app.engine(), [&](int v) { seen.push_back(v); });
+  source.OnNext(1);
+  source.OnNext(2);
+  app.Step();
+  source.OnNext(3);
+  EXPECT_EQ(seen, (std::vector<int>{1, 3}));
+}
+
+}  // namespace
+}  // namespace engine
