@@ -36,7 +36,9 @@ class Prefs {
 
   // The store in `folder`/prefs.db, created when missing. A file that cannot
   // be opened as a store is moved aside (the log names both paths) and a fresh
-  // store is started.
+  // store is started. Destroying the store saves, so a clean exit keeps every
+  // write. When no file can be used at all (the folder cannot be created) the
+  // log says so and the store lives in memory for this run.
   static std::unique_ptr<Prefs> OpenFile(const std::filesystem::path& folder);
 };
 

@@ -100,8 +100,8 @@ class SqlitePrefs final : public Prefs {
 
  private:
   struct Failure {
-    // False when the file may be fine but cannot be used now (locked by
-    // another process, folder not writable): such a file is never moved.
+    // False when the file may be fine but cannot be used now (another
+    // process holds its lock): such a file is never moved.
     bool broken = true;
     std::string reason;
   };
