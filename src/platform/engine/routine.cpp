@@ -187,6 +187,8 @@ void RoutineRunner::Step() {
   for (size_t i = 0; i < count; ++i) {
     auto task = tasks_[i];
     if (task->stopped || task->done || task->running || task->frame >= frame) continue;
+    // Like OnFrame, nothing resumes on a component that is being destroyed.
+    if (task->owner && task->owner->destroying_) continue;
     bool ready = false;
     switch (task->wait) {
       case WaitKind::kGame: ready = time.time() + kSlack >= task->until; break;
@@ -208,6 +210,7 @@ void RoutineRunner::StepEndOfFrame() {
   for (size_t i = 0; i < count; ++i) {
     auto task = tasks_[i];
     if (task->stopped || task->done || task->running) continue;
+    if (task->owner && task->owner->destroying_) continue;
     if (task->wait == WaitKind::kEndOfFrame && task->frame <= frame) Resume(task);
   }
   inEndOfFrame_ = false;

@@ -17,7 +17,8 @@ struct RoutineTask;
 // A routine is a coroutine started on a component (Component::StartRoutine).
 // It runs at once up to its first wait, then the engine resumes it in the
 // routine step of the frame its wait ends in. It stops, wherever it waits,
-// when its component is hidden or removed, or through its handle.
+// when its component is hidden or removed, or through its handle; from the
+// moment its component (or object) is destroyed it no longer resumes.
 //
 //   Routine Blink(Object* light) {
 //     for (;;) {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/object.h"
+
+namespace shell {
+
+// A component placed in a scene whose first live copy becomes the instance;
+// any later copy destroys its whole object at once. Derived classes run their
+// own start-up in OnAwake, which only the winning copy gets.
+//
+// The instance persists across scene loads only when its object is a root
+// and m_DontDestroyOnLoad is set (the designer value, on by default). A
+// scene-bound one is replaced by the copy in the next scene: it reads as none
+// from its removal on.
+//
+// A derived class that overrides OnRemoved calls Singleton<T>::OnRemoved().
+template <typename T>
+class Singleton : public engine::Component {
+ public:
+  // The instance, or nullptr; never made on demand.
+  static T* Instance() { return instance_.get(); }
+
+  // Designer value: keep the instance across scene loads (root objects only).
+  bool m_DontDestroyOnLoad = true;
+
+ protected:
+  virtual void OnAwake() {}
+
+  void OnCreated() final {
+    T* held = instance_.get();
+    if (held == this) return;
+    if (held) {
+      // Destroyed now rather than at the end of the frame, so nothing else of
+      // the copy's object wakes up or is found this frame.
+      object().DestroyNow();
+      return;
+    }
+    instance_ = RefAs<T>();
+    if (m_DontDestroyOnLoad && object().parent() == nullptr) object().DontDestroyOnLoad();
+    OnAwake();
+  }
+
+  void OnRemoved() override {
+    if (instance_.get() == this) instance_.reset();
+  }
+
+ private:
+  static inline engine::Ref<T> instance_;
+};
+
+}  // namespace shell

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <typeinfo>
+
+#include "platform/engine/component.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/object.h"
+
+namespace shell {
+
+// The class name of a type without its namespaces or template arguments, the
+// way an object made for it is named ("GameTimer" for shell::GameTimer).
+std::string ShortTypeName(const std::type_info& type);
+
+// A component with one shared instance, found in the scene or made on demand.
+// The instance lives with its object: once that object is gone (destroyed, or
+// removed with its scene) the next Instance() finds or makes another.
+//
+// A derived class that overrides OnCreated calls SingletonComponent<T>::OnCreated().
+template <typename T>
+class SingletonComponent : public engine::Component {
+ public:
+  // The held instance when it is live; else the first T on an active object of
+  // the loaded scenes; else a new object named after T with a T on it.
+  static T& Instance() {
+    if (T* held = Live()) return *held;
+    engine::Engine& world = engine::Engine::Current();
+    T* found = world.FindObjectOfType<T>();
+    if (!found) {
+      engine::Object* object = world.CreateObject(ShortTypeName(typeid(T)));
+      found = object->AddComponent<T>();
+    }
+    // Also covers a T made inside a scene build, whose OnCreated is held back.
+    instance_ = found->template RefAs<T>();
+    return *found;
+  }
+
+  // A live instance is held.
+  static bool Exists() { return Live() != nullptr; }
+
+ protected:
+  // The newest one becomes the instance, replacing any held before.
+  void OnCreated() override { instance_ = RefAs<T>(); }
+
+ private:
+  static T* Live() {
+    T* held = instance_.get();
+    return held && !held->removed() && !held->object().destroying() ? held : nullptr;
+  }
+
+  static inline engine::Ref<T> instance_;
+};
+
+}  // namespace shell
