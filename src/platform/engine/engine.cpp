@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/engine/audio.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
@@ -52,6 +53,7 @@ Engine::Engine(EngineConfig config)
   tweens_ = std::make_unique<TweenManager>();
   routines_ = std::make_unique<RoutineRunner>(*this);
   camera_ = std::make_unique<Camera>();
+  audio_ = std::make_unique<Audio>(*this);
   camera_->screenWidth = screenWidth_;
   camera_->screenHeight = screenHeight_;
   g_current = this;

@@ -15,6 +15,7 @@
 
 namespace engine {
 
+class Audio;
 class Camera;
 class Input;
 class Prefs;
@@ -76,6 +77,7 @@ class Engine {
   RoutineRunner& routines() { return *routines_; }
   Prefs& prefs() { return *prefs_; }
   Camera& camera() { return *camera_; }
+  Audio& audio() { return *audio_; }
 
   // Makes an object in the active scene, under `parent` when given.
   Object* CreateObject(std::string name, Object* parent = nullptr);
@@ -161,6 +163,7 @@ class Engine {
   std::unique_ptr<TweenManager> tweens_;
   std::unique_ptr<RoutineRunner> routines_;
   std::unique_ptr<Camera> camera_;
+  std::unique_ptr<Audio> audio_;
 
   uint64_t nextId_ = 1;
   std::vector<std::unique_ptr<Object>> objects_;

@@ -1,0 +1,65 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/engine/audio.h"
+#include "platform/engine/headless_app.h"
+#include "platform/engine/object.h"
+
+namespace sdl {
+namespace {
+
+// Waits for the device thread; bounded so a dead device fails instead of hanging.
+template <typename Pred>
+bool Eventually(Pred pred) {
+  for (int i = 0; i < 5000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return pred();
+}
+
+// SDL's dummy driver runs a real callback thread without a sound card, so the
+// hand-over from the game thread to SDL's mixing thread is exercised for real.
+class SdlAudioThreadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+};
+
+TEST_F(SdlAudioThreadsTest, VoicesReachTheCallbackThreadAndLeaveIt) {
+  auto backend = SdlAudioBackend::Open(8000);
+  ASSERT_NE(backend, nullptr);
+  engine::Voice v;
+  v.id = 7;
+  v.clip.name = "click";
+  v.clip.length = 60;
+  backend->Start(v);
+  EXPECT_TRUE(Eventually([&] { return backend->mixer().voiceCount() == 1; }));
+  backend->SetVolume(7, 0.5f);
+  backend->SetPaused(7, true);
+  backend->Stop(7, false);
+  EXPECT_TRUE(Eventually([&] { return backend->mixer().voiceCount() == 0; }));
+  const uint64_t blocks = backend->mixer().blocksMixed();
+  EXPECT_TRUE(Eventually([&] { return backend->mixer().blocksMixed() > blocks; })) << "the device keeps pulling";
+  backend.reset();  // closes the device and joins its thread
+}
+
+TEST_F(SdlAudioThreadsTest, InstalledBackendPlaysWhatSourcesPlay) {
+  engine::HeadlessApp app;
+  ASSERT_TRUE(InstallAudio(app.engine()));
+  auto* backend = dynamic_cast<SdlAudioBackend*>(&app.engine().audio().backend());
+  ASSERT_NE(backend, nullptr);
+  auto* source = app.engine().CreateObject("Music")->AddComponent<engine::AudioSource>();
+  source->clip.name = "bgMusic";
+  source->clip.kind = engine::AudioKind::kMusic;
+  source->clip.length = 8;
+  source->loop = true;
+  source->Play();
+  EXPECT_TRUE(Eventually([&] { return backend->mixer().voiceCount() == 1; }));
+  source->Stop();
+  EXPECT_TRUE(Eventually([&] { return backend->mixer().voiceCount() == 0; }));
+}
+
+}  // namespace
+}  // namespace sdl
