@@ -29,7 +29,7 @@ std::string RoundedDigits(double value, int decimals) {
   if (keep <= 0) {
     // Everything is below the last kept place; only a first digit of 5 or
     // more (at exactly that place) rounds up.
-    kept = keep == 0 && digits[0] >= '5' ? "1" : "0";
+    kept.assign(1, keep == 0 && digits[0] >= '5' ? '1' : '0');
   } else {
     kept = digits.substr(0, std::min<size_t>(static_cast<size_t>(keep), digits.size()));
     const bool roundUp = static_cast<size_t>(keep) < digits.size() && digits[static_cast<size_t>(keep)] >= '5';
@@ -45,12 +45,22 @@ std::string RoundedDigits(double value, int decimals) {
     }
   }
   // kept holds the value x 10^decimals as an integer; put the point back.
-  if (kept.size() <= static_cast<size_t>(decimals)) kept.insert(0, static_cast<size_t>(decimals) + 1 - kept.size(), '0');
+  if (kept.size() <= static_cast<size_t>(decimals)) {
+    std::string padded(static_cast<size_t>(decimals) + 1 - kept.size(), '0');
+    padded.append(kept);
+    kept.swap(padded);
+  }
   std::string whole = kept.substr(0, kept.size() - static_cast<size_t>(decimals));
   const std::string fraction = kept.substr(kept.size() - static_cast<size_t>(decimals));
   const size_t firstNonZero = whole.find_first_not_of('0');
   whole = firstNonZero == std::string::npos ? "0" : whole.substr(firstNonZero);
-  return decimals > 0 ? whole + "." + fraction : whole;
+  if (decimals > 0) {
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // operator+ chains of strings.
+    whole.push_back('.');
+    whole.append(fraction);
+  }
+  return whole;
 }
 
 std::string Grouped(const std::string& whole) {
@@ -72,7 +82,8 @@ std::string Format(double value, bool oneOptionalDecimal) {
     digits = Grouped(digits);
   }
   const bool zero = digits.find_first_not_of("0.,") == std::string::npos;
-  return value < 0 && !zero ? "-" + digits : digits;
+  if (value < 0 && !zero) digits.insert(digits.begin(), '-');
+  return digits;
 }
 
 }  // namespace
