@@ -1,5 +1,7 @@
 // The game: `perchline` opens the window; `--headless --seconds N` runs the
-// same start-up without a window and prints the scene it ends in.
+// same start-up without a window and prints the scene it ends in;
+// `--screenshot FILE --seconds N` renders the frame after N seconds of game
+// time to a PNG, with no display.
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -7,11 +9,14 @@
 #include <iostream>
 
 #include "app/app_setup.h"
+#include "app/dev_scene.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/headless_app.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/window.h"
 
 namespace {
 
@@ -37,6 +42,8 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", dataDir, "Folder of the player's saved data");
   cli.add_option("--resources", resourcesDir, "Folder of the built-in resources")->check(CLI::ExistingDirectory);
   cli.add_option("--scene", scene, "First scene to load");
+  std::string screenshot;
+  cli.add_option("--screenshot", screenshot, "Render the frame after --seconds of game time to this PNG file");
   CLI11_PARSE(cli, argc, argv);
 
   const std::filesystem::path data = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
@@ -65,6 +72,43 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  engine::Log::Error("This build has no window yet; run with --headless --seconds N");
-  return 1;
+  // ---- screenshot and window ----
+  if (!screenshot.empty()) {
+    engine::HeadlessOptions options;  // in-memory preferences: a screenshot never touches saved data
+    options.resourcesDir = resourcesDir;
+    engine::HeadlessApp app(std::move(options));
+    app::RegisterAll(app.engine());
+    app::RegisterDevScene(app.engine());
+    const std::string first = scene.empty() ? app::FirstScene(app.engine()) : scene;
+    if (!app.engine().scenes().Has(first)) {
+      engine::Log::Error(engine::Log::Line("Unknown scene \"", first, "\""));
+      return 2;
+    }
+    app.Boot(first);
+    app.Advance(seconds);
+    std::string error;
+    if (!sdl::RenderScreenshot(app.engine(), screenshot, &error)) {
+      engine::Log::Error(error);
+      return 1;
+    }
+    engine::Log::Info(engine::Log::Line("Wrote ", screenshot));
+    return 0;
+  }
+
+  engine::Log::SetFile((data / "perchline.log").string());
+  engine::EngineConfig config;
+  config.prefs = engine::Prefs::OpenFile(data);
+  config.resourcesDir = resourcesDir;
+  engine::Engine game(std::move(config));
+  app::RegisterAll(game);
+  app::RegisterDevScene(game);
+  const std::string first = scene.empty() ? app::FirstScene(game) : scene;
+  if (!game.scenes().LoadScene(first)) return 2;
+  game.ApplyStructuralChanges();
+  sdl::WindowOptions window;
+  window.dataDir = data;
+  window.seconds = seconds;
+  const int code = sdl::RunWindow(game, window);
+  game.prefs().Save();
+  return code;
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace device {
+
+// The language of a POSIX locale name ("vi_VN.UTF-8", "pt_BR", "zh_TW@x")
+// by the English name the game's language tables use: "English", "Arabic",
+// "Chinese", "French", "German", "Indonesian", "Italian", "Japanese",
+// "Korean", "Portuguese", "Russian", "Spanish", "Thai", "Turkish",
+// "Vietnamese", and the other languages a phone may report ("Dutch",
+// "Polish", ...). "Unknown" for "C", "POSIX", an empty name and any language
+// not in the table. Every kind of Chinese is "Chinese".
+std::string LanguageFromLocale(std::string_view locale);
+
+// The language of the process's locale settings: the first non-empty one of
+// LC_ALL, LC_MESSAGES and LANG.
+std::string SystemLanguageFromEnvironment();
+
+}  // namespace device

@@ -1,0 +1,475 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/render/frame.h"
+#include "platform/render/raster.h"
+#include "platform/sdl/renderer_internal.h"
+#include "platform/ui/ui_system.h"
+
+namespace sdl {
+namespace {
+
+// Textures not drawn for this many frames are dropped.
+constexpr uint64_t kKeepFrames = 90;
+constexpr size_t kMaxShapeTextures = 1500;
+constexpr size_t kMaxTextTextures = 1500;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+template <typename T>
+void Put(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+void PutColor(std::string& key, const engine::Color& c) {
+  Put(key, c.r);
+  Put(key, c.g);
+  Put(key, c.b);
+  Put(key, c.a);
+}
+
+std::string ShapeKey(const render::ShapeCmd& s) {
+  std::string key;
+  key.reserve(96);
+  Put(key, s.kind);
+  Put(key, s.size.x);
+  Put(key, s.size.y);
+  PutColor(key, s.fill);
+  if (s.fillBottom) PutColor(key, *s.fillBottom);
+  key.push_back('|');
+  PutColor(key, s.outline);
+  Put(key, s.outlineWidth);
+  Put(key, s.radius);
+  Put(key, s.points);
+  Put(key, s.innerRatio);
+  for (const auto& p : s.polygon) {
+    Put(key, p.x);
+    Put(key, p.y);
+  }
+  key.push_back('|');
+  Put(key, s.mask.kind);
+  Put(key, s.mask.amount);
+  Put(key, s.mask.origin);
+  Put(key, s.mask.clockwise);
+  return key;
+}
+
+SDL_Texture* TextureFromRgba(SDL_Renderer* renderer, int w, int h, const uint8_t* rgba) {
+  SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return nullptr;
+  SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+template <typename Map>
+void EvictOld(Map& map, uint64_t frame, size_t cap) {
+  for (auto it = map.begin(); it != map.end();) {
+    if (it->second.lastUsed + kKeepFrames < frame) {
+      SDL_DestroyTexture(it->second.texture);
+      it = map.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (map.size() <= cap) return;
+  // Still too many: drop the least recently used half.
+  std::vector<uint64_t> uses;
+  for (auto& [k, v] : map) uses.push_back(v.lastUsed);
+  std::nth_element(uses.begin(), uses.begin() + static_cast<long>(uses.size() / 2), uses.end());
+  const uint64_t cut = uses[uses.size() / 2];
+  for (auto it = map.begin(); it != map.end();) {
+    if (it->second.lastUsed < cut) {
+      SDL_DestroyTexture(it->second.texture);
+      it = map.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// The software renderer's rotating copy is much slower than the plain one, and
+// nearly everything on a UI screen is upright.
+void Copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect* dst, float rotation,
+          const SDL_FPoint* center) {
+  if (std::abs(rotation) < 0.01f) {
+    SDL_RenderCopyF(r, t, src, dst);
+  } else {
+    SDL_RenderCopyExF(r, t, src, dst, -rotation, center, SDL_FLIP_NONE);
+  }
+}
+
+}  // namespace
+
+bool StartSdl(std::string* error) {
+  static bool started = false;
+  if (started) return true;
+  if (SDL_Init(0) != 0) {
+    if (error) *error = std::string("SDL could not start: ") + SDL_GetError();
+    return false;
+  }
+  if (TTF_Init() != 0) {
+    if (error) *error = std::string("SDL_ttf could not start: ") + TTF_GetError();
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  started = true;
+  return true;
+}
+
+// ---- fonts ----
+
+FontSet::~FontSet() {
+  for (auto& [key, font] : fonts_) {
+    if (font) TTF_CloseFont(font);
+  }
+}
+
+TTF_Font* FontSet::Get(int pixels, bool bold) {
+  pixels = std::clamp(pixels, 1, 1000);
+  const auto key = std::make_pair(pixels, bold);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  const std::string& file = bold ? files_.bold : files_.regular;
+  TTF_Font* font = TTF_OpenFont(file.c_str(), pixels);
+  if (!font) {
+    if (!reported_) engine::Log::Error(engine::Log::Line("Cannot open the font \"", file, "\": ", TTF_GetError()));
+    reported_ = true;
+  } else if (bold && files_.bold == files_.regular) {
+    TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  }
+  if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  // Fonts of sizes seen during a scale animation pile up; keep the set small.
+  if (fonts_.size() > 96) {
+    for (auto& [k, f] : fonts_) {
+      if (f) TTF_CloseFont(f);
+    }
+    fonts_.clear();
+  }
+  fonts_[key] = font;
+  return font;
+}
+
+float TtfMeasurer::Width(std::string_view utf8, float size, bool bold) const {
+  if (utf8.empty()) return 0;
+  const int px = std::max(1, static_cast<int>(std::lround(size)));
+  std::string key;
+  key.reserve(utf8.size() + 8);
+  Put(key, px);
+  key.push_back(bold ? 'b' : 'r');
+  key.append(utf8);
+  if (auto it = widths_.find(key); it != widths_.end()) return it->second * size / static_cast<float>(px);
+  TTF_Font* font = fonts_->Get(px, bold);
+  int w = 0, h = 0;
+  if (!font || TTF_SizeUTF8(font, std::string(utf8).c_str(), &w, &h) != 0) return ui::BuiltinTextMeasurer().Width(utf8, size, bold);
+  if (widths_.size() > 20000) widths_.clear();
+  widths_.emplace(std::move(key), static_cast<float>(w));
+  return static_cast<float>(w) * size / static_cast<float>(px);
+}
+
+float TtfMeasurer::LineHeight(float size) const {
+  TTF_Font* font = fonts_->Get(kReference, false);
+  return font ? TTF_FontHeight(font) * size / kReference : ui::TextMeasurer::LineHeight(size);
+}
+
+float TtfMeasurer::Ascent(float size) const {
+  TTF_Font* font = fonts_->Get(kReference, false);
+  return font ? TTF_FontAscent(font) * size / kReference : ui::TextMeasurer::Ascent(size);
+}
+
+// ---- renderer ----
+
+Renderer::Impl::Impl(SDL_Renderer* r, SDL_Surface* s, std::shared_ptr<FontSet> f, int w, int h)
+    : renderer(r), surface(s), fonts(std::move(f)), measurer(std::make_shared<TtfMeasurer>(fonts)), width(w), height(h) {
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::Impl::~Impl() {
+  for (auto& [k, c] : shapes) SDL_DestroyTexture(c.texture);
+  for (auto& [k, c] : texts) SDL_DestroyTexture(c.texture);
+  for (auto& [k, e] : pictures) SDL_DestroyTexture(e.cached.texture);
+  if (surface) {
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+}
+
+SDL_FRect Renderer::Impl::ToSdl(const ui::Rect& r) const {
+  return {r.x, static_cast<float>(height) - r.yMax(), r.width, r.height};
+}
+
+void Renderer::Impl::Draw(const render::DrawList& list) {
+  ++frame;
+  clips.clear();
+  SDL_RenderSetClipRect(renderer, nullptr);
+  const auto& bg = list.background;
+  SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+  SDL_RenderClear(renderer);
+  for (const render::DrawCommand& cmd : list.commands()) {
+    std::visit(
+        [this](const auto& c) {
+          using T = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<T, render::ShapeCmd>) {
+            DrawShape(c);
+          } else if constexpr (std::is_same_v<T, render::TextCmd>) {
+            DrawText(c);
+          } else if constexpr (std::is_same_v<T, render::ImageCmd>) {
+            DrawImage(c);
+          } else if constexpr (std::is_same_v<T, render::PushClipCmd>) {
+            PushClip(c.rect);
+          } else {
+            PopClip();
+          }
+        },
+        cmd);
+  }
+  clips.clear();
+  SDL_RenderSetClipRect(renderer, nullptr);
+  Evict();
+}
+
+void Renderer::Impl::Evict() {
+  EvictOld(shapes, frame, kMaxShapeTextures);
+  EvictOld(texts, frame, kMaxTextTextures);
+  for (auto it = pictures.begin(); it != pictures.end();) {
+    if (it->second.picture.expired() || it->second.cached.lastUsed + kKeepFrames < frame) {
+      SDL_DestroyTexture(it->second.cached.texture);
+      it = pictures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Renderer::Impl::PushClip(const ui::Rect& rect) {
+  ui::Rect r = rect;
+  if (!clips.empty()) r = clips.back().Intersect(r);
+  clips.push_back(r);
+  ApplyClip();
+}
+
+void Renderer::Impl::PopClip() {
+  if (!clips.empty()) clips.pop_back();
+  ApplyClip();
+}
+
+void Renderer::Impl::ApplyClip() {
+  if (clips.empty()) {
+    SDL_RenderSetClipRect(renderer, nullptr);
+    return;
+  }
+  const ui::Rect& r = clips.back();
+  const int x0 = static_cast<int>(std::floor(r.x)), x1 = static_cast<int>(std::ceil(r.xMax()));
+  const int y0 = static_cast<int>(std::floor(height - r.yMax())), y1 = static_cast<int>(std::ceil(height - r.y));
+  // An empty clip must hide everything; SDL reads a zero-sized rect as "no clip".
+  SDL_Rect sr{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+  if (r.empty()) sr = {-10, -10, 1, 1};
+  SDL_RenderSetClipRect(renderer, &sr);
+}
+
+void Renderer::Impl::DrawShape(const render::ShapeCmd& s) {
+  const float alpha = s.alpha;
+  if (alpha <= 0 || s.size.x <= 0 || s.size.y <= 0) return;
+  const bool plainRect = s.kind == render::ShapeKind::kRect && (s.outlineWidth <= 0 || s.outline.a <= 0) &&
+                         !s.fillBottom && s.mask.kind == render::FillMask::Kind::kNone &&
+                         std::abs(std::remainder(s.rotation, 90.0f)) < 0.01f;
+  if (plainRect) {
+    if (s.fill.a <= 0) return;
+    const bool turned = std::abs(std::remainder(s.rotation, 180.0f)) > 1;
+    const engine::Vec2 size = turned ? engine::Vec2{s.size.y, s.size.x} : s.size;
+    const SDL_FRect r = ToSdl({s.center.x - size.x * 0.5f, s.center.y - size.y * 0.5f, size.x, size.y});
+    SDL_SetRenderDrawColor(renderer, Byte(s.fill.r), Byte(s.fill.g), Byte(s.fill.b), Byte(s.fill.a * alpha));
+    SDL_RenderFillRectF(renderer, &r);
+    return;
+  }
+  const std::string key = ShapeKey(s);
+  auto it = shapes.find(key);
+  if (it == shapes.end()) {
+    constexpr int kPad = 2;
+    const render::Bitmap bitmap = render::RasterizeShape(s, kPad);
+    ++rasterized;
+    Cached c;
+    c.texture = TextureFromRgba(renderer, bitmap.width, bitmap.height, bitmap.rgba.data());
+    c.width = bitmap.width;
+    c.height = bitmap.height;
+    const float inner = static_cast<float>(bitmap.width - 2 * kPad);
+    c.scale = inner > 0 ? std::min(1.0f, inner / std::max(1.0f, std::ceil(s.size.x))) : 1.0f;
+    if (!c.texture) return;
+    it = shapes.emplace(key, c).first;
+  }
+  Cached& c = it->second;
+  c.lastUsed = frame;
+  const float w = c.width / c.scale, h = c.height / c.scale;
+  const SDL_FRect dst{s.center.x - w * 0.5f, height - s.center.y - h * 0.5f, w, h};
+  SDL_SetTextureAlphaMod(c.texture, Byte(alpha));
+  Copy(renderer, c.texture, nullptr, &dst, s.rotation, nullptr);
+}
+
+Renderer::Impl::Cached* Renderer::Impl::TextTexture(const std::string& text, int pixels, bool bold, int outline) {
+  std::string key;
+  Put(key, pixels);
+  Put(key, outline);
+  key.push_back(bold ? 'b' : 'r');
+  key += text;
+  auto it = texts.find(key);
+  if (it != texts.end()) {
+    it->second.lastUsed = frame;
+    return &it->second;
+  }
+  TTF_Font* font = fonts->Get(pixels, bold);
+  if (!font) return nullptr;
+  if (outline > 0) TTF_SetFontOutline(font, outline);
+  SDL_Surface* surf = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (outline > 0) TTF_SetFontOutline(font, 0);
+  if (!surf) return nullptr;
+  Cached c;
+  c.texture = SDL_CreateTextureFromSurface(renderer, surf);
+  c.width = surf->w;
+  c.height = surf->h;
+  c.lastUsed = frame;
+  SDL_FreeSurface(surf);
+  if (!c.texture) return nullptr;
+  SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+  return &texts.emplace(std::move(key), c).first->second;
+}
+
+void Renderer::Impl::DrawText(const render::TextCmd& t) {
+  if (t.text.empty() || t.alpha <= 0 || t.color.a <= 0) return;
+  const int px = static_cast<int>(std::lround(t.size));
+  if (px < 2) return;
+  Cached* main = TextTexture(t.text, px, t.bold, 0);
+  if (!main) return;
+  const SDL_FRect box = ToSdl(t.box);
+  const float x = box.x + (box.w - main->width) * 0.5f * static_cast<float>(t.halign);
+  const float y = box.y + (box.h - main->height) * 0.5f * static_cast<float>(t.valign);
+  const SDL_FPoint pivot{box.x + box.w * 0.5f, box.y + box.h * 0.5f};
+  if (t.clip) PushClip(t.box);
+  const int outline = static_cast<int>(std::lround(t.outlineWidth));
+  if (outline > 0 && t.outline.a > 0) {
+    if (Cached* rim = TextTexture(t.text, px, t.bold, outline)) {
+      const SDL_FRect dst{x - outline, y - outline, static_cast<float>(rim->width), static_cast<float>(rim->height)};
+      const SDL_FPoint c{pivot.x - dst.x, pivot.y - dst.y};
+      SDL_SetTextureColorMod(rim->texture, Byte(t.outline.r), Byte(t.outline.g), Byte(t.outline.b));
+      SDL_SetTextureAlphaMod(rim->texture, Byte(t.outline.a * t.alpha));
+      Copy(renderer, rim->texture, nullptr, &dst, t.rotation, &c);
+    }
+  }
+  const SDL_FRect dst{x, y, static_cast<float>(main->width), static_cast<float>(main->height)};
+  const SDL_FPoint c{pivot.x - dst.x, pivot.y - dst.y};
+  SDL_SetTextureColorMod(main->texture, Byte(t.color.r), Byte(t.color.g), Byte(t.color.b));
+  SDL_SetTextureAlphaMod(main->texture, Byte(t.color.a * t.alpha));
+  Copy(renderer, main->texture, nullptr, &dst, t.rotation, &c);
+  if (t.clip) PopClip();
+}
+
+void Renderer::Impl::DrawImage(const render::ImageCmd& img) {
+  if (!img.picture || !img.picture->valid() || img.alpha <= 0) return;
+  const ui::Picture* key = img.picture.get();
+  auto it = pictures.find(key);
+  if (it == pictures.end() || it->second.picture.expired()) {
+    if (it != pictures.end()) {
+      SDL_DestroyTexture(it->second.cached.texture);
+      pictures.erase(it);
+    }
+    PictureEntry e;
+    e.picture = img.picture;
+    e.cached.texture = TextureFromRgba(renderer, img.picture->width, img.picture->height, img.picture->rgba.data());
+    e.cached.width = img.picture->width;
+    e.cached.height = img.picture->height;
+    if (!e.cached.texture) return;
+    it = pictures.emplace(key, e).first;
+  }
+  Cached& c = it->second.cached;
+  c.lastUsed = frame;
+  const SDL_Rect src{static_cast<int>(std::lround(img.uv.x * c.width)),
+                     static_cast<int>(std::lround((1 - img.uv.y - img.uv.height) * c.height)),
+                     std::max(1, static_cast<int>(std::lround(img.uv.width * c.width))),
+                     std::max(1, static_cast<int>(std::lround(img.uv.height * c.height)))};
+  const SDL_FRect dst{img.center.x - img.size.x * 0.5f, height - img.center.y - img.size.y * 0.5f, img.size.x, img.size.y};
+  SDL_SetTextureColorMod(c.texture, Byte(img.tint.r), Byte(img.tint.g), Byte(img.tint.b));
+  SDL_SetTextureAlphaMod(c.texture, Byte(img.tint.a * img.alpha));
+  Copy(renderer, c.texture, &src, &dst, img.rotation, nullptr);
+}
+
+// ---- public ----
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::CreateSoftware(int width, int height, const std::string& font, std::string* error) {
+  if (!StartSdl(error)) return nullptr;
+  auto files = FindFonts(font, error);
+  if (!files) return nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (!surface) {
+    if (error) *error = std::string("Cannot make a drawing surface: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  if (!renderer) {
+    if (error) *error = std::string("Cannot make the software renderer: ") + SDL_GetError();
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  auto fonts = std::make_shared<FontSet>(*files);
+  if (!fonts->Get(40, false)) {
+    if (error) *error = "Cannot open the font \"" + files->regular + "\"";
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return std::make_unique<Renderer>(std::make_unique<Impl>(renderer, surface, std::move(fonts), width, height));
+}
+
+void Renderer::Draw(const render::DrawList& list) { impl_->Draw(list); }
+
+ui::Picture Renderer::ReadPixels() const {
+  ui::Picture p;
+  p.width = impl_->width;
+  p.height = impl_->height;
+  p.rgba.resize(static_cast<size_t>(p.width) * p.height * 4);
+  if (SDL_Surface* s = impl_->surface) {
+    SDL_LockSurface(s);
+    for (int y = 0; y < p.height; ++y) {
+      std::memcpy(p.rgba.data() + static_cast<size_t>(y) * p.width * 4,
+                  static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                  static_cast<size_t>(p.width) * 4);
+    }
+    SDL_UnlockSurface(s);
+  } else {
+    SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, p.rgba.data(), p.width * 4);
+  }
+  return p;
+}
+
+bool Renderer::WritePng(const std::filesystem::path& path, std::string* error) const {
+  return sdl::WritePng(ReadPixels(), path, error);
+}
+
+std::shared_ptr<const ui::TextMeasurer> Renderer::measurer() const { return impl_->measurer; }
+
+Renderer::Stats Renderer::stats() const {
+  return {impl_->shapes.size(), impl_->texts.size(), impl_->pictures.size(), impl_->rasterized};
+}
+
+std::optional<ui::Picture> RenderToPicture(engine::Engine& engine, std::string* error) {
+  auto renderer = Renderer::CreateSoftware(engine.screenWidth(), engine.screenHeight(), "", error);
+  if (!renderer) return std::nullopt;
+  ui::UiSystem& ui = ui::UiSystem::Of(engine);
+  ui.SetTextMeasurer(renderer->measurer());
+  render::DrawList list;
+  render::BuildFrame(engine, list);
+  renderer->Draw(list);
+  return renderer->ReadPixels();
+}
+
+bool RenderScreenshot(engine::Engine& engine, const std::filesystem::path& path, std::string* error) {
+  auto picture = RenderToPicture(engine, error);
+  if (!picture) return false;
+  return WritePng(*picture, path, error);
+}
+
+}  // namespace sdl

@@ -1,0 +1,96 @@
+#pragma once
+
+// SDL types of the renderer; included only by the sdl library's own files.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/draw_list.h"
+#include "platform/sdl/fonts.h"
+#include "platform/sdl/renderer.h"
+#include "platform/ui/text_measure.h"
+
+namespace sdl {
+
+// Fonts by pixel size and weight, opened on first use.
+class FontSet {
+ public:
+  explicit FontSet(FontFiles files) : files_(std::move(files)) {}
+  ~FontSet();
+  FontSet(const FontSet&) = delete;
+  FontSet& operator=(const FontSet&) = delete;
+  // nullptr (after one error line) when the file cannot be opened.
+  TTF_Font* Get(int pixels, bool bold);
+
+ private:
+  FontFiles files_;
+  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  bool reported_ = false;
+};
+
+// Widths from the font at a reference size, scaled (glyph advances scale with
+// the size to well under a pixel at game sizes).
+class TtfMeasurer final : public ui::TextMeasurer {
+ public:
+  explicit TtfMeasurer(std::shared_ptr<FontSet> fonts) : fonts_(std::move(fonts)) {}
+  float Width(std::string_view utf8, float size, bool bold) const override;
+  float LineHeight(float size) const override;
+  float Ascent(float size) const override;
+
+ private:
+  static constexpr int kReference = 100;
+  std::shared_ptr<FontSet> fonts_;
+  mutable std::unordered_map<std::string, float> widths_;
+};
+
+struct Renderer::Impl {
+  Impl(SDL_Renderer* renderer, SDL_Surface* surface, std::shared_ptr<FontSet> fonts, int width, int height);
+  ~Impl();
+
+  void Draw(const render::DrawList& list);
+  void DrawShape(const render::ShapeCmd& shape);
+  void DrawText(const render::TextCmd& text);
+  void DrawImage(const render::ImageCmd& image);
+  void PushClip(const ui::Rect& rect);
+  void PopClip();
+  void ApplyClip();
+  void Evict();
+  SDL_FRect ToSdl(const ui::Rect& r) const;
+
+  struct Cached {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    float scale = 1;
+    uint64_t lastUsed = 0;
+  };
+  Cached* TextTexture(const std::string& text, int pixels, bool bold, int outline);
+
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* surface = nullptr;  // owned when the renderer draws off-screen
+  std::shared_ptr<FontSet> fonts;
+  std::shared_ptr<TtfMeasurer> measurer;
+  int width, height;
+  uint64_t frame = 0;
+  size_t rasterized = 0;
+  std::unordered_map<std::string, Cached> shapes;
+  std::unordered_map<std::string, Cached> texts;
+  struct PictureEntry {
+    std::weak_ptr<const ui::Picture> picture;
+    Cached cached;
+  };
+  std::unordered_map<const ui::Picture*, PictureEntry> pictures;
+  std::vector<ui::Rect> clips;
+};
+
+// SDL and SDL_ttf started once per process (video is not needed for the
+// software renderer); false with `error` when they cannot start.
+bool StartSdl(std::string* error);
+
+}  // namespace sdl

@@ -1,0 +1,289 @@
+#include "platform/cloud/local_cloud_client.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/device/device.h"
+#include "platform/device/support/stand_in_fixtures.h"
+#include "platform/engine/headless_app.h"
+
+namespace cloud {
+namespace {
+
+using device::testing::TempFolder;
+
+// One answer of the backend: the result or the error, and how often and
+// where the callbacks ran.
+template <typename Result>
+struct Answer {
+  int calls = 0;
+  bool offMainThread = false;
+  std::optional<Result> result;
+  std::optional<CloudError> error;
+
+  std::function<void(const Result&)> success() {
+    const auto main = std::this_thread::get_id();
+    return [this, main](const Result& r) {
+      ++calls;
+      offMainThread |= std::this_thread::get_id() != main;
+      result = r;
+    };
+  }
+  ErrorCallback failure() {
+    const auto main = std::this_thread::get_id();
+    return [this, main](const CloudError& e) {
+      ++calls;
+      offMainThread |= std::this_thread::get_id() != main;
+      error = e;
+    };
+  }
+};
+
+// One run of the game with the local backend in `folder` (none: in memory).
+struct CloudRun {
+  explicit CloudRun(std::optional<std::filesystem::path> folder)
+      : device(device::LocalDevice::InstallOn(app.engine())) {
+    if (folder) device.SetPersistentDataPath(*folder);
+    client = &LocalCloudClient::InstallOn(app.engine());
+  }
+
+  // Calls, then steps a frame; the answer must have come, once.
+  Answer<LoginResult> Login(const std::string& customId, bool create = true) {
+    Answer<LoginResult> answer;
+    client->LoginWithCustomId({customId, create}, answer.success(), answer.failure());
+    EXPECT_EQ(answer.calls, 0);
+    app.Step();
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_FALSE(answer.offMainThread);
+    return answer;
+  }
+  Answer<UpdateUserDataResult> Update(UpdateUserDataRequest request) {
+    Answer<UpdateUserDataResult> answer;
+    client->UpdateUserData(request, answer.success(), answer.failure());
+    app.Step();
+    EXPECT_EQ(answer.calls, 1);
+    return answer;
+  }
+  Answer<GetUserDataResult> Get(GetUserDataRequest request = {}) {
+    Answer<GetUserDataResult> answer;
+    client->GetUserData(request, answer.success(), answer.failure());
+    app.Step();
+    EXPECT_EQ(answer.calls, 1);
+    return answer;
+  }
+
+  engine::HeadlessApp app;
+  device::LocalDevice& device;
+  LocalCloudClient* client = nullptr;
+};
+
+class CloudTest : public ::testing::Test {
+ protected:
+  TempFolder folder{"cloud"};
+  std::optional<CloudRun> run{std::in_place, folder.path()};
+  CloudRun& r = *run;
+};
+
+TEST_F(CloudTest, LoginMakesTheAccountOnceAndFindsItAfterwards) {
+  EXPECT_FALSE(r.client->isLoggedIn());
+  auto first = r.Login("device-1");
+  ASSERT_TRUE(first.result.has_value());
+  EXPECT_TRUE(first.result->newlyCreated);
+  EXPECT_EQ(first.result->playerId.size(), 16u);
+  EXPECT_EQ(first.result->playerId.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  EXPECT_TRUE(r.client->isLoggedIn());
+  EXPECT_EQ(r.client->playerId(), first.result->playerId);
+
+  auto again = r.Login("device-1");
+  ASSERT_TRUE(again.result.has_value());
+  EXPECT_FALSE(again.result->newlyCreated);
+  EXPECT_EQ(again.result->playerId, first.result->playerId);
+
+  auto other = r.Login("device-2");
+  ASSERT_TRUE(other.result.has_value());
+  EXPECT_NE(other.result->playerId, first.result->playerId);
+
+  auto missing = r.Login("device-3", false);
+  ASSERT_TRUE(missing.error.has_value());
+  EXPECT_EQ(missing.error->code, ErrorCode::kAccountNotFound);
+  EXPECT_EQ(r.client->playerId(), other.result->playerId);  // a failed login changes nothing
+}
+
+TEST_F(CloudTest, UserDataIsWrittenRemovedAndReadBackWithItsVersion) {
+  r.Login("device-1");
+  auto first = r.Update({{{"DATA_NORMAL_PLAYER", R"({"coin":3000})"}, {"HOME_DECOR_PLAYER_DATA", "{}"}}, {},
+                         UserDataPermission::kPublic});
+  ASSERT_TRUE(first.result.has_value());
+  EXPECT_EQ(first.result->dataVersion, 1u);
+
+  auto all = r.Get();
+  ASSERT_TRUE(all.result.has_value());
+  EXPECT_EQ(all.result->dataVersion, 1u);
+  ASSERT_EQ(all.result->data.size(), 2u);
+  const UserDataRecord& record = all.result->data.at("DATA_NORMAL_PLAYER");
+  EXPECT_EQ(record.value, R"({"coin":3000})");
+  EXPECT_EQ(record.permission, UserDataPermission::kPublic);
+  EXPECT_GT(record.lastUpdated.time_since_epoch().count(), 0);
+
+  auto second = r.Update({{{"DATA_NORMAL_PLAYER", R"({"coin":10})"}}, {"HOME_DECOR_PLAYER_DATA"}});
+  ASSERT_TRUE(second.result.has_value());
+  EXPECT_EQ(second.result->dataVersion, 2u);
+  auto some = r.Get({"", {"DATA_NORMAL_PLAYER", "HOME_DECOR_PLAYER_DATA", "never_written"}});
+  ASSERT_TRUE(some.result.has_value());
+  ASSERT_EQ(some.result->data.size(), 1u);
+  EXPECT_EQ(some.result->data.at("DATA_NORMAL_PLAYER").value, R"({"coin":10})");
+  EXPECT_EQ(some.result->data.at("DATA_NORMAL_PLAYER").permission, UserDataPermission::kPrivate);
+}
+
+TEST_F(CloudTest, AnotherPlayerSeesOnlyPublicEntries) {
+  const std::string owner = r.Login("owner").result->playerId;
+  r.Update({{{"DATA_NORMAL_PLAYER", "shown"}}, {}, UserDataPermission::kPublic});
+  r.Update({{{"PLAY_FAB_ID", "hidden"}}, {}, UserDataPermission::kPrivate});
+  r.Login("visitor");
+  auto seen = r.Get({owner, {}});
+  ASSERT_TRUE(seen.result.has_value());
+  ASSERT_EQ(seen.result->data.size(), 1u);
+  EXPECT_EQ(seen.result->data.at("DATA_NORMAL_PLAYER").value, "shown");
+  auto asked = r.Get({owner, {"PLAY_FAB_ID"}});
+  ASSERT_TRUE(asked.result.has_value());
+  EXPECT_TRUE(asked.result->data.empty());
+  auto nobody = r.Get({"0000000000000000", {}});
+  ASSERT_TRUE(nobody.error.has_value());
+  EXPECT_EQ(nobody.error->code, ErrorCode::kAccountNotFound);
+}
+
+TEST_F(CloudTest, BadUpdatesAreRefusedAndChangeNothing) {
+  auto early = r.Update({{{"k", "v"}}, {}});
+  ASSERT_TRUE(early.error.has_value());
+  EXPECT_EQ(early.error->code, ErrorCode::kNotLoggedIn);
+  r.Login("device-1");
+  r.Update({{{"kept", "1"}}, {}});
+
+  std::map<std::string, std::string> eleven;
+  for (int i = 0; i < 11; ++i) eleven["k" + std::to_string(i)] = "v";
+  struct Case {
+    const char* name;
+    UpdateUserDataRequest request;
+    ErrorCode code;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {}, ErrorCode::kInvalidParams},
+      {"too many keys", {eleven, {}}, ErrorCode::kInvalidParams},
+      {"empty key", {{{"", "v"}}, {}}, ErrorCode::kInvalidParams},
+      {"empty removed key", {{}, {""}}, ErrorCode::kInvalidParams},
+      {"set and removed", {{{"kept", "2"}}, {"kept"}}, ErrorCode::kInvalidParams},
+      {"value too large", {{{"kept", std::string(CloudClient::kMaxValueBytes + 1, 'x')}}, {}},
+       ErrorCode::kDataTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto refused = r.Update(c.request);
+    ASSERT_TRUE(refused.error.has_value());
+    EXPECT_EQ(refused.error->code, c.code);
+    EXPECT_FALSE(refused.error->message.empty());
+  }
+  auto after = r.Get();
+  ASSERT_TRUE(after.result.has_value());
+  EXPECT_EQ(after.result->dataVersion, 1u);
+  EXPECT_EQ(after.result->data.at("kept").value, "1");
+  // Exactly at the limits is fine.
+  std::map<std::string, std::string> ten;
+  for (int i = 0; i < 10; ++i) ten["k" + std::to_string(i)] = std::string(i == 0 ? CloudClient::kMaxValueBytes : 1, 'x');
+  EXPECT_TRUE(r.Update({ten, {}}).result.has_value());
+}
+
+TEST_F(CloudTest, OfflineAndScriptedFailuresComeBackAsErrors) {
+  struct Case {
+    const char* name;
+    std::function<void(CloudRun&)> arrange;
+    ErrorCode code;
+  };
+  const std::vector<Case> cases = {
+      {"knob offline", [](CloudRun& c) { c.client->knobs().SetOffline(true); }, ErrorCode::kConnectionError},
+      {"device offline", [](CloudRun& c) { c.device.SetOnline(false); }, ErrorCode::kConnectionError},
+      {"scripted", [](CloudRun& c) { c.client->knobs().FailNextCall({static_cast<int>(ErrorCode::kServiceUnavailable), "busy"}); },
+       ErrorCode::kServiceUnavailable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange(r);
+    auto failed = r.Login("device-1");
+    ASSERT_TRUE(failed.error.has_value());
+    EXPECT_EQ(failed.error->code, c.code);
+    EXPECT_FALSE(r.client->isLoggedIn());
+    r.client->knobs().SetOffline(false);
+    r.device.SetOnline(true);
+  }
+  EXPECT_TRUE(r.Login("device-1").result.has_value());
+}
+
+TEST_F(CloudTest, TextThatLooksLikeSqlIsStoredAsText) {
+  const std::string sneaky = "x' OR '1'='1";
+  const std::string first = r.Login("honest").result->playerId;
+  auto login = r.Login(sneaky);
+  ASSERT_TRUE(login.result.has_value());
+  EXPECT_TRUE(login.result->newlyCreated);
+  EXPECT_NE(login.result->playerId, first);
+  const std::string key = "k'); DROP TABLE user_data; --";
+  r.Update({{{key, sneaky}}, {}});
+  auto back = r.Get({"", {key}});
+  ASSERT_TRUE(back.result.has_value());
+  EXPECT_EQ(back.result->data.at(key).value, sneaky);
+  EXPECT_FALSE(r.Login("honest").result->newlyCreated);
+}
+
+TEST_F(CloudTest, AccountsAndDataSurviveARestart) {
+  const std::string id = r.Login("device-1").result->playerId;
+  r.Update({{{"DATA_NORMAL_PLAYER", "saved"}}, {}});
+  run.reset();
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / LocalCloudClient::kDatabaseFile));
+
+  CloudRun second(folder.path());
+  EXPECT_FALSE(second.client->isLoggedIn());  // a login is per run
+  auto login = second.Login("device-1");
+  EXPECT_EQ(login.result->playerId, id);
+  EXPECT_FALSE(login.result->newlyCreated);
+  EXPECT_EQ(second.Get().result->data.at("DATA_NORMAL_PLAYER").value, "saved");
+}
+
+TEST_F(CloudTest, AStoreThatIsNotADatabaseIsMovedAsideAndStartedAfresh) {
+  run.reset();
+  std::ofstream(folder.path() / LocalCloudClient::kDatabaseFile) << std::string(4096, 'z');
+  device::testing::LogLines lines;
+  CloudRun second(folder.path());
+  auto login = second.Login("device-1");
+  ASSERT_TRUE(login.result.has_value());
+  EXPECT_TRUE(login.result->newlyCreated);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "cloud.db.unreadable"));
+  EXPECT_EQ(lines.Count(engine::Log::Level::kWarning, "not a database"), 1);
+}
+
+TEST(CloudWithoutDataFolder, KeepsEverythingInMemory) {
+  CloudRun r(std::nullopt);
+  auto login = r.Login("device-1");
+  ASSERT_TRUE(login.result.has_value());
+  EXPECT_TRUE(r.Update({{{"k", "v"}}, {}}).result.has_value());
+  EXPECT_EQ(r.Get().result->data.at("k").value, "v");
+}
+
+TEST_F(CloudTest, LatencyDelaysTheAnswerInRealTime) {
+  r.client->knobs().SetLatency(0.5);
+  Answer<LoginResult> answer;
+  r.client->LoginWithCustomId({"device-1", true}, answer.success(), answer.failure());
+  r.app.Step(29);
+  EXPECT_EQ(answer.calls, 0);
+  r.app.Step();
+  EXPECT_EQ(answer.calls, 1);
+  EXPECT_EQ(ErrorCodeName(ErrorCode::kNotLoggedIn), "NotLoggedIn");
+  EXPECT_EQ(UserDataPermissionName(UserDataPermission::kPublic), "Public");
+}
+
+}  // namespace
+}  // namespace cloud

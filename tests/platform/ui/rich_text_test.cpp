@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/text.h"
+#include "platform/ui/text_measure.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using ui::Color;
+using ui::TextSpan;
+
+const Color kBase = Color::White();
+const Color kYellow = Color::Bytes(255, 255, 0);
+
+struct ParseCase {
+  const char* name;
+  const char* input;
+  std::vector<TextSpan> expected;
+};
+
+TEST(RichText, ParsesTheTagsTheGameUses) {
+  const ParseCase cases[] = {
+      {"plain", "Hello", {{"Hello", kBase, 40, false, false, false}}},
+      {"named colour", "a<color=yellow>b</color>c",
+       {{"a", kBase, 40, false, false, false}, {"b", kYellow, 40, false, false, true}, {"c", kBase, 40, false, false, false}}},
+      {"quoted colour and size, nested", "<color=\"yellow\"><size=\"90\">9</size>%</color>",
+       {{"9", kYellow, 90, false, false, true}, {"%", kYellow, 40, false, false, true}}},
+      {"hex colour", " <color=#FFFF33>+5</color>",
+       {{" ", kBase, 40, false, false, false}, {"+5", Color::Bytes(255, 255, 0x33), 40, false, false, true}}},
+      {"hex with alpha", "<color=#FF000080>x</color>", {{"x", Color::Bytes(255, 0, 0, 128), 40, false, false, true}}},
+      {"bold and italic", "<b>B</b><i>I</i>", {{"B", kBase, 40, true, false, false}, {"I", kBase, 40, false, true, false}}},
+      {"line break kept", "%\nOFF", {{"%\nOFF", kBase, 40, false, false, false}}},
+      {"unknown tag stays text", "<blink>x", {{"<blink>x", kBase, 40, false, false, false}}},
+      {"bad colour stays text", "<color=nope>x</color>", {{"<color=nope>x</color>", kBase, 40, false, false, false}}},
+      {"unmatched close stays text", "a</b>", {{"a</b>", kBase, 40, false, false, false}}},
+      {"unclosed tag runs to the end", "<size=20>small", {{"small", kBase, 20, false, false, false}}},
+      {"less-than sign", "1 < 2", {{"1 < 2", kBase, 40, false, false, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ui::ParseRichText(c.input, kBase, 40, false), c.expected);
+  }
+}
+
+TEST(TextLayout, WrapsAtWordsAndAlignsLines) {
+  ui::BuiltinTextMeasurer m;
+  ui::TextSettings s;
+  s.text = "one two three";
+  s.fontSize = 100;
+  s.alignment = ui::TextAnchor::kUpperLeft;
+  // "one two" is 388 wide at 100; "one two three" does not fit in 500.
+  const ui::Rect box{0, 0, 500, 1000};
+  ui::TextLayout layout = ui::LayoutText(s, box, m);
+  ASSERT_EQ(layout.lineCount, 2);
+  ASSERT_EQ(layout.runs.size(), 2u);
+  EXPECT_EQ(layout.runs[0].text, "one two");
+  EXPECT_EQ(layout.runs[1].text, "three");
+  EXPECT_FLOAT_EQ(layout.runs[0].topLeft.y, 1000);
+  EXPECT_FLOAT_EQ(layout.runs[1].topLeft.y, 1000 - m.LineHeight(100));
+  s.alignment = ui::TextAnchor::kMiddleRight;
+  layout = ui::LayoutText(s, box, m);
+  EXPECT_FLOAT_EQ(layout.runs[1].topLeft.x + layout.runs[1].width, 500);
+  EXPECT_FLOAT_EQ(layout.runs[0].topLeft.y, 500 + m.LineHeight(100));
+  // An explicit line break always breaks.
+  s.text = "a\nb";
+  EXPECT_EQ(ui::LayoutText(s, box, m).lineCount, 2);
+}
+
+TEST(TextLayout, BestFitPicksTheLargestSizeThatFits) {
+  ui::BuiltinTextMeasurer m;
+  ui::TextSettings s;
+  s.text = "Congratulations";
+  s.wrap = false;
+  s.bestFit = true;
+  s.minSize = 10;
+  s.maxSize = 120;
+  const ui::Rect box{0, 0, 600, 200};
+  const ui::TextLayout layout = ui::LayoutText(s, box, m);
+  EXPECT_LE(layout.extent.x, 600);
+  s.bestFit = false;
+  s.fontSize = layout.fontSize + 1;
+  EXPECT_GT(ui::LayoutText(s, box, m).extent.x, 600);
+  EXPECT_LT(layout.fontSize, 120);
+}
+
+TEST(TextLayout, TaggedRunsKeepTheirColourAndMixedSizesShareABaseline) {
+  ui::BuiltinTextMeasurer m;
+  ui::TextSettings s;
+  s.text = "<size=80>9</size>% <color=red>OFF</color>";
+  s.fontSize = 40;
+  const ui::TextLayout layout = ui::LayoutText(s, {0, 0, 1000, 200}, m);
+  ASSERT_EQ(layout.runs.size(), 3u);
+  EXPECT_FALSE(layout.runs[0].tagged);
+  EXPECT_TRUE(layout.runs[2].tagged);
+  const float baseline0 = layout.runs[0].topLeft.y - m.Ascent(80);
+  const float baseline1 = layout.runs[1].topLeft.y - m.Ascent(40);
+  EXPECT_FLOAT_EQ(baseline0, baseline1);
+}
+
+}  // namespace
