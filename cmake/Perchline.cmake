@@ -6,6 +6,11 @@ function(perchline_warnings target)
   if(PERCHLINE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12 reports impossible overlaps in inlined std::string copies at -O2/-O3
+  # (a known false positive of -Wrestrict, fixed in GCC 13).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # A static library made of every .cpp in a folder of src/ (no subfolders).
