@@ -3,6 +3,9 @@
 // surface: building the draw list from the UI tree, and drawing it with the
 // renderer's shape and text caches warm (a steady frame of a still screen),
 // and with a fresh renderer (the first frame of a new screen).
+//
+// Measured (release, one core of the build machine): building the list
+// 0.32 ms (760 commands), a steady frame 8.7 ms, a first frame 12.4 ms.
 
 #include <benchmark/benchmark.h>
 

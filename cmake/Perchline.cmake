@@ -70,3 +70,39 @@ function(perchline_tests)
       PROPERTIES LABELS "threads;${ARG_NAME}" ENVIRONMENT "PERCHLINE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
   endif()
 endfunction()
+
+option(PERCHLINE_FUZZ "Build the libFuzzer programs (the fuzz preset, clang only)" OFF)
+
+# A fuzz target: SOURCES define LLVMFuzzerTestOneInput, and its seed inputs
+# live in tests/fuzz/corpus/<NAME>/.
+#   perchline_fuzz(NAME level_config SOURCES level_config_fuzz.cpp ... DEPS ...)
+# Every build gets <NAME>_fuzz_replay, a ctest that runs each seed and a few
+# thousand fixed mutations of them through the target, so any compiler and
+# sanitizer build keeps the target honest. The fuzz preset (PERCHLINE_FUZZ)
+# also builds the libFuzzer program build/fuzz/fuzzers/<NAME>, part of the
+# target all_fuzz_targets.
+function(perchline_fuzz)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  set(corpus "${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${ARG_NAME}")
+  set(replay ${ARG_NAME}_fuzz_replay)
+  add_executable(${replay} "${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp" ${ARG_SOURCES})
+  target_include_directories(${replay} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(${replay} PRIVATE ${ARG_DEPS})
+  perchline_warnings(${replay})
+  add_test(NAME ${replay} COMMAND ${replay} "${corpus}")
+  set_tests_properties(${replay} PROPERTIES LABELS "fuzz")
+  if(PERCHLINE_FUZZ)
+    if(NOT TARGET all_fuzz_targets)
+      add_custom_target(all_fuzz_targets)
+    endif()
+    add_executable(${ARG_NAME}_fuzz ${ARG_SOURCES})
+    target_include_directories(${ARG_NAME}_fuzz PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+    target_link_libraries(${ARG_NAME}_fuzz PRIVATE ${ARG_DEPS})
+    target_link_options(${ARG_NAME}_fuzz PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${ARG_NAME}_fuzz PROPERTIES
+      OUTPUT_NAME ${ARG_NAME}
+      RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzzers")
+    perchline_warnings(${ARG_NAME}_fuzz)
+    add_dependencies(all_fuzz_targets ${ARG_NAME}_fuzz)
+  endif()
+endfunction()

@@ -54,6 +54,17 @@ class AnimationShow : public engine::Component {
   size_t next_ = 0;
 };
 
+// 12345 -> "12,345".
+std::string Grouped(int value) {
+  const std::string digits = std::to_string(value);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
 // 1,000 leaderboard rows for the recycled list.
 class Leaderboard : public engine::Component, public ui::ScrollListDataSource {
  public:
@@ -111,10 +122,7 @@ class Leaderboard : public engine::Component, public ui::ScrollListDataSource {
     face->Find("Avatar/Inner")->GetComponent<ui::Image>()->color = kColors[index % 6];
     auto* name = face->Find("Name")->GetComponent<ui::Text>();
     name->text = me ? "You" : std::string(kNames[index % 12]) + " " + std::to_string(1000 + (index * 37) % 9000);
-    const int points = 98000 - index * 83;
-    std::string digits = std::to_string(points);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-    face->Find("Score")->GetComponent<ui::Text>()->text = digits;
+    face->Find("Score")->GetComponent<ui::Text>()->text = Grouped(98000 - index * 83);
   }
 };
 

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     options.resourcesDir = resourcesDir;
     engine::HeadlessApp app(std::move(options));
     app::RegisterAll(app.engine());
+    app::RegisterDevScene(app.engine());
     const std::string first = scene.empty() ? app::FirstScene(app.engine()) : scene;
     if (!app.engine().scenes().Has(first)) {
       engine::Log::Error(engine::Log::Line("Unknown scene \"", first, "\""));

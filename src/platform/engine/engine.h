@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -177,7 +178,8 @@ class Engine {
   std::vector<Component*> componentDestroyQueue_;
   std::vector<std::unique_ptr<Object>> graveyard_;
   std::vector<ObjectRef> looseOwners_;  // objects that lost a component on its own
-  std::vector<std::function<void()>> lateHooks_;
+  // A deque, so a hook that adds a hook does not move the running one.
+  std::deque<std::function<void()>> lateHooks_;
   int screenWidth_;
   int screenHeight_;
   bool paused_ = false;

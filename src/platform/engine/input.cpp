@@ -117,7 +117,18 @@ PointerEvent Input::MakeEvent() const {
 template <typename Fn>
 void Input::Send(Object* target, Fn&& fn) {
   if (!target || target->removed()) return;
-  if (PointerHandler* h = HandlerOn(target)) fn(*h);
+  // Every handler of the object hears the event (a button and its press
+  // feedback), in the order they were added; a handler may add or remove
+  // components, so the list is read again at each step.
+  const ObjectRef alive = target->ref();
+  std::vector<Component*> handlers;
+  for (const auto& c : target->components()) {
+    if (dynamic_cast<PointerHandler*>(c.get())) handlers.push_back(c.get());
+  }
+  for (Component* c : handlers) {
+    if (!alive || c->removed() || !c->isActiveAndEnabled()) continue;
+    fn(*dynamic_cast<PointerHandler*>(c));
+  }
 }
 
 void Input::SetHover(Object* object) {

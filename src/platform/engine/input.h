@@ -39,7 +39,8 @@ struct PointerEvent {
 };
 
 // Implemented by components that react to the pointer. The event goes to the
-// first object, from the one hit up through its parents, with a handler.
+// first object, from the one hit up through its parents, with a handler, and
+// to every handler on that object.
 class PointerHandler {
  public:
   virtual ~PointerHandler() = default;

@@ -147,8 +147,9 @@ int RunWindow(engine::Engine& engine, const WindowOptions& options) {
             if (e.key.keysym.sym == SDLK_F12) {
               const auto path = ScreenshotPath(options.dataDir);
               std::string shotError;
-              if (RenderScreenshot(engine, path, &shotError)) {
-                ui.SetTextMeasurer(renderer.measurer());
+              const bool saved = RenderScreenshot(engine, path, &shotError);
+              ui.SetTextMeasurer(renderer.measurer());  // the off-screen renderer lent its own
+              if (saved) {
                 engine::Log::Info(engine::Log::Line("Screenshot: ", path.string()));
               } else {
                 engine::Log::Error(engine::Log::Line("Screenshot failed: ", shotError));

@@ -128,6 +128,19 @@ float CanvasScaler::ScaleFor(int screenWidth, int screenHeight) const {
 
 void SafeArea::OnCreated() { RectOf(object()); }
 
+std::optional<Vec2> ScreenToLocalPoint(const RectTransform& rect, Vec2 screen) {
+  Canvas* canvas = rect.object().GetComponentInParent<Canvas>();
+  if (!canvas) return std::nullopt;
+  const Vec3 local = rect.object().InverseTransformPoint(canvas->ScreenToWorld(screen));
+  return Vec2{local.x, local.y};
+}
+
+std::optional<Vec2> LocalToScreenPoint(const RectTransform& rect, Vec2 local) {
+  Canvas* canvas = rect.object().GetComponentInParent<Canvas>();
+  if (!canvas) return std::nullopt;
+  return canvas->WorldToScreen(rect.object().TransformPoint({local.x, local.y, 0}));
+}
+
 GroupState GroupStateOf(const engine::Object& object) {
   GroupState state;
   bool stopAlpha = false, stopFlags = false;

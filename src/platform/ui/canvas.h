@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -103,6 +104,12 @@ class SafeArea : public engine::Component {
  protected:
   void OnCreated() override;
 };
+
+// Between screen pixels and a UI object's own space (its rectangle's units,
+// pivot at the origin), through the canvas it is on. For drag handlers and for
+// putting world things on UI places; nullopt when the object is on no canvas.
+std::optional<Vec2> ScreenToLocalPoint(const RectTransform& rect, Vec2 screen);
+std::optional<Vec2> LocalToScreenPoint(const RectTransform& rect, Vec2 local);
 
 // Group state of an object: alpha multiplied down, and the interactable and
 // blocks-raycasts flags, from every CanvasGroup on it and above.

@@ -1,5 +1,7 @@
 #include "platform/ui/rect_transform.h"
 
+#include <cmath>
+
 #include "platform/engine/object.h"
 
 namespace ui {
@@ -166,8 +168,19 @@ Vec3 RectTransform::WorldPointAt(Vec2 fraction) const {
 }
 
 bool RectTransform::ContainsWorld(Vec3 world) const {
-  const Vec3 local = object().InverseTransformPoint(world);
-  return rect().Contains({local.x, local.y});
+  // Tested against the corners rather than through the inverse transform: an
+  // object scaled to nothing (a popup about to grow in) must hit nothing.
+  const auto c = GetWorldCorners();
+  const auto side = [&](int a, int b) {
+    const Vec2 e{c[b].x - c[a].x, c[b].y - c[a].y};
+    const Vec2 w{world.x - c[a].x, world.y - c[a].y};
+    return e.x * w.y - e.y * w.x;
+  };
+  const float area = (c[2].x - c[0].x) * (c[1].y - c[3].y) - (c[1].x - c[3].x) * (c[2].y - c[0].y);
+  if (std::abs(area) < 1e-12f) return false;
+  const float s0 = side(0, 1), s1 = side(1, 2), s2 = side(2, 3), s3 = side(3, 0);
+  // Inside when the point is on the same side of all four edges (either winding: a mirrored object).
+  return (s0 <= 0 && s1 <= 0 && s2 <= 0 && s3 <= 0) || (s0 >= 0 && s1 >= 0 && s2 >= 0 && s3 >= 0);
 }
 
 }  // namespace ui

@@ -60,8 +60,11 @@ class UiSystem {
   Rect safeArea() const;
   void SetSafeArea(std::optional<Rect> area) { safeArea_ = area; }
 
-  // Text typed on the keyboard, for the focused input field.
-  void QueueTextInput(std::string_view utf8) { pendingText_ += utf8; }
+  // Text typed on the keyboard, for the focused input field (dropped when no
+  // field has the focus).
+  void QueueTextInput(std::string_view utf8) {
+    if (focused()) pendingText_ += utf8;
+  }
   std::string TakeTextInput();
   InputField* focused() const { return focused_.get(); }
   void SetFocus(InputField* field);

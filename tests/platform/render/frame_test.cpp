@@ -174,5 +174,26 @@ TEST_F(FrameTest, SkeletonFiguresDrawWhereTheirObjectIs) {
   }
 }
 
+TEST_F(FrameTest, SkeletonGraphicsDrawInTheirCanvasTree) {
+  engine::Object* canvas = ui::CreateCanvas(engine(), "Canvas");
+  Marker(*canvas, kA);
+  engine::Object* slot = ui::CreateUiObject(*canvas, "Bird", {0, 0}, {200, 200}, {300, 400});
+  slot->AddComponentWith<anim::SkeletonGraphic>([](anim::SkeletonGraphic& s) {
+    s.skeletonDataName = "bird";
+    s.startingAnimation = "idle";
+    s.startingLoop = true;
+  });
+  Marker(*canvas, kB);
+  app_.Step();
+  const std::vector<Color> fills = Fills();
+  ASSERT_GT(fills.size(), 4u);
+  EXPECT_EQ(fills.front(), kA);  // the figure draws between the two siblings
+  EXPECT_EQ(fills.back(), kB);
+  DrawList list;
+  BuildFrame(engine(), list);
+  const auto& first = std::get<ShapeCmd>(list.commands()[1]);
+  EXPECT_LT((first.center - Vec2{300, 400}).Length(), 150);
+}
+
 }  // namespace
 }  // namespace render

@@ -106,6 +106,20 @@ TEST_F(HitTest, GroupThatDoesNotBlockLetsTapsThroughToLowerCanvasesAndTheWorld) 
   EXPECT_EQ(engine().input().HitTest({100, 100}), panel);
 }
 
+TEST_F(HitTest, TurnedAndScaledRectanglesAreHitWhereTheyAreDrawn) {
+  engine::Object* canvas = ui::CreateCanvas(engine(), "Canvas");
+  engine::Object* bar = ui::CreateUiObject(*canvas, "Bar", {0.5f, 0.5f}, {400, 40});
+  ui::AddImage(*bar, "");
+  bar->SetLocalRotation(90);  // now 40 wide and 400 tall
+  EXPECT_EQ(ui().HitTest({540, 960 + 150}), bar);
+  EXPECT_EQ(ui().HitTest({540 + 150, 960}), nullptr);
+  bar->SetLocalScale({-1, 1, 1});  // mirrored
+  EXPECT_EQ(ui().HitTest({540, 960 - 150}), bar);
+  bar->SetLocalScale(0);  // a popup about to grow in catches nothing
+  EXPECT_EQ(ui().HitTest({540, 960}), nullptr);
+  EXPECT_EQ(ui().HitTest({10, 10}), nullptr);
+}
+
 TEST_F(HitTest, DisabledRaycasterTurnsACanvasOffForTaps) {
   engine::Object* low = ui::CreateCanvas(engine(), "Low");
   engine::Object* back = FullScreenImage(*low, "Back");

@@ -113,6 +113,14 @@ TEST_F(RectTransformTest, CameraCanvasMapsCanvasUnitsThroughTheCamera) {
   ASSERT_TRUE(point);
   EXPECT_NEAR(point->x, 540 + 192, 1e-3f);
   EXPECT_NEAR(point->y, 960, 1e-3f);
+  // A screen point back into the box's own space, and out again.
+  const auto local = ui::ScreenToLocalPoint(ui::RectOf(*box), {540 + 192 + 50, 960 - 20});
+  ASSERT_TRUE(local);
+  EXPECT_NEAR(local->x, 50, 1e-3f);
+  EXPECT_NEAR(local->y, -20, 1e-3f);
+  const auto back = ui::LocalToScreenPoint(ui::RectOf(*box), *local);
+  ASSERT_TRUE(back);
+  EXPECT_NEAR(back->x, 540 + 192 + 50, 1e-2f);
 }
 
 TEST_F(RectTransformTest, SafeAreaPullsInTheEdges) {
