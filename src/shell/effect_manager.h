@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/handle.h"
+
+namespace shell {
+
+class Effect;
+
+// The six combo effects by grade, where they appear.
+class EffectManager : public engine::Component {
+ public:
+  engine::Ref<Effect> effectCool;
+  engine::Ref<Effect> effectGreat;
+  engine::Ref<Effect> effectExcellent;
+  engine::Ref<Effect> effectPerfect;
+  engine::Ref<Effect> effectFantastic;
+  engine::Ref<Effect> effectLengendary;
+  engine::ObjectRef parent;
+  float postY = 0;
+};
+
+}  // namespace shell
