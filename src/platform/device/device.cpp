@@ -11,6 +11,7 @@
 #include "platform/device/system_language.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/text.h"
 
 extern char** environ;
 
@@ -22,13 +23,6 @@ struct DeviceSlot {
   std::unique_ptr<Device> device;
 };
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -48,9 +42,9 @@ bool IsBrowserUrl(std::string_view url) {
   constexpr size_t kMaxLength = 2048;
   if (url.size() > kMaxLength) return false;
   size_t rest;
-  if (StartsWithNoCase(url, "https://")) {
+  if (engine::StartsWithNoCase(url, "https://")) {
     rest = 8;
-  } else if (StartsWithNoCase(url, "http://")) {
+  } else if (engine::StartsWithNoCase(url, "http://")) {
     rest = 7;
   } else {
     return false;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/engine/text.h"
+
 namespace net {
 namespace {
 
@@ -28,13 +30,6 @@ void AppendEscaped(std::string& out, unsigned char c) {
   out += kHex[c & 0xf];
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -110,9 +105,9 @@ std::string FileUrlFromPath(const std::filesystem::path& path) {
 }
 
 std::optional<std::filesystem::path> FilePathFromUrl(std::string_view url) {
-  if (!StartsWithNoCase(url, "file://")) return std::nullopt;
+  if (!engine::StartsWithNoCase(url, "file://")) return std::nullopt;
   std::string_view rest = url.substr(7);
-  if (StartsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
+  if (engine::StartsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
   if (rest.empty() || rest.front() != '/') return std::nullopt;
   std::string path = UnescapeUrl(rest);
   if (path.find('\0') != std::string::npos) return std::nullopt;

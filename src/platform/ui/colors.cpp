@@ -6,15 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "platform/engine/text.h"
+
 namespace ui {
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The colour names rich text understands, with their usual values.
 constexpr std::array<std::pair<std::string_view, uint32_t>, 22> kNamed = {{
@@ -40,27 +35,7 @@ std::optional<Color> ParseColor(std::string_view text) {
     text = text.substr(1, text.size() - 2);
   }
   if (text.empty()) return std::nullopt;
-  if (text.front() == '#') {
-    const std::string_view hex = text.substr(1);
-    uint32_t v = 0;
-    for (char c : hex) {
-      const int d = HexDigit(c);
-      if (d < 0) return std::nullopt;
-      v = (v << 4) | static_cast<uint32_t>(d);
-    }
-    switch (hex.size()) {
-      case 3: {
-        const uint32_t r = (v >> 8) & 0xF, g = (v >> 4) & 0xF, b = v & 0xF;
-        return FromRgba((r * 17) << 24 | (g * 17) << 16 | (b * 17) << 8 | 0xFF);
-      }
-      case 6:
-        return FromRgba(v << 8 | 0xFF);
-      case 8:
-        return FromRgba(v);
-      default:
-        return std::nullopt;
-    }
-  }
+  if (text.front() == '#') return engine::ParseHexColor(text);
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const auto& [name, value] : kNamed) {
