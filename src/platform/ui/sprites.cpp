@@ -83,7 +83,11 @@ SpriteLayer ReadLayer(const json& j) {
   }
   layer.offset = PairField(j, "offset", {0, 0});
   layer.rotation = NumberField(j, "rotation", 0);
-  layer.points = static_cast<int>(NumberField(j, "points", 5));
+  const float points = NumberField(j, "points", 5);
+  // Star points: a drawing needs a handful; anything else is a typo (and a
+  // float far outside int's range must not be converted).
+  if (!(points >= 3 && points <= 64)) throw BadField{"points must be between 3 and 64"};
+  layer.points = static_cast<int>(points);
   layer.innerRatio = NumberField(j, "inner", layer.innerRatio);
   if (j.contains("polygon")) {
     const json& v = j["polygon"];

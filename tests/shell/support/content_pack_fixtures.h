@@ -1,0 +1,423 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/headless_app.h"
+#include "platform/engine/log.h"
+#include "platform/net/http_client.h"
+#include "platform/net/support/loopback_server.h"
+#include "shell/asset_bundle_controller.h"
+#include "shell/asset_bundle_database.h"
+#include "shell/content_pack_format.h"
+#include "shell/md5_utilities.h"
+#include "shell/waiting_box.h"
+
+namespace shell::testing {
+
+namespace fs = std::filesystem;
+using ErrorCode = AssetBundleController::ErrorCode;
+
+// A fresh folder under PERCHLINE_TEST_TMP (set by ctest) or the system's
+// temporary folder; removed afterwards.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix = "packs") {
+    static std::atomic<int> counter{0};
+    const char* root = std::getenv("PERCHLINE_TEST_TMP");
+    path_ = (root && *root ? fs::path(root) : fs::temp_directory_path()) /
+            (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+inline std::optional<std::string> ReadFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void WriteFileBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every log line while it lives.
+class LogLines {
+ public:
+  LogLines() {
+    engine::Log::SetSink([this](engine::Log::Level level, std::string_view line) {
+      std::lock_guard lock(mutex_);
+      lines_.push_back({level, std::string(line)});
+    });
+  }
+  ~LogLines() { engine::Log::SetSink(nullptr); }
+  bool Has(std::string_view text, std::optional<engine::Log::Level> level = std::nullopt) const {
+    return Count(text, level) > 0;
+  }
+  int Count(std::string_view text, std::optional<engine::Log::Level> level = std::nullopt) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const auto& [l, line] : lines_) {
+      if (line.find(text) != std::string::npos && (!level || *level == l)) ++n;
+    }
+    return n;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<engine::Log::Level, std::string>> lines_;
+};
+
+// The waiting overlay as a record of what it was asked to do, installed in
+// place of the real one (and never added to an object).
+class RecordingWaitingBox final : public WaitingBox {
+ public:
+  void ShowQueue() override {
+    ++count_;
+    texts_.push_back("");
+    cancelShown_ = false;
+    events_.push_back("ShowQueue");
+  }
+  void HideQueue() override {
+    --count_;
+    events_.push_back("HideQueue");
+  }
+  void ToMinimise() override { events_.push_back("ToMinimise"); }
+  void UpdateTextStatus(std::string_view text) override { texts_.emplace_back(text); }
+  void ShowCancelButton() override {
+    cancelShown_ = true;
+    events_.push_back("ShowCancelButton");
+  }
+  void HideCancelButton() override {
+    cancelShown_ = false;
+    events_.push_back("HideCancelButton");
+  }
+  // What a press of the cancel button does.
+  bool PressCancel() {
+    if (!cancelShown_ || !onClickCancel) return false;
+    // A copy: the action may clear onClickCancel.
+    auto action = onClickCancel;
+    action();
+    return true;
+  }
+
+  int count() const { return count_; }
+  bool cancelShown() const { return cancelShown_; }
+  const std::vector<std::string>& texts() const { return texts_; }
+  const std::string& text() const { return texts_.empty() ? empty_ : texts_.back(); }
+  bool HasText(std::string_view text) const { return std::find(texts_.begin(), texts_.end(), text) != texts_.end(); }
+  const std::vector<std::string>& events() const { return events_; }
+  int CountEvent(std::string_view event) const {
+    return static_cast<int>(std::count(events_.begin(), events_.end(), event));
+  }
+
+ private:
+  int count_ = 0;
+  bool cancelShown_ = false;
+  std::vector<std::string> texts_;
+  std::vector<std::string> events_;
+  std::string empty_;
+};
+
+// Entries of test packs.
+inline PackEntry SpriteEntry(const std::string& path, const std::string& fill = "#3E8EDE", float w = 120,
+                             float h = 80) {
+  nlohmann::json drawing = {{"size", {w, h}}, {"shape", "rounded"}, {"radius", 12}, {"fill", fill}};
+  return {path, PackEntryKind::kSprite, drawing.dump()};
+}
+inline PackEntry SkeletonEntry(const std::string& path) {
+  nlohmann::json data = {{"figure", "bird"},
+                         {"animations", {{"idle", {{"duration", 1.6}}}, {"walk", {{"duration", 1.0}}}}},
+                         {"defaultMix", 0.1},
+                         {"mixes", {{{"from", "idle"}, {"to", "walk"}, {"duration", 0.25}}}}};
+  return {path, PackEntryKind::kSkeleton, data.dump()};
+}
+inline PackEntry TemplateEntry(const std::string& path, const std::string& sprite, const std::string& skeleton = {}) {
+  nlohmann::json node = {{"name", "Item"}, {"size", {300, 200}}, {"children", nlohmann::json::array()}};
+  node["children"].push_back({{"name", "Picture"}, {"sprite", sprite}});
+  if (!skeleton.empty()) node["children"].push_back({{"name", "Bird"}, {"skeleton", skeleton}, {"animation", "idle"}});
+  return {path, PackEntryKind::kTemplate, node.dump()};
+}
+
+inline std::string PackBytes(std::vector<PackEntry> entries) {
+  std::string error;
+  auto bytes = ContentPackFormat::Write(std::move(entries), &error);
+  EXPECT_TRUE(bytes) << error;
+  return bytes.value_or("");
+}
+
+inline AssetBundleData::PackContentData Content(std::string name, std::string path,
+                                                std::vector<std::string> dependencies = {}, bool gift = false) {
+  return {std::move(name), std::move(path), std::move(dependencies), gift};
+}
+
+// A catalogue row whose digests are those of `bytes`.
+inline AssetBundleData Record(AssetBundleId id, std::string name, const std::string& bytes,
+                              std::vector<AssetBundleData::PackContentData> contents) {
+  AssetBundleData record;
+  record.packId = id;
+  record.packName = std::move(name);
+  record.packContent = std::move(contents);
+  record.md5 = MD5Utilities::CalculateMD5(bytes);
+  record.sha256 = MD5Utilities::CalculateSHA256(bytes);
+  return record;
+}
+
+// How the test server answers for one pack file.
+enum class Serve {
+  kWhole,    // the bytes at once
+  kMissing,  // 404
+  kStall,    // accepts the request and sends nothing until the test ends
+  kTrickle,  // the bytes in the given chunks, one per AllowChunks
+  kCutOff,   // announces the whole length, sends half, drops the connection
+  kWrong,    // other bytes of the same length (one byte changed)
+};
+
+// A cpp-httplib server of pack files on 127.0.0.1, under "/AssetBundle/".
+class PackServer {
+ public:
+  PackServer() {
+    server_.routes().Get(R"(/AssetBundle/([A-Za-z0-9_.\-]+))",
+                         [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
+    server_.Start();
+  }
+  ~PackServer() { Close(); }
+
+  // Opens every gate, so that no handler holds the server when it stops.
+  void Close() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    server_.Release();
+  }
+
+  std::string BaseUrl() const { return server_.Url("/AssetBundle/"); }
+
+  void Set(const std::string& file, std::string bytes, Serve serve = Serve::kWhole, std::vector<size_t> chunks = {}) {
+    std::lock_guard lock(mutex_);
+    files_[file] = {std::move(bytes), serve, std::move(chunks)};
+  }
+  int hits(const std::string& file) const {
+    std::lock_guard lock(mutex_);
+    auto it = hits_.find(file);
+    return it == hits_.end() ? 0 : it->second;
+  }
+  // Lets `n` more chunks of trickling files go.
+  void AllowChunks(int n) {
+    {
+      std::lock_guard lock(mutex_);
+      allowed_ += n;
+    }
+    changed_.notify_all();
+  }
+  void AllowAll() { AllowChunks(1 << 20); }
+
+ private:
+  struct File {
+    std::string bytes;
+    Serve serve = Serve::kWhole;
+    std::vector<size_t> chunks;
+  };
+
+  void Answer(const httplib::Request& req, httplib::Response& res) {
+    File file;
+    {
+      std::lock_guard lock(mutex_);
+      const std::string name = req.matches[1];
+      ++hits_[name];
+      auto it = files_.find(name);
+      if (it == files_.end()) {
+        res.status = 404;
+        return;
+      }
+      file = it->second;
+    }
+    const auto bytes = std::make_shared<const std::string>(file.bytes);
+    switch (file.serve) {
+      case Serve::kWhole:
+        res.set_content(*bytes, "application/octet-stream");
+        return;
+      case Serve::kMissing:
+        res.status = 404;
+        return;
+      case Serve::kStall:
+        server_.WaitForRelease();
+        res.status = 503;
+        return;
+      case Serve::kWrong: {
+        std::string wrong = *bytes;
+        wrong[wrong.size() / 2] = static_cast<char>(wrong[wrong.size() / 2] ^ 0x5A);
+        res.set_content(wrong, "application/octet-stream");
+        return;
+      }
+      case Serve::kCutOff:
+        res.set_content_provider(bytes->size(), "application/octet-stream",
+                                 [bytes](size_t offset, size_t, httplib::DataSink& sink) {
+                                   if (offset > 0) return false;
+                                   sink.write(bytes->data(), bytes->size() / 2);
+                                   return true;
+                                 });
+        return;
+      case Serve::kTrickle: {
+        auto chunks = std::make_shared<std::vector<size_t>>(file.chunks);
+        auto sent = std::make_shared<size_t>(0);
+        res.set_content_provider(bytes->size(), "application/octet-stream",
+                                 [this, bytes, chunks, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+                                   if (!WaitForChunk(*sent)) return false;
+                                   const size_t size = *sent < chunks->size() ? (*chunks)[*sent] : length;
+                                   ++*sent;
+                                   sink.write(bytes->data() + offset, std::min(size, length));
+                                   return true;
+                                 });
+        return;
+      }
+    }
+  }
+
+  // True when chunk number `index` may go; false once the test is ending.
+  bool WaitForChunk(size_t index) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(60), [&] { return closing_ || allowed_ > static_cast<int>(index); });
+    return !closing_ && allowed_ > static_cast<int>(index);
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::string, File> files_;
+  std::map<std::string, int> hits_;
+  int allowed_ = 0;
+  bool closing_ = false;
+  net::testing::LoopbackServer server_;
+};
+
+// The one outcome of a request, and how often an action ran.
+template <typename T>
+struct Outcome {
+  int successes = 0;
+  int failures = 0;
+  std::optional<T> value;
+  std::optional<ErrorCode> code;
+  int calls() const { return successes + failures; }
+};
+
+// An application root with the content-pack service, a recording waiting
+// box, a data folder and a pack server. The service's timers run on the
+// engine's manual clock: a test moves time by stepping frames, and waits for
+// the real network (without moving time) with PumpNetwork.
+class ContentPackTest : public ::testing::Test {
+ protected:
+  ContentPackTest() {
+    device::LocalDevice::InstallOn(app.engine()).SetPersistentDataPath(data.path());
+    WaitingBox::Install(app.engine(), &box);
+    AssetBundleData::SetBaseNetPath(server.BaseUrl());
+    root = app.engine().CreateObject("GameController");
+    root->DontDestroyOnLoad();
+    controller = root->AddComponent<AssetBundleController>();
+    app.Step();
+  }
+  ~ContentPackTest() override {
+    server.Close();
+    WaitingBox::Install(app.engine(), nullptr);
+  }
+
+  static engine::HeadlessOptions Options() {
+    engine::HeadlessOptions options;
+    options.resourcesDir = PERCHLINE_RESOURCES_DIR;
+    return options;
+  }
+
+  std::string LocalPath(const AssetBundleData& record) const { return record.LocalPath(data.path()); }
+
+  template <typename T>
+  std::shared_ptr<Outcome<T>> Request(const std::string& contentName, AssetBundleId packId,
+                                      bool isMinimiseOnLoad = false) {
+    auto outcome = std::make_shared<Outcome<T>>();
+    controller->DownloadOrCache<T>(
+        contentName, packId,
+        [outcome](T value) {
+          ++outcome->successes;
+          outcome->value = std::move(value);
+        },
+        [outcome](ErrorCode code) {
+          ++outcome->failures;
+          outcome->code = code;
+        },
+        isMinimiseOnLoad);
+    return outcome;
+  }
+
+  // Steps frames until `done` holds. While a transfer is on the wire it waits
+  // in real time without stepping, so that the service's clock does not move
+  // under a slow network; the real-time bound only catches a hung test.
+  template <typename Pred>
+  bool PumpNetwork(Pred done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    net::HttpClient& client = net::HttpClient::Of(app.engine());
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (client.activeCount() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } else {
+        app.Step();
+      }
+    }
+    return true;
+  }
+
+  // Waits in real time, without stepping, for the pack's running download to
+  // hold more than `bytes`.
+  bool WaitForBytesAbove(AssetBundleId packId, uint64_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto status = controller->DownloadStatusOf(packId);
+      if (status && status->downloadedBytes > bytes) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  // Declared first, destroyed last: the engine (and its HTTP client) goes
+  // before the server it talks to.
+  PackServer server;
+  TempFolder data;
+  engine::HeadlessApp app{Options()};
+  RecordingWaitingBox box;
+  engine::Object* root = nullptr;
+  AssetBundleController* controller = nullptr;
+};
+
+}  // namespace shell::testing
