@@ -1,15 +1,35 @@
 #include "app/app_setup.h"
 
+#include "app/loading_scene.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
+#include "shell/scene_name.h"
 #include "shell/shell_templates.h"
+#include "shell/startup_templates.h"
+#include "minigames/mini_game_controller.h"
+#include "progression/progression_setup.h"
+#include "puzzle/gameplay_scene.h"
+#include "pvp/score_controller.h"
 
 namespace app {
 
 void RegisterAll(engine::Engine& engine) {
   shell::RegisterShellTemplates(engine);
-  // Until the start-up scene exists the game boots into an empty scene.
-  engine.scenes().Register("Empty", [](engine::Engine& e) { e.CreateObject("Main Camera"); });
+  shell::RegisterStartupTemplates(engine);
+  InstallStartupHooks();
+  engine::SceneManager& scenes = engine.scenes();
+  scenes.Register(std::string(shell::SceneName::LOADING_SCENE), BuildLoadingScene);
+  // The start-up always lands in "GamePlay"; until the puzzle registers its
+  // scene (after this, replacing this one) it is an empty scene.
+  if (!scenes.Has(shell::SceneName::GAME_PLAY)) {
+    scenes.Register(std::string(shell::SceneName::GAME_PLAY), BuildEmptyGamePlay);
+  }
+  scenes.Register("Empty", [](engine::Engine& e) { e.CreateObject("Main Camera"); });
+  // The parts other subsystems plug into the gameplay scene, then the scene.
+  progression::RegisterProgression(engine);
+  pvp::RegisterPvp(engine);
+  minigames::RegisterMiniGames(engine);
+  puzzle::RegisterPuzzle(engine);
 }
 
 std::string FirstScene(engine::Engine& engine) {

@@ -10,6 +10,7 @@
 
 #include "app/app_setup.h"
 #include "app/dev_scene.h"
+#include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/headless_app.h"
 #include "platform/engine/log.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/window.h"
+#include "shell/application_start.h"
 
 namespace {
 
@@ -28,6 +30,16 @@ std::filesystem::path DefaultDataDir() {
   return std::filesystem::current_path() / "perchline-data";
 }
 
+// The device of this run: its data folder, and offline when asked; then the
+// start hook, before the first scene.
+void StartUp(engine::Engine& engine, const std::filesystem::path& data, bool offline, bool browser) {
+  device::LocalDevice& device = device::LocalDevice::InstallOn(engine);
+  device.SetPersistentDataPath(data);
+  device.SetOnline(!offline);
+  device.SetBrowserEnabled(browser);
+  shell::ApplicationStart::OnStartBeforeSceneLoad();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,11 +49,13 @@ int main(int argc, char** argv) {
   std::string dataDir;
   std::string resourcesDir;
   std::string scene;
+  bool offline = false;
   cli.add_flag("--headless", headless, "Run without a window (needs --seconds)");
   cli.add_option("--seconds", seconds, "Seconds of game time to run headless")->check(CLI::NonNegativeNumber);
   cli.add_option("--data-dir", dataDir, "Folder of the player's saved data");
   cli.add_option("--resources", resourcesDir, "Folder of the built-in resources")->check(CLI::ExistingDirectory);
   cli.add_option("--scene", scene, "First scene to load");
+  cli.add_flag("--offline", offline, "Run as a device without network");
   std::string screenshot;
   cli.add_option("--screenshot", screenshot, "Render the frame after --seconds of game time to this PNG file");
   CLI11_PARSE(cli, argc, argv);
@@ -66,6 +80,7 @@ int main(int argc, char** argv) {
       engine::Log::Error(engine::Log::Line("Unknown scene \"", first, "\""));
       return 2;
     }
+    StartUp(app.engine(), data, offline, false);
     app.Boot(first);
     app.Advance(seconds);
     app.engine().prefs().Save();
@@ -85,6 +100,7 @@ int main(int argc, char** argv) {
       engine::Log::Error(engine::Log::Line("Unknown scene \"", first, "\""));
       return 2;
     }
+    StartUp(app.engine(), {}, offline, false);  // no data folder either
     app.Boot(first);
     app.Advance(seconds);
     std::string error;
@@ -104,6 +120,7 @@ int main(int argc, char** argv) {
   app::RegisterAll(game);
   app::RegisterDevScene(game);
   const std::string first = scene.empty() ? app::FirstScene(game) : scene;
+  StartUp(game, data, offline, true);
   if (!game.scenes().LoadScene(first)) return 2;
   game.ApplyStructuralChanges();
   sdl::WindowOptions window;

@@ -79,7 +79,7 @@ void WaitRealtime::await_suspend(Routine::Handle h) const {
 
 void WaitUntil::await_suspend(Routine::Handle h) {
   Suspend(h, WaitKind::kUntil);
-  h.promise().task->condition = condition;
+  h.promise().task->condition = std::move(condition_);
 }
 
 void NextFrame::await_suspend(Routine::Handle h) const { Suspend(h, WaitKind::kNextFrame); }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -87,11 +88,29 @@ struct WaitRealtime {
   void await_resume() const noexcept {}
 };
 // Tested once per frame, from the next frame on.
-struct WaitUntil {
-  std::function<bool()> condition;
+//
+// g++ 12 destroys some temporaries of a `co_await` expression twice (an
+// aggregate awaiter, a lambda that owns strings or shared pointers). So the
+// condition is either a std::function moved in whole, or a lambda that is
+// trivially destructible (captures by reference or plain values); for any
+// other lambda, name it first:
+//   std::function<bool()> ready = [token] { return token->done; };
+//   co_await WaitUntil{std::move(ready)};
+class WaitUntil {
+ public:
+  explicit WaitUntil(std::function<bool()> condition) : condition_(std::move(condition)) {}
+  template <typename F>
+    requires(!std::is_same_v<std::decay_t<F>, std::function<bool()>> && std::is_invocable_r_v<bool, F&>)
+  explicit WaitUntil(F&& condition) : condition_(std::forward<F>(condition)) {
+    static_assert(std::is_trivially_destructible_v<std::decay_t<F>>,
+                  "wrap a lambda that owns values in a named std::function first (see WaitUntil)");
+  }
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h);
   void await_resume() const noexcept {}
+
+ private:
+  std::function<bool()> condition_;
 };
 struct NextFrame {
   bool await_ready() const noexcept { return false; }

@@ -1,0 +1,93 @@
+#include "app/loading_scene.h"
+
+#include <memory>
+
+#include "home/bird_home_decor_controller.h"
+#include "home/notification_controller.h"
+#include "online/home_decor_player_data.h"
+#include "online/login_controller.h"
+#include "online/player_data.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/object.h"
+#include "services/ads_analytics/admob_ads.h"
+#include "services/ads_analytics/analytics_controller.h"
+#include "services/ads_analytics/norlo_ump.h"
+#include "shell/app_quit.h"
+#include "shell/asset_bundle_controller.h"
+#include "shell/box_controller.h"
+#include "shell/force_update_controller.h"
+#include "shell/game_controller.h"
+#include "shell/money_effect_controller.h"
+#include "shell/music_manager.h"
+#include "shell/start_loading.h"
+#include "shell/startup_hooks.h"
+#include "shell/startup_templates.h"
+
+namespace app {
+
+void InstallStartupHooks() {
+  shell::StartupHooks& hooks = shell::StartupHooks::Get();
+  hooks.createCloudRecords = [](shell::GameController& root) {
+    root.playerData = std::make_shared<online::PlayerData>();
+    root.homeDecorPlayerData = std::make_shared<online::HomeDecorPlayerData>();
+  };
+  hooks.notificationControllerInit = [](shell::GameController& root) {
+    if (auto* centre = root.notificationController.get()) centre->Init();
+  };
+  hooks.loginControllerInit = [](shell::GameController& root) {
+    if (auto* login = root.loginController.get()) login->Init();
+  };
+  hooks.birdHomeDecorControllerInit = [](shell::GameController& root) {
+    if (auto* birds = root.birdHomeDecorController.get()) birds->Init();
+  };
+  hooks.showConsentForm = [](shell::GameController&, std::function<void(bool)> answer) {
+    ads_analytics::NorloUMP::ShowConsentForm(std::move(answer));
+  };
+  hooks.admobAdsInit = [](shell::GameController& root) {
+    if (auto* ads = root.admobAds.get()) ads->Init();
+  };
+  hooks.analyticsInitialized = [] { ads_analytics::AnalyticsController::SetFirebaseInitialized(true); };
+  hooks.setAnalyticsUserProperties = [] { ads_analytics::AnalyticsController::SetUserProperties(); };
+  hooks.isNotificationUI = [] {
+    shell::GameController* root = shell::GameController::Instance();
+    auto* birds = root ? root->birdHomeDecorController.get() : nullptr;
+    return birds && birds->isNotificationUI();
+  };
+}
+
+void BuildLoadingScene(engine::Engine& engine) {
+  engine.CreateObject("Main Camera");
+  // The loading screen first: everything the root's start-up reaches must be
+  // in place (created and shown) before the root is.
+  engine::Object* screen = shell::BuildLoadingScreen(engine);
+
+  engine::Object* root = engine.CreateObject("GameController");
+  shell::MusicManager* music = shell::AddMusicManager(*root);
+  auto* money = root->AddComponent<shell::MoneyEffectController>();
+  auto* packs = root->AddComponent<shell::AssetBundleController>();
+  auto* update = root->AddComponent<shell::ForceUpdateController>();
+  auto* ads = root->AddComponent<ads_analytics::AdmobAds>();
+  auto* analytics = root->AddComponent<ads_analytics::AnalyticsController>();
+  auto* login = root->AddComponent<online::LoginController>();
+  auto* centre = root->AddComponent<home::NotificationController>();
+  auto* birds = root->AddComponent<home::BirdHomeDecorController>();
+  // The popup stack and the quit guard persist with the root.
+  engine.CreateObject("BoxController", root)->AddComponent<shell::BoxController>();
+  root->AddComponent<shell::AppQuit>();
+  root->AddComponentWith<shell::GameController>([&](shell::GameController& controller) {
+    controller.musicManager = music->RefAs<shell::MusicManager>();
+    controller.moneyEffectController = money->RefAs<shell::MoneyEffectController>();
+    controller.assetBundleController = packs->RefAs<shell::AssetBundleController>();
+    controller.forceUpdateController = update->RefAs<shell::ForceUpdateController>();
+    controller.admobAds = ads->RefAs<ads_analytics::AdmobAds>();
+    controller.analyticsController = analytics->RefAs<ads_analytics::AnalyticsController>();
+    controller.loginController = login->RefAs<online::LoginController>();
+    controller.notificationController = centre->RefAs<home::NotificationController>();
+    controller.birdHomeDecorController = birds->RefAs<home::BirdHomeDecorController>();
+    controller.startLoading = screen->GetComponent<shell::StartLoading>()->RefAs<shell::StartLoading>();
+  });
+}
+
+void BuildEmptyGamePlay(engine::Engine& engine) { engine.CreateObject("Main Camera"); }
+
+}  // namespace app

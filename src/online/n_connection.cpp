@@ -1,0 +1,59 @@
+#include "online/n_connection.h"
+
+#include <memory>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scheduler.h"
+
+namespace online {
+
+std::string_view NConnection::KeyOf(NDataTable table) {
+  return table == NDataTable::PlayerData ? "DATA_NORMAL_PLAYER" : "HOME_DECOR_PLAYER_DATA";
+}
+
+void NConnection::UpdateDataTableBackground(const std::shared_ptr<BaseData>& record, BaseData::SaveSuccess onSuccess,
+                                            BaseData::SaveFail onFail, double timeout, bool isForce) {
+  if (!record->isSyncData && !isForce) {
+    engine::Log::Warning(engine::Log::Line("Not Sync. (", KeyOf(record->table()), ")"));
+    if (onFail) onFail(cloud::CloudError{cloud::ErrorCode::kUnknown, "Not Sync."});
+    return;
+  }
+  engine::Engine& world = engine::Engine::Current();
+  cloud::UpdateUserDataRequest request;
+  request.data[std::string(KeyOf(record->table()))] = record->ToJson();
+  // One answer per push: the backend's, or the local time-out's.
+  struct Pending {
+    bool answered = false;
+    engine::TimerHandle timer;
+  };
+  auto pending = std::make_shared<Pending>();
+  std::weak_ptr<BaseData> target = record;
+  pending->timer = world.scheduler().After(
+      timeout,
+      [pending, target, onFail] {
+        if (pending->answered) return;
+        pending->answered = true;
+        if (auto live = target.lock()) live->InitData();
+        if (onFail) onFail(cloud::CloudError{cloud::ErrorCode::kConnectionError, "The push timed out"});
+      },
+      engine::TimeKind::kReal);
+  cloud::CloudClient::Of(world).UpdateUserData(
+      request,
+      [pending, target, onSuccess](const cloud::UpdateUserDataResult& result) {
+        if (pending->answered) return;
+        pending->answered = true;
+        pending->timer.Cancel();
+        if (auto live = target.lock()) live->SetLocalData();
+        if (onSuccess) onSuccess(result);
+      },
+      [pending, target, onFail](const cloud::CloudError& error) {
+        if (pending->answered) return;
+        pending->answered = true;
+        pending->timer.Cancel();
+        if (auto live = target.lock()) live->InitData();
+        if (onFail) onFail(error);
+      });
+}
+
+}  // namespace online

@@ -1,0 +1,235 @@
+#include "online/player_data.h"
+
+#include <exception>
+
+#include "platform/device/device.h"
+#include "platform/device/log_hash.h"
+#include "platform/device/unbiased_clock.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "online/login_controller.h"
+#include "online/n_connection.h"
+#include "online/n_utils.h"
+#include "shell/use_profile.h"
+#include "shell/versioned_prefs.h"
+
+namespace online {
+namespace {
+
+using engine::Log;
+using shell::Json;
+namespace StringHelper = shell::StringHelper;
+using shell::UseProfile;
+using shell::VersionedPrefs;
+using shell::WriteMode;
+
+// Every member, in the record's order.
+#define PLAYER_DATA_FIELDS(X)                                                                                   \
+  X(isLogin) X(version) X(versionPvP) X(currentLevel) X(currentLevelPlay) X(numReturn) X(numAddStand)          \
+  X(numRemoveBomb) X(numRemoveCage) X(numRemoveEgg) X(numNumRemoveSleep) X(numRemoveJail) X(isTutedBuyStand)   \
+  X(isTutedReturn) X(namePlayer) X(linkAvatar) X(flagLink) X(idAvatarLocal) X(scorePVP) X(adsAndIapTickit)     \
+  X(freeTickitPVP1) X(lastTimeOnline) X(lastTimePlayFab) X(lsPackInApp) X(lsPackNotInApp) X(currentBird)       \
+  X(currentBranchSkin) X(currentTheme) X(lsOwnedBirdSkin) X(lsOwnedBranchSkin) X(lsOwnedThemeSkin)              \
+  X(tutConnectBirdMNGame) X(versionConnectBirdMNGame) X(lsGiftConnectBirdMNGame) X(pointConnectBirdMNGame)     \
+  X(wasCompleteConnectBirdMNGame) X(tutTripleBirdMNGame) X(versionTripleBirdMNGame) X(lsGiftTripleBirdMNGame) \
+  X(pointTripleBirdMNGame) X(wasCompleteTripleBirdMNGame) X(tickitFreeConnectBirdMNGame)                      \
+  X(tickitFreeTripleBirdMNGame) X(tickitBuy) X(tutPvP) X(linkedId)
+
+Json ListOf(std::string_view key, const std::string& text) {
+  std::optional<Json> json = shell::ParseStoredJson(key, text);
+  return json && json->is_array() ? *json : Json::array();
+}
+
+std::vector<int> IntsOf(std::string_view key, const std::string& text) {
+  return shell::ReadJsonList<int>(key, text);
+}
+
+device::DateTime DateOr(std::string_view text, const device::DateTime& fallback) {
+  std::optional<device::DateTime> parsed = shell::ParseInvariantDate(text);
+  return parsed ? *parsed : fallback;
+}
+
+}  // namespace
+
+PlayerData::PlayerData() { InitData(); }
+
+void PlayerData::InitData() {
+  UseProfile profile = UseProfile::Current();
+  VersionedPrefs& prefs = profile.prefs();
+  isLogin = profile.IsLoggedIn();
+  version = profile.VersionData();
+  currentLevel = profile.CurrentLevel();
+  currentLevelPlay = profile.CurrentLevelPlay();
+  numReturn = profile.CurrentNumReturn();
+  numAddStand = profile.CurrentNumAddStand();
+  numRemoveBomb = profile.CurrentNumRemoveBomb();
+  numRemoveCage = profile.CurrentNumRemoveCage();
+  numRemoveEgg = profile.CurrentNumRemoveEgg();
+  numNumRemoveSleep = profile.CurrentNumRemoveSleep();
+  numRemoveJail = profile.CurrentNumRemoveJail();
+  isTutedBuyStand = profile.IsTutedBuyStand();
+  isTutedReturn = profile.IsTutedReturn();
+  namePlayer = profile.NamePlayer();
+  linkAvatar = profile.AvatarLink();
+  flagLink = profile.FlagLink();
+  idAvatarLocal = profile.AvatarIDLocal();
+  scorePVP = profile.ScorePvP();
+  adsAndIapTickit = profile.AdsAndIapTickit();
+  freeTickitPVP1 = profile.FreeTickitPVP1();
+  lastTimeOnline = shell::FormatInvariantDate(profile.LastTimeOnline());
+  lastTimePlayFab = shell::FormatInvariantDate(profile.LastTimePlayFab());
+  currentBird = ListOf(StringHelper::CURRENT_BIRD_SKIN, profile.CurrentBirdSkin());
+  currentBranchSkin = profile.CurrentBranchSkin();
+  currentTheme = profile.CurrentTheme();
+  lsOwnedBirdSkin = ListOf(StringHelper::OWNED_BIRD_SKIN, profile.OwnedBirdSkin());
+  lsOwnedBranchSkin = IntsOf(StringHelper::OWNED_BRANCH_SKIN, profile.OwnedBranchSkin());
+  lsOwnedThemeSkin = IntsOf(StringHelper::OWNED_THEME, profile.OwnedThemeSkin());
+  tutConnectBirdMNGame = prefs.GetBool(StringHelper::FIRST_OPEN_CONNECT_BIRD_MINI_GAME, false);
+  versionConnectBirdMNGame = prefs.GetInt(StringHelper::VERSION_MINI_GAME_MINIGAME, 0);
+  lsGiftConnectBirdMNGame = IntsOf(StringHelper::LIST_REWARD_MINI_GAME_CONNECT_BIRD,
+                                   prefs.GetString(StringHelper::LIST_REWARD_MINI_GAME_CONNECT_BIRD));
+  pointConnectBirdMNGame = prefs.GetInt(StringHelper::POINT_MINIGAME_CONNECT_BIRD, 0);
+  wasCompleteConnectBirdMNGame = prefs.GetBool(StringHelper::WAS_COMMPLETE_MINI_GAME_CONNECT_BIRD, false);
+  // The two event games share these entries of the store.
+  versionTripleBirdMNGame = versionConnectBirdMNGame;
+  lsGiftTripleBirdMNGame = lsGiftConnectBirdMNGame;
+  pointTripleBirdMNGame = pointConnectBirdMNGame;
+  wasCompleteTripleBirdMNGame = wasCompleteConnectBirdMNGame;
+  tickitFreeConnectBirdMNGame = prefs.GetInt(StringHelper::CONNECT_BIRD_TURN_FREE, 0);
+  tickitFreeTripleBirdMNGame = tickitFreeConnectBirdMNGame;
+  tickitBuy = prefs.GetInt(StringHelper::CONNECT_BIRD_TURN_BUY, 0);
+  linkedId = NUtils::GetDeviceId();
+}
+
+Json PlayerData::ToJsonValue() const {
+  Json json = Json::object();
+#define PLAYER_DATA_TO(field) json[#field] = field;
+  PLAYER_DATA_FIELDS(PLAYER_DATA_TO)
+#undef PLAYER_DATA_TO
+  return json;
+}
+
+std::string PlayerData::ToJson() const { return shell::DumpJson(ToJsonValue()); }
+
+std::optional<PlayerData> PlayerData::Parse(std::string_view text) const {
+  try {
+    const Json json = Json::parse(text);
+    if (!json.is_object()) return std::nullopt;
+    PlayerData record = *this;
+#define PLAYER_DATA_FROM(field) \
+  if (auto it = json.find(#field); it != json.end()) it->get_to(record.field);
+    PLAYER_DATA_FIELDS(PLAYER_DATA_FROM)
+#undef PLAYER_DATA_FROM
+    if (!record.currentBird.is_array() || !record.lsOwnedBirdSkin.is_array()) return std::nullopt;
+    return record;
+  } catch (const std::exception& error) {
+    Log::Error(Log::Line("Parse PlayerData: ", error.what()));
+    return std::nullopt;
+  }
+}
+
+void PlayerData::SetData(const PlayerData& record) {
+  // The account id only as its hash: the log is no place for it.
+  Json shown = record.ToJsonValue();
+  shown["linkedId"] = device::HashForLog(record.linkedId);
+  Log::Info(Log::Line("Set Player Data: ", shown.dump(2)));
+
+  UseProfile profile = UseProfile::Current();
+  VersionedPrefs& prefs = profile.prefs();
+  profile.SetVersionData(record.version);
+  profile.SetIsLoggedIn(record.isLogin);
+  profile.SetCurrentLevel(record.currentLevel);
+  profile.SetCurrentLevelPlay(record.currentLevelPlay);
+  profile.SetCurrentNumReturn(record.numReturn);
+  profile.SetCurrentNumAddStand(record.numAddStand);
+  profile.SetCurrentNumRemoveBomb(record.numRemoveBomb);
+  profile.SetCurrentNumRemoveCage(record.numRemoveCage);
+  profile.SetCurrentNumRemoveEgg(record.numRemoveEgg);
+  profile.SetCurrentNumRemoveSleep(record.numNumRemoveSleep);
+  profile.SetCurrentNumRemoveJail(record.numRemoveJail);
+  profile.SetIsTutedBuyStand(record.isTutedBuyStand);
+  profile.SetIsTutedReturn(record.isTutedReturn);
+  profile.SetNamePlayer(record.namePlayer);
+  profile.SetAvatarLink(record.linkAvatar);
+  profile.SetFlagLink(record.flagLink);
+  profile.SetScorePvP(record.scorePVP);
+  profile.SetAdsAndIapTickit(record.adsAndIapTickit);
+  profile.SetFreeTickitPVP1(record.freeTickitPVP1);
+  const device::DateTime now = device::UnbiasedClock::Current().Now();
+  profile.SetLastTimeOnline(DateOr(record.lastTimeOnline, now));
+  profile.SetLastTimePlayFab(DateOr(record.lastTimePlayFab, now));
+  profile.SetOwnedBirdSkin(shell::DumpJson(record.lsOwnedBirdSkin));
+  profile.SetOwnedBranchSkin(shell::WriteJsonList(record.lsOwnedBranchSkin));
+  profile.SetOwnedThemeSkin(shell::WriteJsonList(record.lsOwnedThemeSkin));
+  profile.SetCurrentBirdSkin(shell::DumpJson(record.currentBird));
+  profile.SetCurrentBranchSkin(record.currentBranchSkin);
+  profile.SetCurrentTheme(record.currentTheme);
+  auto raw = [&](std::string_view key, int value) { prefs.Write(WriteMode::kRaw, key, value); };
+  auto rawBool = [&](std::string_view key, bool value) { prefs.WriteBool(WriteMode::kRaw, key, value); };
+  auto rawText = [&](std::string_view key, const std::string& value) { prefs.Write(WriteMode::kRaw, key, value); };
+  rawBool(StringHelper::FIRST_OPEN_CONNECT_BIRD_MINI_GAME, record.tutConnectBirdMNGame);
+  raw(StringHelper::VERSION_MINI_GAME_MINIGAME, record.versionConnectBirdMNGame);
+  rawText(StringHelper::LIST_REWARD_MINI_GAME_CONNECT_BIRD, shell::WriteJsonList(record.lsGiftConnectBirdMNGame));
+  raw(StringHelper::POINT_MINIGAME_CONNECT_BIRD, record.pointConnectBirdMNGame);
+  raw(StringHelper::CONNECT_BIRD_TURN_FREE, record.tickitFreeConnectBirdMNGame);
+  rawBool(StringHelper::WAS_COMMPLETE_MINI_GAME_CONNECT_BIRD, record.wasCompleteConnectBirdMNGame);
+  // The triple-bird values are the same entries; theirs are the ones that stay.
+  raw(StringHelper::VERSION_MINI_GAME_MINIGAME, record.versionTripleBirdMNGame);
+  rawText(StringHelper::LIST_REWARD_MINI_GAME_CONNECT_BIRD, shell::WriteJsonList(record.lsGiftTripleBirdMNGame));
+  raw(StringHelper::POINT_MINIGAME_CONNECT_BIRD, record.pointTripleBirdMNGame);
+  raw(StringHelper::CONNECT_BIRD_TURN_FREE, record.tickitFreeTripleBirdMNGame);
+  rawBool(StringHelper::WAS_COMMPLETE_MINI_GAME_CONNECT_BIRD, record.wasCompleteTripleBirdMNGame);
+  raw(StringHelper::CONNECT_BIRD_TURN_BUY, record.tickitBuy);
+  prefs.Save();
+  versionPvP = record.versionPvP;
+  lsPackInApp = record.lsPackInApp;
+  lsPackNotInApp = record.lsPackNotInApp;
+  tutTripleBirdMNGame = record.tutTripleBirdMNGame;
+  tutPvP = record.tutPvP;
+  profile.SetLinkedId(record.linkedId);
+  InitData();
+  Log::Info("Set PlayerData Success");
+}
+
+void PlayerData::SetDataSync(const PlayerData& record) {
+  VersionedPrefs::ApplyingCloudData frozen;
+  SetData(record);
+}
+
+void PlayerData::SetData(std::string_view json) {
+  VersionedPrefs::ApplyingCloudData frozen;
+  if (std::optional<PlayerData> record = Parse(json)) SetData(*record);
+}
+
+void PlayerData::SetLocalData() {
+  const PlayerData copy = *this;
+  SetData(copy);
+}
+
+void PlayerData::SaveToCloud(SaveSuccess onSuccess, SaveFail onFail, double timeout, bool isForce) {
+  NConnection::UpdateDataTableBackground(shared_from_this(), std::move(onSuccess), std::move(onFail), timeout,
+                                         isForce);
+}
+
+void PlayerData::SaveData(std::function<void()> onSuccess, std::function<void()> onFail, bool isFromDisk,
+                          bool isForce) {
+  Log::Info("Save Player Data");
+  if (!device::Device::Of(engine::Engine::Current()).isOnline() || !LoginController::IsConnected()) {
+    if (onFail) onFail();
+    return;
+  }
+  if (isFromDisk) InitData();
+  NConnection::UpdateDataTableBackground(
+      shared_from_this(), [onSuccess](const cloud::UpdateUserDataResult&) { if (onSuccess) onSuccess(); },
+      [onFail](const cloud::CloudError& error) {
+        Log::Warning(Log::Line("Save Player Data failed: ", error.message));
+        if (onFail) onFail();
+      },
+      5, isForce);
+}
+
+bool PlayerData::IsLocalDataNew(const PlayerData& record) {
+  return UseProfile::Current().CurrentLevel() >= record.currentLevel;
+}
+
+}  // namespace online

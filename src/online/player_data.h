@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "online/base_data.h"
+#include "shell/prefs_codec.h"
+
+namespace online {
+
+// The cloud-save record of the main profile (table 1, user-data key
+// "DATA_NORMAL_PLAYER"): progress, boosters, tutorials, name and avatar,
+// duel score and tickets, skins, the event games' state, the packs' bought
+// flags and the account id this device is linked to. Fields and JSON member
+// order are the record's format.
+//
+// The values whose owners are not in this build yet (the duel season
+// version, the pack catalogues, the triple-bird and duel tutorial flags) are
+// carried as they arrive and not applied.
+class PlayerData : public BaseData {
+ public:
+  bool isLogin = false;
+  int version = -1;
+  int versionPvP = 0;
+  int currentLevel = 1;
+  int currentLevelPlay = 1;
+  int numReturn = 0;
+  int numAddStand = 0;
+  int numRemoveBomb = 0;
+  int numRemoveCage = 0;
+  int numRemoveEgg = 0;
+  int numNumRemoveSleep = 0;
+  int numRemoveJail = 0;
+  bool isTutedBuyStand = false;
+  bool isTutedReturn = false;
+  std::string namePlayer;
+  std::string linkAvatar;
+  std::string flagLink;
+  int idAvatarLocal = 0;
+  int scorePVP = 0;
+  int adsAndIapTickit = 0;
+  int freeTickitPVP1 = 0;
+  std::string lastTimeOnline;
+  std::string lastTimePlayFab;
+  std::vector<bool> lsPackInApp;
+  std::vector<bool> lsPackNotInApp;
+  // Lists of {"idBird","idSkin"} records, kept as the profile stores them.
+  shell::Json currentBird = shell::Json::array();
+  int currentBranchSkin = 0;
+  int currentTheme = 0;
+  shell::Json lsOwnedBirdSkin = shell::Json::array();
+  std::vector<int> lsOwnedBranchSkin;
+  std::vector<int> lsOwnedThemeSkin;
+  bool tutConnectBirdMNGame = false;
+  int versionConnectBirdMNGame = 0;
+  std::vector<int> lsGiftConnectBirdMNGame;
+  int pointConnectBirdMNGame = 0;
+  bool wasCompleteConnectBirdMNGame = false;
+  bool tutTripleBirdMNGame = false;
+  int versionTripleBirdMNGame = 0;
+  std::vector<int> lsGiftTripleBirdMNGame;
+  int pointTripleBirdMNGame = 0;
+  bool wasCompleteTripleBirdMNGame = false;
+  int tickitFreeConnectBirdMNGame = 0;
+  int tickitFreeTripleBirdMNGame = 0;
+  int tickitBuy = 0;
+  bool tutPvP = false;
+  std::string linkedId;
+
+  // A copy of the profile.
+  PlayerData();
+
+  void InitData() override;
+  void SetLocalData() override;
+  void SetData(std::string_view json) override;
+  void SaveToCloud(SaveSuccess onSuccess, SaveFail onFail, double timeout, bool isForce) override;
+  std::string ToJson() const override;
+  NDataTable table() const override { return NDataTable::PlayerData; }
+
+  // Applies another record to the profile, then mirrors the profile again.
+  void SetData(const PlayerData& record);
+  // The same with the save version frozen (a downloaded record).
+  void SetDataSync(const PlayerData& record);
+  // The record a JSON text describes: members matched by name; a member the
+  // text lacks keeps the value this record has. Nothing for text that is not
+  // such a record.
+  std::optional<PlayerData> Parse(std::string_view json) const;
+
+  // Online and logged in: rebuilds (isFromDisk) and pushes in the background
+  // with a 5-second time-out; otherwise onFail at once.
+  void SaveData(std::function<void()> onSuccess, std::function<void()> onFail, bool isFromDisk, bool isForce);
+
+  // The profile's level is at least the record's: local wins a tie.
+  static bool IsLocalDataNew(const PlayerData& record);
+
+  shell::Json ToJsonValue() const;
+};
+
+}  // namespace online

@@ -1,0 +1,35 @@
+#include "progression/lose_box.h"
+
+#include "platform/ui/selectable.h"
+#include "puzzle/game_links.h"
+#include "shell/path_templates.h"
+#include "shell/popup_builders.h"
+
+namespace progression {
+
+LoseBox* LoseBox::instance() { return shell::BoxInstance<LoseBox>::Get(); }
+
+LoseBox* LoseBox::Setup(bool /*isSaveBox*/, std::function<void()> /*actionOpenBoxSave*/) {
+  bool made = false;
+  LoseBox* box = shell::BoxInstance<LoseBox>::LoadOnce(shell::PathTemplates::LOSE_BOX, made);
+  if (box && made) box->Init();
+  return box;
+}
+
+void LoseBox::Init() {
+  if (ui::Button* replay = replayBtn.get()) {
+    replay->onClick.RemoveAllListeners();
+    replay->onClick.AddListener([self = RefAs<LoseBox>()] {
+      if (LoseBox* box = self.get()) box->OnClickReplay();
+    });
+  }
+}
+
+void LoseBox::OnClickReplay() {
+  shell::PlayClickSound();
+  // No interstitial is shown before the replay until the ads facade exists.
+  Close();
+  puzzle::LoadScene("GamePlay");
+}
+
+}  // namespace progression

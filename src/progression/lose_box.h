@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/engine/handle.h"
+#include "shell/base_box.h"
+
+namespace ui {
+class Button;
+}
+
+namespace progression {
+
+// The popup of a lost level: replay plays the same level again.
+class LoseBox : public shell::BaseBox {
+ public:
+  engine::Ref<ui::Button> replayBtn;
+
+  static LoseBox* instance();
+  // Made from "UI/Popups/LoseBox" once per scene and kept; both arguments are
+  // ignored. The caller shows it.
+  static LoseBox* Setup(bool isSaveBox = false, std::function<void()> actionOpenBoxSave = {});
+
+  void Init();
+  void OnClickReplay();
+};
+
+}  // namespace progression

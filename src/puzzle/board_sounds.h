@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+#include "shell/music_manager.h"
+
+namespace engine {
+class AudioSource;
+}
+
+// The board's sounds, through the root's audio service. Named sounds keep a
+// minimum gap between two plays (a flock taking off plays one flap, not
+// twenty); everything is silent while the player has switched sound off. A
+// gameplay scene booted without the root (tests, tools) plays them on the
+// birds' own sources with the same gaps.
+namespace puzzle {
+
+using shell::NameMusic;
+
+// The gap of a named sound without the root, seconds of game time.
+float GapOf(NameMusic name);
+
+// A named sound; `source` is the bird's own, used without the root.
+void PlayOneShot(NameMusic name, std::string_view clip, engine::AudioSource* source);
+// An effect sound.
+void PlaySingle(std::string_view clip);
+// The win jingle: it needs music switched on as well as sound.
+void PlayWinSound();
+
+}  // namespace puzzle

@@ -1,0 +1,115 @@
+#include "puzzle/game_play_controller.h"
+
+#include "platform/anim/skeleton_animation.h"
+#include "platform/device/unbiased_clock.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "puzzle/bird_base.h"
+#include "puzzle/game_links.h"
+#include "puzzle/gameplay_parts.h"
+#include "puzzle/level.h"
+#include "puzzle/return_controller.h"
+#include "shell/force_update_controller.h"
+#include "shell/game_controller.h"
+#include "shell/time_manager.h"
+#include "shell/use_profile.h"
+
+namespace puzzle {
+
+namespace {
+
+// Day starts further apart than this are different days.
+constexpr int64_t kLastSecondOfDay = 86399;
+
+#ifndef NDEBUG
+// The board's developer keys lock, free and send birds to sleep; they are
+// compiled into development builds only.
+constexpr bool kDeveloperKeys = true;
+#else
+constexpr bool kDeveloperKeys = false;
+#endif
+
+}  // namespace
+
+void GamePlayController::OnAwake() {
+  SetCurrentScene(shell::SceneType::GamePlay);
+  Init();
+}
+
+void GamePlayController::InitLevel() {
+  Level* lvl = level.get();
+  if (!lvl) return;
+  state = StateGame::Loading;
+  lvl->Init();
+}
+
+void GamePlayController::Init() {
+  if (CurrentModeGame() == ModeGame::Campaign) {
+    SetCurrentScene(shell::SceneType::GamePlay);
+    InitLevel();
+    if (ReturnController* undo = returnController.get()) undo->Init();
+    if (IQScoreControllerBase* iq = iqScoreController.get()) iq->Init();
+    if (ScoreControllerBase* score = scoreController.get()) score->Init();
+  } else {
+    if (ReturnController* undo = returnController.get()) undo->Init();
+    if (ScoreControllerBase* score = scoreController.get()) score->Init();
+    InitLevel();
+  }
+  if (MiniGameControllerBase* mini = miniGameController.get()) mini->Init();
+  ResetDay();
+  if (shell::GameController* app = shell::GameController::Instance()) {
+    if (shell::ForceUpdateController* update = app->forceUpdateController.get()) update->InitHome();
+  }
+}
+
+bool GamePlayController::IsShowRate() const {
+  const shell::UseProfile profile = shell::UseProfile::Current();
+  if (!profile.CanShowRate()) return false;
+  const int won = profile.CurrentLevelPlay() - 1;
+  const float start = RemoteFloat("level_start_show_rate", 5);
+  const int max = RemoteInt("max_level_show_rate", 31);
+  const float level = static_cast<float>(won);
+  if (level < start) return false;
+  if (level == start) return true;
+  return won <= max && won % 10 == 1;
+}
+
+void GamePlayController::ResetDay() {
+  shell::UseProfile profile = shell::UseProfile::Current();
+  const device::DateTime now = device::UnbiasedClock::Current().Now();
+  const int64_t apart = shell::TimeManager::CaculateTime(shell::TimeManager::ParseTimeStartDay(profile.LastTimeOnline()),
+                                                         shell::TimeManager::ParseTimeStartDay(now));
+  if (apart <= kLastSecondOfDay) return;
+  profile.SetLastTimeOnline(now);
+  if (MiniGameControllerBase* mini = miniGameController.get()) mini->ResetDay();
+  profile.SetHasPackInWeekToday(false);
+  profile.SetHasPackWeekendToday(false);
+  profile.SetCurrentPackInWeek("");
+  profile.SetCurrentPackWeekend("");
+}
+
+void GamePlayController::OnFrame() {
+  if (!kDeveloperKeys) return;
+  const engine::Input& input = engine().input();
+  const bool lock = input.GetKeyDown(engine::Key::kQ);
+  const bool free = input.GetKeyDown(engine::Key::kC);
+  const bool sleep = input.GetKeyDown(engine::Key::kE);
+  const bool wake = input.GetKeyDown(engine::Key::kR);
+  if (!lock && !free && !sleep && !wake) return;
+  for (BirdBase* bird : engine().FindObjectsOfType<BirdBase>()) {
+    if (lock) bird->SetIsLockMove(true);
+    if (free) bird->SetIsLockMove(false);
+    if (sleep) {
+      bird->PlayAnim(BirdBase::PRE_SLEEP, false, [ref = bird->RefAs<BirdBase>()] {
+        if (BirdBase* b = ref.get()) b->PlayAnim(BirdBase::SLEEP, true);
+      });
+    }
+    if (wake) {
+      bird->PlayAnim(BirdBase::WAKE_UP, false, [ref = bird->RefAs<BirdBase>()] {
+        if (BirdBase* b = ref.get()) b->PlayAnim(BirdBase::IDLE, true);
+      });
+    }
+  }
+}
+
+}  // namespace puzzle

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/engine/handle.h"
+
+namespace engine {
+class Engine;
+class Object;
+}  // namespace engine
+
+namespace shell {
+class BaseBox;
+}
+
+// The parts of a gameplay scene that subsystems built after the puzzle
+// supply: the combo score (duels), the level IQ score and the level-end
+// popups (progression), the event mini-game switch. The puzzle owns these
+// bases and calls them; the other subsystems derive from them and plug their
+// parts into the "GamePlay" scene, so no folder depends on one built later.
+namespace puzzle {
+
+class GamePlayController;
+
+// The combo score: completed branches that follow one another quickly score
+// more.
+class ScoreControllerBase : public engine::Component {
+ public:
+  // Resets the combo; at every gameplay-scene start.
+  virtual void Init() = 0;
+  // One completed branch, as its birds fly off. The IQ text (and in a duel
+  // the match total) is up to date when it returns.
+  virtual void AddScore() = 0;
+  // Undo in a duel: takes the last step back when the undone move completed
+  // a branch; ends the combo either way.
+  virtual void ReturnScore(bool isDownScore) = 0;
+};
+
+// The IQ score gathered in the current level.
+class IQScoreControllerBase : public engine::Component {
+ public:
+  int score = 0;
+  // At every campaign scene start: shows 0.
+  virtual void Init() = 0;
+  // Adds and shows the new total.
+  virtual void ShowText(int add) = 0;
+};
+
+// The event mini-game selected by remote configuration.
+class MiniGameControllerBase : public engine::Component {
+ public:
+  virtual void Init() = 0;
+  // A new local day began since the player was last online.
+  virtual void ResetDay() = 0;
+  virtual void OpenMiniGameBox() = 0;
+};
+
+// The popups that end a level. Each returns the box to show (nullptr when
+// its template is missing); the caller shows it.
+struct LevelEndPopups {
+  std::function<shell::BaseBox*()> winBox;
+  std::function<shell::BaseBox*()> rateBox;
+  std::function<shell::BaseBox*()> rateFeatureBox;
+  std::function<shell::BaseBox*()> loseBox;
+};
+// The process's level-end popups; main thread only.
+LevelEndPopups& LevelEnd();
+
+// What a part builder gets while the "GamePlay" scene is built, and what it
+// hands back for the scene root to wire.
+struct GamePlaySceneParts {
+  engine::Object* root = nullptr;  // the scene root's object
+  engine::Object* hud = nullptr;   // the overlay canvas of the screen
+  engine::Ref<ScoreControllerBase> scoreController;
+  engine::Ref<IQScoreControllerBase> iqScoreController;
+  engine::Ref<MiniGameControllerBase> miniGameController;
+};
+using GamePlayPartBuilder = std::function<void(engine::Engine&, GamePlaySceneParts&)>;
+
+// Adds (or, under the same name, replaces) a builder; builders run in the
+// order first added, after the board is built and before the scene root.
+void AddGamePlayPart(std::string name, GamePlayPartBuilder builder);
+void RunGamePlayParts(engine::Engine& engine, GamePlaySceneParts& parts);
+
+}  // namespace puzzle

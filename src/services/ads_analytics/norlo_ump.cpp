@@ -1,0 +1,115 @@
+#include "services/ads_analytics/norlo_ump.h"
+
+#include <memory>
+
+#include "platform/consent/consent_information.h"
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/routine.h"
+#include "shell/game_controller.h"
+#include "shell/remote_config_controller.h"
+
+namespace ads_analytics {
+namespace {
+
+using engine::Log;
+
+// One decision: its callback, which answers once, and the two racing routines.
+struct Decision {
+  std::function<void(bool)> onConsentValidated;
+  bool answered = false;
+  engine::RoutineHandle loadConfigCrountine;
+  engine::RoutineHandle timeOutCrountine;
+
+  void Answer(bool consent) {
+    if (answered) return;
+    answered = true;
+    if (onConsentValidated) onConsentValidated(consent);
+  }
+};
+
+void RequestConsent(const std::shared_ptr<Decision>& decision) {
+  consent::ConsentInformation& platform = consent::ConsentInformation::Of(engine::Engine::Current());
+  consent::RequestParameters parameters;
+  parameters.tagForUnderAgeOfConsent = false;
+  platform.Update(parameters, [decision, &platform](std::optional<consent::FormError> error) {
+    if (error) {
+      Log::Error(Log::Line("VantrelUMP > OnConsentInfoUpdated === Error: ", error->message));
+      decision->Answer(false);
+      return;
+    }
+    if (platform.consentStatus() != consent::ConsentStatus::kRequired) {
+      Log::Info(Log::Line("VantrelUMP > OnConsentInfoUpdated === ConsentStatus: ",
+                          consent::ConsentStatusName(platform.consentStatus())));
+      decision->Answer(true);
+      return;
+    }
+    platform.LoadForm([decision](std::shared_ptr<consent::ConsentForm> form, std::optional<consent::FormError> loadError) {
+      if (loadError || !form) {
+        Log::Error(Log::Line("VantrelUMP > OnConsentInfoUpdated === ConsentForm load error: ",
+                             loadError ? loadError->message : "no form"));
+        decision->Answer(false);
+        return;
+      }
+      form->Show([decision](std::optional<consent::FormError> showError) {
+        if (showError) {
+          Log::Error(Log::Line("VantrelUMP > OnConsentInfoUpdated === ConsentForm load error: ", showError->message));
+          decision->Answer(false);
+          return;
+        }
+        decision->Answer(true);
+      });
+    });
+  });
+}
+
+engine::Routine WaitForFetch(std::shared_ptr<Decision> decision) {
+  co_await engine::WaitUntil{[] { return shell::RemoteConfigController::isFetchDone(); }};
+  decision->timeOutCrountine.Stop();
+  if (shell::RemoteConfigController::GetBoolConfig(NorloUMP::ON_OFF_CMP, true)) {
+    RequestConsent(decision);
+  } else {
+    decision->Answer(true);
+  }
+}
+
+engine::Routine TimeOut(std::shared_ptr<Decision> decision) {
+  co_await engine::Wait{NorloUMP::kFetchWaitSeconds};
+  decision->loadConfigCrountine.Stop();
+  decision->Answer(true);
+}
+
+}  // namespace
+
+bool NorloUMP::IsChooseCMP() { return engine::Engine::Current().prefs().GetInt(IS_CHOOSE_CMP, 0) == 1; }
+
+void NorloUMP::SetIsChooseCMP(bool value) {
+  engine::Prefs& prefs = engine::Engine::Current().prefs();
+  prefs.SetInt(IS_CHOOSE_CMP, value ? 1 : 0);
+  prefs.Save();
+}
+
+void NorloUMP::ShowConsentForm(std::function<void(bool)> onConsentValidated) {
+  auto decision = std::make_shared<Decision>();
+  decision->onConsentValidated = std::move(onConsentValidated);
+  if (IsChooseCMP()) {
+    RequestConsent(decision);
+    return;
+  }
+  if (!device::Device::Of(engine::Engine::Current()).isOnline()) {
+    decision->Answer(true);
+    return;
+  }
+  shell::GameController* root = shell::GameController::Instance();
+  if (!root || !root->isActiveAndEnabled()) {
+    Log::Warning("The consent decision has no application root to wait on; answering yes");
+    decision->Answer(true);
+    return;
+  }
+  decision->loadConfigCrountine = root->StartRoutine(WaitForFetch(decision));
+  decision->timeOutCrountine = root->StartRoutine(TimeOut(decision));
+}
+
+}  // namespace ads_analytics

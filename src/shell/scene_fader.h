@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace ui {
+class Image;
+}
+
+namespace shell {
+
+// A scene change behind a full-screen overlay: the overlay's opacity rises by
+// `speed` per second of game time each frame; at full opacity the scene is
+// loaded (replacing the current one), then the overlay fades out at the same
+// rate and goes. While it runs the overlay swallows every tap, and another
+// request is refused with the log line "Already Fading".
+//
+// The overlay lives on its own object that persists across the load.
+class SceneFader : public engine::Component {
+ public:
+  // Starts a fade into `scene`; false when one already runs (or the scene
+  // is unknown).
+  static bool Fade(std::string_view scene, engine::Color color, float speed);
+  static bool IsFading();
+
+  // The overlay's opacity now, 0 to 1 (0 when no fade runs).
+  static float Opacity();
+
+  // ---- set by Fade ----
+  std::string scene;
+  engine::Color color = engine::Color::Black();
+  float speed = 1;
+
+ protected:
+  void OnCreated() override;
+  void OnFrame() override;
+  void OnRemoved() override;
+
+ private:
+  void Apply();
+
+  float alpha_ = 0;
+  bool fadingOut_ = false;
+  ui::Image* overlay_ = nullptr;
+};
+
+}  // namespace shell

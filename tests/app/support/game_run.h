@@ -1,0 +1,93 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/app_setup.h"
+#include "platform/ads/local_mediation.h"
+#include "platform/cloud/local_cloud_client.h"
+#include "platform/consent/local_consent_information.h"
+#include "platform/device/device.h"
+#include "platform/device/support/stand_in_fixtures.h"
+#include "platform/device/unbiased_clock.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/headless_app.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/remote/local_remote_platform.h"
+#include "shell/application_start.h"
+#include "shell/game_controller.h"
+
+namespace app::testing {
+
+// One run of the real game, headless, as a player's device: a data folder
+// that later runs of the same test reuse (a second start), the local stand-in
+// of every service, and the unbiased clock at a moment the test picks.
+class GameRun {
+ public:
+  explicit GameRun(const std::filesystem::path& folder, std::unique_ptr<engine::Prefs> prefs = nullptr)
+      : app_(Options(std::move(prefs))) {
+    device = &device::LocalDevice::InstallOn(app_.engine());
+    device->SetPersistentDataPath(folder);
+    remote = &remote::LocalRemotePlatform::InstallOn(app_.engine());
+    consent = &consent::LocalConsentInformation::InstallOn(app_.engine());
+    cloud = &cloud::LocalCloudClient::InstallOn(app_.engine());
+    ads = &ads::LocalMediation::InstallOn(app_.engine());
+    RegisterAll(app_.engine());
+  }
+
+  static engine::HeadlessOptions Options(std::unique_ptr<engine::Prefs> prefs) {
+    engine::HeadlessOptions options;
+    options.resourcesDir = PERCHLINE_RESOURCES_DIR;
+    options.prefs = std::move(prefs);
+    return options;
+  }
+
+  // The start hook, then the first scene.
+  void Start() {
+    shell::ApplicationStart::OnStartBeforeSceneLoad();
+    app_.Boot("LoadingScene");
+  }
+
+  // One frame, then a moment for the service threads to hand their work back.
+  void Frame() {
+    app_.Step();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+  }
+  // Frames until `done` holds, at most `seconds` of game time; true when it held.
+  template <typename Pred>
+  bool FramesUntil(Pred done, double seconds) {
+    const int limit = static_cast<int>(seconds * engine::HeadlessApp::kStepsPerSecond);
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+  // Whole seconds of frames without pausing for threads (long quiet stretches).
+  void Advance(double seconds) { app_.Advance(seconds); }
+
+  double now() const { return const_cast<GameRun*>(this)->app_.engine().time().unscaledTime(); }
+  const std::string& scene() const { return app_.activeScene(); }
+  shell::GameController* root() const { return shell::GameController::Instance(); }
+  engine::Engine& engine() { return app_.engine(); }
+  engine::HeadlessApp& app() { return app_; }
+
+  device::LocalDevice* device = nullptr;
+  remote::LocalRemotePlatform* remote = nullptr;
+  consent::LocalConsentInformation* consent = nullptr;
+  cloud::LocalCloudClient* cloud = nullptr;
+  ads::LocalMediation* ads = nullptr;
+
+ private:
+  engine::HeadlessApp app_;
+};
+
+}  // namespace app::testing

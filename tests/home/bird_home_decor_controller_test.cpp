@@ -1,0 +1,50 @@
+#include "home/bird_home_decor_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/device/support/stand_in_fixtures.h"
+#include "platform/engine/headless_app.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene_manager.h"
+#include "shell/use_profile.h"
+
+namespace home {
+namespace {
+
+class BirdHomeDecorControllerTest : public ::testing::Test {
+ protected:
+  BirdHomeDecorControllerTest() {
+    app.engine().scenes().Register("Scene", [](engine::Engine& e) { e.CreateObject("Main Camera"); });
+    app.Boot("Scene");
+    registry = app.engine().CreateObject("Root")->AddComponent<BirdHomeDecorController>();
+  }
+  device::testing::LogLines log;
+  engine::HeadlessApp app;
+  BirdHomeDecorController* registry = nullptr;
+};
+
+TEST_F(BirdHomeDecorControllerTest, OwnedBirdsComeFromTheProfileAndAnUnreadableListIsWrittenEmpty) {
+  shell::UseProfile profile = shell::UseProfile::Current();
+  for (const char* stored : {"", "{x", "\"3\""}) {
+    profile.SetBirdOfPlayer(stored);
+    registry->Init();
+    EXPECT_TRUE(registry->lsCurrentBirdHomeDecor.empty()) << stored;
+    EXPECT_EQ(profile.BirdOfPlayer(), "[]") << stored;
+  }
+  profile.SetBirdOfPlayer("[0,3]");
+  registry->Init();
+  EXPECT_EQ(registry->lsCurrentBirdHomeDecor, (std::vector<int>{0, 3}));
+}
+
+TEST_F(BirdHomeDecorControllerTest, UnlockingAnOwnedBirdAgainDoesNotOwnItTwice) {
+  registry->Init();
+  registry->UnlockBirdHomeDecor(5);
+  registry->UnlockBirdHomeDecor(5);
+  registry->UnlockBirdHomeDecor(1);
+  EXPECT_EQ(shell::UseProfile::Current().BirdOfPlayer(), "[5,1]");
+  EXPECT_TRUE(registry->HasOwnedBird(1));
+  EXPECT_FALSE(registry->HasOwnedBird(0));
+}
+
+}  // namespace
+}  // namespace home

@@ -1,0 +1,147 @@
+// The popups that end a level, reached as a player reaches them: by winning.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+#include "progression/dialogue_rate.h"
+#include "progression/lose_box.h"
+#include "progression/win_box.h"
+#include "puzzle/support/gameplay_harness.h"
+#include "shell/box_controller.h"
+#include "shell/path_templates.h"
+
+namespace progression {
+namespace {
+
+using puzzle::testing::GameplayHarness;
+using puzzle::testing::MakeLevel;
+
+// One completion wins the level.
+const puzzle::LevelConfig kOneMove = MakeLevel({{{0, 0, 0}}, {{0}}});
+
+class LevelEndTest : public ::testing::Test {
+ protected:
+  // Wins level `number` and waits for its popup to finish scaling in.
+  void Win(int number) {
+    game.SetLevel(number + 1, kOneMove);
+    ASSERT_TRUE(game.BootPlaying(number, kOneMove));
+    game.Move(1, 0);
+    ASSERT_TRUE(game.app().StepUntil([&] { return shell::BoxController::Instance().Top() != nullptr; }, 6));
+    game.app().Advance(0.6);
+  }
+  bool NextLevelLoaded(int number) {
+    return game.WaitPlaying() && game.level().levelName == puzzle::LevelResourceName(true, number);
+  }
+
+  GameplayHarness game;
+};
+
+TEST_F(LevelEndTest, TheWinPopupBooksTheLevelIQScoreAndItsNextButtonLoadsTheNextLevel) {
+  game.profile().SetIQScore(7);
+  Win(2);
+  WinBox* box = WinBox::instance();
+  ASSERT_NE(box, nullptr);
+  const int level = game.root().iqScoreController->score;
+  EXPECT_GT(level, 0);
+  EXPECT_EQ(game.profile().IQScore(), 7 + level);
+  EXPECT_EQ(box->iqScoreText->text, std::to_string(level));
+  // Setup again in the same scene keeps the popup and refreshes it.
+  EXPECT_EQ(WinBox::Setup(), box);
+  EXPECT_EQ(game.profile().IQScore(), 7 + 2 * level);
+
+  game.app().Tap(&box->nextLevelBtn->object());
+  game.app().Step();
+  EXPECT_TRUE(NextLevelLoaded(3));
+}
+
+TEST_F(LevelEndTest, TheBackKeyOnTheWinPopupAlsoLeadsOn) {
+  Win(2);
+  ASSERT_NE(WinBox::instance(), nullptr);
+  game.app().PressBack();
+  game.app().Step();
+  EXPECT_TRUE(NextLevelLoaded(3));
+}
+
+TEST_F(LevelEndTest, ARatingLevelAsksForStarsAndItsCloseLeadsOn) {
+  Win(5);
+  EXPECT_EQ(WinBox::instance(), nullptr);
+  DialogueRate* rate = DialogueRate::instance();
+  ASSERT_NE(rate, nullptr);
+  // The level's IQ score is booked here too.
+  EXPECT_EQ(game.profile().IQScore(), game.root().iqScoreController->score);
+
+  // Confirming without a star does nothing.
+  game.app().Tap(&rate->btnConfirm->object());
+  EXPECT_EQ(shell::BoxController::Instance().Top(), rate);
+
+  game.app().Tap(&rate->lstBtnStar[2]->object());
+  EXPECT_EQ(rate->countStar, 3);
+  std::vector<std::string> sprites;
+  for (const auto& image : rate->lstImgStar) sprites.push_back(image->sprite);
+  EXPECT_THAT(sprites, ::testing::ElementsAre("icon_star", "icon_star", "icon_star", "icon_star_empty",
+                                              "icon_star_empty"));
+
+  // Fewer than five stars: thanks, and the popup comes back on the next rating level.
+  game.app().Tap(&rate->btnConfirm->object());
+  game.app().Step();
+  EXPECT_TRUE(game.profile().CanShowRate());
+  EXPECT_TRUE(NextLevelLoaded(6));
+}
+
+TEST_F(LevelEndTest, FiveStarsStopTheRatingPopupForGood) {
+  Win(11);
+  DialogueRate* rate = DialogueRate::instance();
+  ASSERT_NE(rate, nullptr);
+  rate->ClickStar(5);
+  game.app().Tap(&rate->btnConfirm->object());
+  game.app().Step();
+  EXPECT_FALSE(game.profile().CanShowRate());
+  EXPECT_TRUE(NextLevelLoaded(12));
+}
+
+TEST_F(LevelEndTest, TheFeatureRatingPopupStopsAfterAnyRating) {
+  game.Boot(1);
+  DialogueRateFeature* rate = DialogueRateFeature::Setup();
+  ASSERT_NE(rate, nullptr);
+  rate->Show();
+  game.app().Advance(0.6);
+  rate->RateAction();
+  EXPECT_TRUE(game.profile().CanShowRate());  // no star yet
+  rate->ClickStar(1);
+  rate->RateAction();
+  EXPECT_FALSE(game.profile().CanShowRate());
+}
+
+TEST_F(LevelEndTest, TheLosePopupReplaysTheSameLevel) {
+  ASSERT_TRUE(game.BootPlaying(4, kOneMove));
+  LoseBox* lose = LoseBox::Setup();
+  ASSERT_NE(lose, nullptr);
+  EXPECT_EQ(LoseBox::Setup(), lose);
+  lose->Show();
+  game.app().Advance(0.6);
+  game.app().Tap(&lose->replayBtn->object());
+  game.app().Step();
+  EXPECT_TRUE(NextLevelLoaded(4));
+  EXPECT_EQ(game.profile().CurrentLevel(), 4);
+}
+
+TEST(LevelEndTemplates, EveryPopupTemplateBuildsWithItsBox) {
+  GameplayHarness game;
+  game.Boot(1);
+  const std::vector<std::string_view> paths = {shell::PathTemplates::WIN_BOX, shell::PathTemplates::LOSE_BOX,
+                                               shell::PathTemplates::RATE_GAME_BOX,
+                                               shell::PathTemplates::RATE_GAME_FEATURE_BOX};
+  for (std::string_view path : paths) {
+    engine::Object* top = game.engine().resources().Instantiate(path);
+    ASSERT_NE(top, nullptr) << path;
+    EXPECT_NE(top->GetComponent<shell::BaseBox>(), nullptr) << path;
+    EXPECT_FALSE(top->activeSelf()) << path << " shows only when its box is shown";
+  }
+}
+
+}  // namespace
+}  // namespace progression
