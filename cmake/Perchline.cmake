@@ -13,6 +13,16 @@ function(perchline_warnings target)
   endif()
 endfunction()
 
+# Tests build their case tables from nested aggregates, on which GCC 12's
+# optimiser reports -Wmaybe-uninitialized falsely (fixed in GCC 13); the
+# game's own code keeps the warning.
+function(perchline_test_warnings target)
+  perchline_warnings(${target})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
+endfunction()
+
 # A static library made of every .cpp in a folder of src/ (no subfolders).
 # perchline_library(NAME engine DIR platform/engine DEPS ...)
 function(perchline_library)
@@ -50,7 +60,7 @@ function(perchline_tests)
     target_compile_definitions(${ARG_NAME}_tests PRIVATE
       PERCHLINE_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources"
       PERCHLINE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/fixtures")
-    perchline_warnings(${ARG_NAME}_tests)
+    perchline_test_warnings(${ARG_NAME}_tests)
     gtest_discover_tests(${ARG_NAME}_tests DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${ARG_NAME}" ENVIRONMENT "PERCHLINE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
   endif()
@@ -61,7 +71,7 @@ function(perchline_tests)
     target_compile_definitions(${ARG_NAME}_threads_tests PRIVATE
       PERCHLINE_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources"
       PERCHLINE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/fixtures")
-    perchline_warnings(${ARG_NAME}_threads_tests)
+    perchline_test_warnings(${ARG_NAME}_threads_tests)
     if(NOT TARGET all_threads_tests)
       add_custom_target(all_threads_tests)
     endif()
