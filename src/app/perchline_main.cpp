@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 #include "app/app_setup.h"
@@ -68,9 +69,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (headless) {
+  // Headless and screenshot runs boot the same way; a screenshot keeps its
+  // preferences in memory and has no data folder, so it never touches saved data.
+  auto runHeadless = [&](bool saved, const std::function<int(engine::HeadlessApp&)>& finish) {
     engine::HeadlessOptions options;
-    options.prefs = engine::Prefs::OpenFile(data);
+    if (saved) options.prefs = engine::Prefs::OpenFile(data);
     options.resourcesDir = resourcesDir;
     engine::HeadlessApp app(std::move(options));
     app::RegisterAll(app.engine());
@@ -80,36 +83,29 @@ int main(int argc, char** argv) {
       engine::Log::Error(engine::Log::Line("Unknown scene \"", first, "\""));
       return 2;
     }
-    StartUp(app.engine(), data, offline, false);
+    StartUp(app.engine(), saved ? data : std::filesystem::path(), offline, false);
     app.Boot(first);
     app.Advance(seconds);
-    app.engine().prefs().Save();
-    std::cout << app.DescribeScene();
-    return 0;
-  }
+    return finish(app);
+  };
 
-  // ---- screenshot and window ----
+  if (headless) {
+    return runHeadless(true, [](engine::HeadlessApp& app) {
+      app.engine().prefs().Save();
+      std::cout << app.DescribeScene();
+      return 0;
+    });
+  }
   if (!screenshot.empty()) {
-    engine::HeadlessOptions options;  // in-memory preferences: a screenshot never touches saved data
-    options.resourcesDir = resourcesDir;
-    engine::HeadlessApp app(std::move(options));
-    app::RegisterAll(app.engine());
-    app::RegisterDevScene(app.engine());
-    const std::string first = scene.empty() ? app::FirstScene(app.engine()) : scene;
-    if (!app.engine().scenes().Has(first)) {
-      engine::Log::Error(engine::Log::Line("Unknown scene \"", first, "\""));
-      return 2;
-    }
-    StartUp(app.engine(), {}, offline, false);  // no data folder either
-    app.Boot(first);
-    app.Advance(seconds);
-    std::string error;
-    if (!sdl::RenderScreenshot(app.engine(), screenshot, &error)) {
-      engine::Log::Error(error);
-      return 1;
-    }
-    engine::Log::Info(engine::Log::Line("Wrote ", screenshot));
-    return 0;
+    return runHeadless(false, [&](engine::HeadlessApp& app) {
+      std::string error;
+      if (!sdl::RenderScreenshot(app.engine(), screenshot, &error)) {
+        engine::Log::Error(error);
+        return 1;
+      }
+      engine::Log::Info(engine::Log::Line("Wrote ", screenshot));
+      return 0;
+    });
   }
 
   engine::Log::SetFile((data / "perchline.log").string());
