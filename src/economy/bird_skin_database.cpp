@@ -1,0 +1,116 @@
+#include "economy/bird_skin_database.h"
+
+#include <algorithm>
+
+#include "economy/skin_table_json.h"
+#include "platform/engine/engine.h"
+#include "shell/use_profile.h"
+
+namespace economy {
+namespace {
+
+using shell::Json;
+
+BirdSkinData ReadRow(const Json& row) {
+  BirdSkinData data;
+  const Json& key = row.at("birdSkin");
+  data.birdSkin = BirdSkin(key.at("idBird").get<int>(), key.at("idSkin").get<int>());
+  data.birdType = skin_table::ReadName(row, "birdType", &GiftTypeFromName);
+  data.typeBuy = skin_table::ReadName(row, "typeBuy", &TypeBuyFromName);
+  data.timeWatch = row.value("timeWatch", 0);
+  data.typePack = skin_table::ReadName(row, "typePack", &TypePackIAPFromName);
+  data.inSet = row.value("inSet", false);
+  if (row.contains("themeType")) data.themeType = skin_table::ReadName(row, "themeType", &ThemeTypeFromName);
+  data.animation = row.value("animation", std::string());
+  data.icon = row.value("icon", std::string());
+  return data;
+}
+
+struct Slot {
+  explicit Slot(engine::Engine& engine) : table(BirdSkinDatabase::Load(engine.resources())) {}
+  BirdSkinDatabase table;
+};
+
+template <typename Match>
+const BirdSkinData* LastMatch(const std::vector<BirdSkinData>& rows, Match match) {
+  auto found = std::find_if(rows.rbegin(), rows.rend(), match);
+  return found == rows.rend() ? nullptr : &*found;
+}
+
+bool Contains(const std::vector<BirdSkin>& list, const BirdSkin& key) {
+  return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+}  // namespace
+
+int BirdSkinData::TimeWatched() const { return TimeWatched(engine::Engine::Current().prefs()); }
+
+void BirdSkinData::SetTimeWatched(int value) const { SetTimeWatched(engine::Engine::Current().prefs(), value); }
+
+std::optional<BirdSkinDatabase> BirdSkinDatabase::Parse(std::string_view text, std::string* error) {
+  auto rows = skin_table::ReadRows<BirdSkinData>(kResourceName, text, "listBirdSkinData", &ReadRow, error);
+  if (!rows) return std::nullopt;
+  BirdSkinDatabase table;
+  table.listBirdSkinData = std::move(*rows);
+  return table;
+}
+
+BirdSkinDatabase BirdSkinDatabase::Load(engine::Resources& resources) {
+  return skin_table::LoadTable<BirdSkinDatabase>(resources, kResourceName, &Parse);
+}
+
+const BirdSkinDatabase& BirdSkinDatabase::Of(engine::Engine& engine) { return engine.Extension<Slot>().table; }
+
+const BirdSkinDatabase& BirdSkinDatabase::Current() { return Of(engine::Engine::Current()); }
+
+void BirdSkinDatabase::Install(engine::Engine& engine, BirdSkinDatabase table) {
+  engine.Extension<Slot>().table = std::move(table);
+}
+
+std::vector<BirdSkin> BirdSkinDatabase::OwnedList(const shell::UseProfile& profile) {
+  return shell::ReadJsonList<BirdSkin>(shell::StringHelper::OWNED_BIRD_SKIN, profile.OwnedBirdSkin());
+}
+
+std::vector<BirdSkin> BirdSkinDatabase::CurrentList(const shell::UseProfile& profile) {
+  return shell::ReadJsonList<BirdSkin>(shell::StringHelper::CURRENT_BIRD_SKIN, profile.CurrentBirdSkin());
+}
+
+const BirdSkinData* BirdSkinDatabase::GetBirdSkinData(const BirdSkin& key) const {
+  return LastMatch(listBirdSkinData, [&](const BirdSkinData& row) { return row.birdSkin == key; });
+}
+
+const BirdSkinData* BirdSkinDatabase::GetBirdSkinData(TypePackIAP typePack) const {
+  return LastMatch(listBirdSkinData, [&](const BirdSkinData& row) { return row.typePack == typePack; });
+}
+
+const BirdSkinData* BirdSkinDatabase::GetBirdSkinData(GiftType birdType) const {
+  return LastMatch(listBirdSkinData, [&](const BirdSkinData& row) { return row.birdType == birdType; });
+}
+
+const BirdSkinData* BirdSkinDatabase::GetBirdSkinData(int idBird, int idSkin) const {
+  return GetBirdSkinData(BirdSkin(idBird, idSkin));
+}
+
+bool BirdSkinDatabase::OwnedBirdSkin(const BirdSkin& key) const {
+  return Contains(OwnedList(shell::UseProfile::Current()), key);
+}
+
+bool BirdSkinDatabase::OwnedBirdSkin(TypePackIAP typePack) const {
+  const std::vector<BirdSkin> owned = OwnedList(shell::UseProfile::Current());
+  return std::any_of(listBirdSkinData.begin(), listBirdSkinData.end(), [&](const BirdSkinData& row) {
+    return row.typePack == typePack && Contains(owned, row.birdSkin);
+  });
+}
+
+bool BirdSkinDatabase::OwnedBirdSkin(GiftType birdType) const {
+  const std::vector<BirdSkin> owned = OwnedList(shell::UseProfile::Current());
+  return std::any_of(listBirdSkinData.begin(), listBirdSkinData.end(), [&](const BirdSkinData& row) {
+    return row.birdType == birdType && Contains(owned, row.birdSkin);
+  });
+}
+
+bool BirdSkinDatabase::HasUsedBirdSkin(const BirdSkin& key) const {
+  return Contains(CurrentList(shell::UseProfile::Current()), key);
+}
+
+}  // namespace economy

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "economy/gift_type.h"
+#include "economy/pack_types.h"
+#include "economy/skin_types.h"
+
+namespace engine {
+class Engine;
+class Prefs;
+class Resources;
+}  // namespace engine
+
+namespace shell {
+class UseProfile;
+}
+
+namespace economy {
+
+// One bird skin of the catalogue: its key, the reward kind that grants it,
+// how it is obtained and its views.
+struct BirdSkinData {
+  BirdSkin birdSkin;
+  GiftType birdType = GiftType::None;
+  // The catalogue's queries offer Inapp, Video and SpecialVideo skins only.
+  TypeBuy typeBuy = TypeBuy::Inapp;
+  // Rewarded ads a SpecialVideo skin needs.
+  int timeWatch = 0;
+  TypePackIAP typePack{};
+  // Designer notes; nothing reads them.
+  bool inSet = false;
+  ThemeType themeType = ThemeType::Default;
+  // Template path of the animated preview (the bird of that colour, which
+  // then wears birdSkin.SkinName()).
+  std::string animation;
+  // Sprite name; "" when the preview stands for it.
+  std::string icon;
+
+  // Rewarded ads already watched for this skin (see ReadTimeWatched), in the
+  // given store or the running engine's.
+  int TimeWatched(engine::Prefs& store) const { return ReadTimeWatched(store, birdType); }
+  void SetTimeWatched(engine::Prefs& store, int value) const { WriteTimeWatched(store, birdType, value); }
+  int TimeWatched() const;
+  void SetTimeWatched(int value) const;
+  int TimeRemain() const { return timeWatch - TimeWatched(); }
+
+  // Rows are the same skin when their keys are.
+  bool Equals(const BirdSkinData& other) const { return birdSkin == other.birdSkin; }
+};
+
+// The designers' bird-skin catalogue, the table "tables/BirdSkinDatabase":
+// {"listBirdSkinData": [{"birdSkin": {"idBird", "idSkin"}, "birdType",
+// "typeBuy", "timeWatch", "typePack", "inSet", "themeType", "animation",
+// "icon"}]}, enumeration values by name. Row order matters: lookups answer the
+// last matching row and lists keep catalogue order.
+//
+// Owned and used tests read the profile's lists anew at every call, so a
+// skin granted a moment ago counts at once, in a gameplay scene or not.
+// Main thread only.
+class BirdSkinDatabase {
+ public:
+  static constexpr std::string_view kResourceName = "tables/BirdSkinDatabase";
+
+  std::vector<BirdSkinData> listBirdSkinData;
+
+  // The catalogue, or nothing (and `error`) for text that is not one. A row
+  // with a missing or unknown kind, key or way of buying is left out with an
+  // error line; the rest still loads.
+  static std::optional<BirdSkinDatabase> Parse(std::string_view text, std::string* error = nullptr);
+  // The built-in table; empty (and an error line) when missing or broken.
+  static BirdSkinDatabase Load(engine::Resources& resources);
+  // The engine's catalogue: the built-in table, loaded on first use, unless
+  // one was installed.
+  static const BirdSkinDatabase& Of(engine::Engine& engine);
+  static const BirdSkinDatabase& Current();
+  static void Install(engine::Engine& engine, BirdSkinDatabase table);
+
+  // The profile's lists: every owned skin, and the equipped skin of each bird
+  // colour in the order of equipping. Empty when never written.
+  static std::vector<BirdSkin> OwnedList(const shell::UseProfile& profile);
+  static std::vector<BirdSkin> CurrentList(const shell::UseProfile& profile);
+
+  // Lookups: the last row that matches, or nullptr.
+  const BirdSkinData* GetBirdSkinData(const BirdSkin& key) const;
+  const BirdSkinData* GetBirdSkinData(TypePackIAP typePack) const;
+  const BirdSkinData* GetBirdSkinData(GiftType birdType) const;
+  const BirdSkinData* GetBirdSkinData(int idBird, int idSkin) const;
+  const BirdSkinData* GetDataWithType(TypePackIAP typePack) const { return GetBirdSkinData(typePack); }
+  bool HasInList(TypePackIAP typePack) const { return GetBirdSkinData(typePack) != nullptr; }
+
+  // Owned: the key is in the owned list (a key without a row counts too).
+  bool OwnedBirdSkin(const BirdSkin& key) const;
+  // Some row of that pack, or of that kind, has its key in the owned list.
+  bool OwnedBirdSkin(TypePackIAP typePack) const;
+  bool OwnedBirdSkin(GiftType birdType) const;
+  // The key is in the equipped list.
+  bool HasUsedBirdSkin(const BirdSkin& key) const;
+};
+
+}  // namespace economy

@@ -1,0 +1,16 @@
+#include "economy/skin_catalogues.h"
+
+#include "economy/branch_skin_database.h"
+#include "economy/theme_skin_database.h"
+#include "platform/engine/engine.h"
+#include "shell/use_profile.h"
+
+namespace economy {
+
+void LinkSkinCataloguesToProfile() {
+  shell::ProfileLinks& links = shell::UseProfile::Links();
+  links.hasBranchSkin = [](int id) { return BranchSkinDatabase::Current().GetBranchSkinData(id) != nullptr; };
+  links.hasTheme = [](int id) { return ThemeSkinDatabase::Current().GetThemeData(id) != nullptr; };
+}
+
+}  // namespace economy

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "economy/gift_type.h"
+#include "economy/pack_types.h"
+#include "economy/skin_types.h"
+
+namespace engine {
+class Engine;
+class Prefs;
+class Resources;
+}  // namespace engine
+
+namespace shell {
+class UseProfile;
+}
+
+namespace economy {
+
+// One theme (the board's backdrop) of the catalogue.
+struct ThemeSkinData {
+  // The theme's id, in ThemeType numbering.
+  int id = 0;
+  TypeBuy typeBuy = TypeBuy::Inapp;
+  int timeWatch = 0;
+  GiftType themeType = GiftType::None;
+  TypePackIAP typePack{};
+  // Template path of the backdrop view; "" when the icon is the backdrop.
+  std::string viewTemplate;
+  std::string icon;
+
+  int TimeWatched(engine::Prefs& store) const { return ReadTimeWatched(store, themeType); }
+  void SetTimeWatched(engine::Prefs& store, int value) const { WriteTimeWatched(store, themeType, value); }
+  int TimeWatched() const;
+  void SetTimeWatched(int value) const;
+  int TimeRemain() const { return timeWatch - TimeWatched(); }
+};
+
+// The designers' theme catalogue, the table "tables/ThemeSkinDatabase":
+// {"listThemeSkinData": [{"id", "typeBuy", "timeWatch", "themeType",
+// "typePack", "viewTemplate", "icon"}]}, enumeration values by name. The
+// twin of BranchSkinDatabase: the same lookups and owned tests over the
+// profile's owned themes and current theme. Main thread only.
+class ThemeSkinDatabase {
+ public:
+  static constexpr std::string_view kResourceName = "tables/ThemeSkinDatabase";
+
+  std::vector<ThemeSkinData> listThemeSkinData;
+
+  static std::optional<ThemeSkinDatabase> Parse(std::string_view text, std::string* error = nullptr);
+  static ThemeSkinDatabase Load(engine::Resources& resources);
+  static const ThemeSkinDatabase& Of(engine::Engine& engine);
+  static const ThemeSkinDatabase& Current();
+  static void Install(engine::Engine& engine, ThemeSkinDatabase table);
+
+  static std::vector<int> OwnedList(const shell::UseProfile& profile);
+
+  const ThemeSkinData* GetThemeData(int id) const;
+  const ThemeSkinData* GetThemeData(ThemeType id) const { return GetThemeData(static_cast<int>(id)); }
+  const ThemeSkinData* GetThemeData(TypePackIAP typePack) const;
+  const ThemeSkinData* GetThemeData(GiftType themeType) const;
+  bool HasInList(TypePackIAP typePack) const { return GetThemeData(typePack) != nullptr; }
+
+  bool OwnedThemeSkin(int id) const;
+  bool OwnedThemeSkin(TypePackIAP typePack) const;
+  bool HasUsedTheme(int id) const;
+};
+
+}  // namespace economy
