@@ -14,6 +14,7 @@
 #include "platform/engine/resources.h"
 #include "progression/progression_setup.h"
 #include "puzzle/bird_base.h"
+#include "puzzle/extral_play_controller.h"
 #include "puzzle/game_play_controller.h"
 #include "puzzle/gameplay_scene.h"
 #include "puzzle/level.h"
@@ -93,6 +94,44 @@ void BM_IdleFrameOfTheLargestLevel(benchmark::State& state) {
   state.counters["level"] = number;
 }
 BENCHMARK(BM_IdleFrameOfTheLargestLevel)->Unit(benchmark::kMicrosecond);
+
+// The shipped level with the most obstacles (then the most birds).
+int LargestObstacleLevel() {
+  engine::HeadlessOptions options;
+  options.resourcesDir = PERCHLINE_RESOURCES_DIR;
+  engine::HeadlessApp app(std::move(options));
+  int best = 1;
+  std::pair<size_t, size_t> most{0, 0};
+  for (int number = 1; number <= puzzle::kMaxLevel; ++number) {
+    const std::string* text = app.engine().resources().LoadText(puzzle::LevelResourceName(true, number));
+    if (!text) continue;
+    const puzzle::LevelParse parse = puzzle::ParseLevelConfig(*text);
+    if (!parse.config) continue;
+    size_t birds = 0;
+    for (const puzzle::StandConfig& stand : parse.config->standConfig) birds += stand.idBirds.size();
+    const std::pair<size_t, size_t> size{parse.config->extralsConfig.size(), birds};
+    if (size > most) {
+      most = size;
+      best = number;
+    }
+  }
+  return best;
+}
+
+void BM_FrameOfTheLargestObstacleLevel(benchmark::State& state) {
+  static const int number = LargestObstacleLevel();
+  Board board(number);
+  puzzle::ExtralPlayController* extrals = board.root().extralPlayController.get();
+  board.app->StepUntil([extrals] { return !extrals || extrals->IsExtralsReady(); });
+  int live = 0;
+  if (extrals) {
+    for (const auto& ref : extrals->extralInGame) live += ref && ref->state == puzzle::StateExtral::Life ? 1 : 0;
+  }
+  for (auto _ : state) board.app->Step();
+  state.counters["obstacles"] = live;
+  state.counters["level"] = number;
+}
+BENCHMARK(BM_FrameOfTheLargestObstacleLevel)->Unit(benchmark::kMicrosecond);
 
 void BM_AcceptedMoveDataStep(benchmark::State& state) {
   // Two birds go back and forth between two branches with room for five, so

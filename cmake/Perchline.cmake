@@ -61,7 +61,7 @@ function(perchline_tests)
       PERCHLINE_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources"
       PERCHLINE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/fixtures")
     perchline_test_warnings(${ARG_NAME}_tests)
-    gtest_discover_tests(${ARG_NAME}_tests DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${ARG_NAME}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       PROPERTIES LABELS "${ARG_NAME}" ENVIRONMENT "PERCHLINE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
   endif()
   if(threaded)
@@ -76,7 +76,7 @@ function(perchline_tests)
       add_custom_target(all_threads_tests)
     endif()
     add_dependencies(all_threads_tests ${ARG_NAME}_threads_tests)
-    gtest_discover_tests(${ARG_NAME}_threads_tests DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${ARG_NAME}_threads_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       PROPERTIES LABELS "threads;${ARG_NAME}" ENVIRONMENT "PERCHLINE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
   endif()
 endfunction()

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "level_rules.h"
+#include "puzzle/board_obstacles.h"
 #include "puzzle/board_rules.h"
 #include "puzzle/board_solver.h"
 #include "puzzle/level_config.h"
@@ -46,11 +47,8 @@ LevelReport CheckLevelText(int level, const std::optional<std::string>& text) {
     report.failure = rule;
     return report;
   }
-  if (!parse.config->extralsConfig.empty()) {
-    report.failure = "has obstacles, which the solver does not play yet";
-    return report;
-  }
-  const puzzle::Board board = puzzle::Board::FromLevel(*parse.config);
+  // The obstacles play along: a bomb level must be won within its count.
+  const puzzle::ObstacleBoard board = puzzle::ObstacleBoard::FromLevel(*parse.config);
   const puzzle::SolveResult solved = puzzle::SolveBoard(board, puzzle::SolverLimits{2'000'000});
   report.nodes = solved.nodes;
   if (solved.status == puzzle::SolveStatus::kUnsolvable) {

@@ -66,16 +66,35 @@ struct LevelShape {
 // finer shuffles as levels rise, with an easier level after each hard one.
 LevelShape ShapeFor(int level);
 
+// The obstacle kinds a level of a folder carries, one obstacle each: on an
+// introduction level only its kind; from ten levels after the folder's first
+// introduction (and never before level 21) a share of the other levels,
+// rising slowly, mixes the kinds introduced so far, with more of them on one
+// level later on. The easy level after each hard one has none. A function of
+// the folder and level number alone.
+std::vector<puzzle::ExtralPlayType> ObstacleKindsFor(LevelFolder folder, int level);
+
+// The bomb's slack: moves the countdown leaves beyond the moves the proven
+// win takes to defuse it. Generous on the introduction, tighter later.
+int BombSlackFor(LevelFolder folder, int level);
+
 struct GeneratedLevel {
   puzzle::LevelConfig config;
   LevelShape shape;
-  // The solver's winning taps; the level is proven solvable by them.
+  // The solver's winning taps, obstacles in play (a bomb's count included);
+  // the level is proven solvable by them.
   std::vector<puzzle::SolverMove> solution;
   // Deals tried before this one was kept.
   int attempts = 0;
 };
 
 GeneratedLevel GenerateLevel(uint64_t seed, LevelFolder folder, int level);
+
+// Places obstacles of `kinds` on a plain level by the design rules, or
+// nothing when this draw finds no place for one of them. A bomb's countdown
+// is left at a placeholder; the generator sets it once a win is found.
+std::optional<puzzle::LevelConfig> PlaceObstacles(const puzzle::LevelConfig& plain, std::span<const puzzle::ExtralPlayType> kinds,
+                                                  LevelFolder folder, int level, LevelRng& rng);
 
 // The file text of a generated level (compact, one line, newline-terminated).
 std::string LevelFileText(const puzzle::LevelConfig& config);

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
       std::printf("Level_%d: %s\n", solutionOf, text ? parse.error.c_str() : "missing");
       return 1;
     }
-    const puzzle::SolveResult solved = puzzle::SolveBoard(puzzle::Board::FromLevel(*parse.config), {2'000'000});
+    const puzzle::SolveResult solved = puzzle::SolveBoard(puzzle::ObstacleBoard::FromLevel(*parse.config), {2'000'000});
     if (solved.status != puzzle::SolveStatus::kSolved) {
       std::printf("Level_%d: no win found\n", solutionOf);
       return 1;

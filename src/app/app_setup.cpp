@@ -1,6 +1,7 @@
 #include "app/app_setup.h"
 
 #include "app/loading_scene.h"
+#include "economy/skin_catalogues.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
 #include "shell/scene_name.h"
@@ -9,6 +10,7 @@
 #include "minigames/mini_game_controller.h"
 #include "progression/progression_setup.h"
 #include "puzzle/gameplay_scene.h"
+#include "puzzle/tutorial_controller.h"
 #include "pvp/score_controller.h"
 
 namespace app {
@@ -30,6 +32,9 @@ void RegisterAll(engine::Engine& engine) {
   pvp::RegisterPvp(engine);
   minigames::RegisterMiniGames(engine);
   puzzle::RegisterPuzzle(engine);
+  puzzle::RegisterTutorialHands(engine);
+  // Stored branch-skin and theme ids are checked against the catalogues.
+  economy::LinkSkinCataloguesToProfile();
 }
 
 std::string FirstScene(engine::Engine& engine) {

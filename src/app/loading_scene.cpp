@@ -9,6 +9,8 @@
 #include "online/player_data.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
+#include "puzzle/tutorial_controller.h"
+#include "puzzle/tutorial_manager.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "services/ads_analytics/analytics_controller.h"
 #include "services/ads_analytics/norlo_ump.h"
@@ -43,6 +45,9 @@ void InstallStartupHooks() {
   hooks.showConsentForm = [](shell::GameController&, std::function<void(bool)> answer) {
     ads_analytics::NorloUMP::ShowConsentForm(std::move(answer));
   };
+  hooks.tutorialManagerInit = [](shell::GameController& root) {
+    if (auto* tutorials = root.tutorialManager.get()) tutorials->Init();
+  };
   hooks.admobAdsInit = [](shell::GameController& root) {
     if (auto* ads = root.admobAds.get()) ads->Init();
   };
@@ -71,6 +76,10 @@ void BuildLoadingScene(engine::Engine& engine) {
   auto* login = root->AddComponent<online::LoginController>();
   auto* centre = root->AddComponent<home::NotificationController>();
   auto* birds = root->AddComponent<home::BirdHomeDecorController>();
+  auto* tutorials = root->AddComponentWith<puzzle::TutorialManager>([](puzzle::TutorialManager& t) {
+    t.handTut = puzzle::kHandTutTemplate;
+    t.handTutConfig = puzzle::kHandTutConfigTemplate;
+  });
   // The popup stack and the quit guard persist with the root.
   engine.CreateObject("BoxController", root)->AddComponent<shell::BoxController>();
   root->AddComponent<shell::AppQuit>();
@@ -84,6 +93,7 @@ void BuildLoadingScene(engine::Engine& engine) {
     controller.loginController = login->RefAs<online::LoginController>();
     controller.notificationController = centre->RefAs<home::NotificationController>();
     controller.birdHomeDecorController = birds->RefAs<home::BirdHomeDecorController>();
+    controller.tutorialManager = tutorials->RefAs<puzzle::TutorialManager>();
     controller.startLoading = screen->GetComponent<shell::StartLoading>()->RefAs<shell::StartLoading>();
   });
 }

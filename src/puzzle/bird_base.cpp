@@ -10,11 +10,15 @@
 #include "platform/engine/random.h"
 #include "platform/engine/tween.h"
 #include "platform/render/sprite_renderer.h"
+#include "economy/bird_skin_database.h"
 #include "puzzle/board_sounds.h"
 #include "puzzle/game_links.h"
+#include "puzzle/game_play_controller.h"
 #include "puzzle/level.h"
+#include "puzzle/skin_controller.h"
 #include "puzzle/standing_base.h"
 #include "shell/helper.h"
+#include "shell/use_profile.h"
 
 namespace puzzle {
 
@@ -31,9 +35,11 @@ constexpr float kFlyOffAngleLeftHalf = 230;
 
 }  // namespace
 
-std::vector<BirdBase::BirdSkinEntry>& BirdBase::CurrentBirdSkins() {
-  static std::vector<BirdSkinEntry> skins;
-  return skins;
+std::vector<economy::BirdSkin> BirdBase::CurrentBirdSkins() {
+  if (GamePlayController* root = GamePlayController::Instance()) {
+    if (const SkinController* skins = root->skinController.get()) return skins->listSkin;
+  }
+  return economy::BirdSkinDatabase::CurrentList(shell::UseProfile::Current());
 }
 
 void BirdBase::SetIsLockMove(bool locked) {
@@ -344,8 +350,8 @@ void BirdBase::PlayAnim(std::string_view name, bool loop, std::function<void()> 
 
 void BirdBase::SetSkin() {
   std::string name = "skin-1";
-  for (const BirdSkinEntry& entry : CurrentBirdSkins()) {
-    if (entry.idBird == id + 1) name = "skin-" + std::to_string(entry.idSkin + 1);
+  for (const economy::BirdSkin& entry : CurrentBirdSkins()) {
+    if (entry.idBird == economy::BirdSkin::IdBirdOfColour(id)) name = "skin-" + std::to_string(entry.idSkin + 1);
   }
   SetSkinWithName(name);
 }

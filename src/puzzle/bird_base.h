@@ -10,6 +10,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/reactive.h"
 #include "platform/engine/routine.h"
+#include "economy/skin_types.h"
 #include "shell/event_dispatcher.h"
 
 namespace anim {
@@ -116,12 +117,9 @@ class BirdBase : public engine::Component {
   // colour (set by the skins in play).
   void SetSkin();
   void SetSkinWithName(std::string_view skinName);
-  // The bird skins in play: (idBird, idSkin) pairs, idBird = colour id + 1.
-  struct BirdSkinEntry {
-    int idBird = 0;
-    int idSkin = 0;
-  };
-  static std::vector<BirdSkinEntry>& CurrentBirdSkins();
+  // The bird skins in play: the scene's skin controller's list when there
+  // is one, else the profile's equipped list.
+  static std::vector<economy::BirdSkin> CurrentBirdSkins();
 
   // Moves the bird under a branch's perch container, drawn as perched.
   void PerchIn(engine::Object* parentBird);

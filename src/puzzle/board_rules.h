@@ -10,11 +10,18 @@
 // afterwards; the solver and the level tools play on it directly.
 namespace puzzle {
 
+// A bird no obstacle refers to.
+inline constexpr int kNoBird = -1;
+
 struct BoardBird {
   int colour = 0;
   // Move-locked (caged, asleep, in an egg, a prisoner): it cannot leave its
   // branch and ends a branch's movable run.
   bool locked = false;
+  // Which bird this is, for the birds the obstacles keep track of (key
+  // birds, the birds they lock); kNoBird for every other bird, which is
+  // told apart by its colour alone.
+  int tag = kNoBird;
   bool operator==(const BoardBird&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "puzzle/board_obstacles.h"
 #include "puzzle/board_rules.h"
 
 // Finds a winning sequence of taps for a board, playing by the move rules.
@@ -43,8 +44,17 @@ struct SolveResult {
 // trying first the moves that complete a branch or join equal colours.
 SolveResult SolveBoard(const Board& start, const SolverLimits& limits = {});
 
+// The same with the obstacles in play: a move that explodes a bomb ends that
+// line, so a win found is a win within every bomb's countdown. A position
+// met again with more moves left on the bomb is searched again. Moves that
+// gather or uncover the colour a counting bomb (else the first shut
+// obstacle) waits for are tried first; boards without obstacles are searched
+// exactly as above.
+SolveResult SolveBoard(const ObstacleBoard& start, const SolverLimits& limits = {});
+
 // Replays the moves; empty when each is accepted and the board ends won,
 // else what went wrong at which move.
 std::string CheckSolution(Board board, std::span<const SolverMove> moves);
+std::string CheckSolution(ObstacleBoard board, std::span<const SolverMove> moves);
 
 }  // namespace puzzle

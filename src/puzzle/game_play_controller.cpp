@@ -5,10 +5,12 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
 #include "puzzle/bird_base.h"
+#include "puzzle/extral_play_controller.h"
 #include "puzzle/game_links.h"
 #include "puzzle/gameplay_parts.h"
 #include "puzzle/level.h"
 #include "puzzle/return_controller.h"
+#include "puzzle/skin_controller.h"
 #include "shell/force_update_controller.h"
 #include "shell/game_controller.h"
 #include "shell/time_manager.h"
@@ -44,6 +46,7 @@ void GamePlayController::InitLevel() {
 }
 
 void GamePlayController::Init() {
+  if (ExtralPlayController* extrals = extralPlayController.get()) extrals->Init();
   if (CurrentModeGame() == ModeGame::Campaign) {
     SetCurrentScene(shell::SceneType::GamePlay);
     InitLevel();
@@ -55,6 +58,7 @@ void GamePlayController::Init() {
     if (ScoreControllerBase* score = scoreController.get()) score->Init();
     InitLevel();
   }
+  if (SkinController* skins = skinController.get()) skins->Init();
   if (MiniGameControllerBase* mini = miniGameController.get()) mini->Init();
   ResetDay();
   if (shell::GameController* app = shell::GameController::Instance()) {
@@ -91,6 +95,13 @@ void GamePlayController::ResetDay() {
 void GamePlayController::OnFrame() {
   if (!kDeveloperKeys) return;
   const engine::Input& input = engine().input();
+  if (SkinController* skins = skinController.get()) {
+    constexpr engine::Key kDigits[] = {engine::Key::k1, engine::Key::k2, engine::Key::k3, engine::Key::k4,
+                                       engine::Key::k5, engine::Key::k6, engine::Key::k7, engine::Key::k8};
+    for (int n = 1; n <= 8; ++n) {
+      if (input.GetKeyDown(kDigits[n - 1])) skins->ChangeSkinRunTime(n);
+    }
+  }
   const bool lock = input.GetKeyDown(engine::Key::kQ);
   const bool free = input.GetKeyDown(engine::Key::kC);
   const bool sleep = input.GetKeyDown(engine::Key::kE);

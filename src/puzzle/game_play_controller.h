@@ -5,11 +5,15 @@
 
 namespace puzzle {
 
+class HintController;
+class ExtralPlayController;
 class IQScoreControllerBase;
 class Level;
 class MiniGameControllerBase;
 class ReturnController;
 class ScoreControllerBase;
+class SkinController;
+class TutorialController;
 
 enum class StateGame : int { Loading = 0, Playing = 1, Win = 2, Lose = 3, Pause = 4 };
 
@@ -26,6 +30,10 @@ class GamePlayController : public shell::Singleton<GamePlayController> {
   engine::Ref<MiniGameControllerBase> miniGameController;
   engine::Ref<Level> level;
   engine::Ref<IQScoreControllerBase> iqScoreController;
+  engine::Ref<ExtralPlayController> extralPlayController;
+  engine::Ref<TutorialController> tutorialController;
+  engine::Ref<HintController> hintController;
+  engine::Ref<SkinController> skinController;
 
   // ---- run time ----
   StateGame state = StateGame::Loading;

@@ -23,12 +23,17 @@
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 #include "puzzle/bird_base.h"
+#include "puzzle/extral_play_controller.h"
+#include "puzzle/extral_templates.h"
 #include "puzzle/game_play_controller.h"
 #include "puzzle/gameplay_parts.h"
+#include "puzzle/hint_controller.h"
 #include "puzzle/level.h"
 #include "puzzle/level_config.h"
 #include "puzzle/return_controller.h"
+#include "puzzle/skin_controller.h"
 #include "puzzle/standing_base.h"
+#include "puzzle/tutorial_controller.h"
 #include "shell/localization.h"
 #include "shell/use_profile.h"
 
@@ -374,6 +379,13 @@ void BuildGamePlay(engine::Engine& e) {
   Object* extralShow = Child(e, *board, "ExtralShow");
 
   auto* undo = root->AddComponent<ReturnController>();
+  auto* extrals = root->AddComponentWith<ExtralPlayController>([&e](ExtralPlayController& c) {
+    // A kind without a template is left off the board.
+    for (int kind = 1; kind <= 5; ++kind) {
+      const auto type = static_cast<ExtralPlayType>(kind);
+      if (e.resources().HasTemplate(ExtralTemplatePath(type))) c.extralTemplates.push_back({type, ExtralTemplatePath(type)});
+    }
+  });
   auto* level = root->AddComponentWith<Level>([&](Level& l) {
     for (int kind = 0; kind < kStandKindCount; ++kind) l.standTemplates.push_back(StandTemplatePath(kind));
     for (int colour = 0; colour < kBirdColourCount; ++colour) l.birdTemplates.push_back(BirdTemplatePath(colour));
@@ -384,6 +396,15 @@ void BuildGamePlay(engine::Engine& e) {
     l.StandParentRight = right.parent->RefAs<StandParent>();
     l.extralShowParent = extralShow->ref();
   });
+
+  auto* hints = root->AddComponentWith<HintController>([&](HintController& h) { h.level = level->RefAs<Level>(); });
+  TutorialController* tutorial = BuildTutorialController(e, *root, hud);
+  Object* backdrop = e.Find("Backdrop");
+  Object* theme = backdrop ? ui::CreateStretched(*backdrop, "Theme") : nullptr;
+  auto* skins = root->AddComponentWith<SkinController>([&](SkinController& s) {
+    if (theme) s.themeParent = theme->ref();
+  });
+  tutorial->hintController = hints->RefAs<HintController>();
 
   GamePlaySceneParts parts;
   parts.root = root;
@@ -396,7 +417,11 @@ void BuildGamePlay(engine::Engine& e) {
     c.level = level->RefAs<Level>();
     c.scoreController = parts.scoreController;
     c.iqScoreController = parts.iqScoreController;
+    c.extralPlayController = extrals->RefAs<ExtralPlayController>();
     c.miniGameController = parts.miniGameController;
+    c.tutorialController = tutorial->RefAs<TutorialController>();
+    c.hintController = hints->RefAs<HintController>();
+    c.skinController = skins->RefAs<SkinController>();
   });
 }
 
@@ -414,6 +439,7 @@ std::string BirdTemplatePath(int colourId) { return "Birds/Bird_" + std::to_stri
 
 void RegisterPuzzle(engine::Engine& engine) {
   AddSprites(engine);
+  RegisterExtralTemplates(engine);
   engine::Resources& resources = engine.resources();
   for (int kind = 0; kind < kStandKindCount; ++kind) {
     resources.RegisterTemplate(StandTemplatePath(kind),

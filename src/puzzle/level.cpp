@@ -14,11 +14,15 @@
 #include "platform/engine/tween.h"
 #include "puzzle/bird_base.h"
 #include "puzzle/board_sounds.h"
+#include "puzzle/extral_play_controller.h"
 #include "puzzle/game_links.h"
 #include "puzzle/game_play_controller.h"
 #include "puzzle/gameplay_parts.h"
+#include "puzzle/hint_controller.h"
 #include "puzzle/level_loader.h"
 #include "puzzle/standing_base.h"
+#include "puzzle/tutorial_controller.h"
+#include "shell/helper.h"
 #include "shell/base_box.h"
 #include "shell/use_profile.h"
 
@@ -142,6 +146,9 @@ void Level::Init() {
   }
   levelName = LevelResourceName(testFolder, choice.number);
 
+  if (GamePlayController* root = GamePlayController::Instance()) {
+    if (HintController* hints = root->hintController.get()) hints->Init(profile.CurrentLevelPlay());
+  }
   // A missing or malformed file leaves the level empty; the loader logs why.
   LevelLoad load = LoadLevelConfig(engine().resources(), levelName);
   if (!load.config) {
@@ -184,6 +191,11 @@ void Level::Init() {
   }
 
   if (const auto& log = LevelLogs().logStartLevel) log(profile.CurrentLevelPlay());
+  StartRoutine(shell::Helper::StartAction(
+      [] {
+        if (TutorialController* tutorial = ActiveTutorial()) tutorial->Init();
+      },
+      kTutorialDelay));
   isHasExtral = !levelConfig->extralsConfig.empty();
   isInited = true;
 }
@@ -193,13 +205,15 @@ void Level::CheckAllBirdReady() {
   if (numBirdCount_ != numBirdInLevel_) return;
   if (GamePlayController* root = GamePlayController::Instance()) root->state = StateGame::Playing;
   isBirdFlying = false;
+  if (ExtralPlayController* extrals = ActiveExtrals()) extrals->AppearExtral();
 }
 
 void Level::CheckAllStandInited() {
   ++numStandsInited;
   // Obstacles are spawned once, when every branch of the file has been set
-  // up; the booster's branch arrives later and changes nothing. There is no
-  // obstacle manager in the scene yet.
+  // up; the booster's branch arrives later and changes nothing.
+  if (!levelConfig || numStandsInited != static_cast<int>(levelConfig->standConfig.size())) return;
+  if (ExtralPlayController* extrals = ActiveExtrals()) extrals->SpawnExtrals(levelConfig->extralsConfig);
 }
 
 bool Level::IsWin() const {

@@ -5,10 +5,12 @@
 
 #include "platform/engine/object.h"
 #include "puzzle/bird_base.h"
+#include "puzzle/extral_play_controller.h"
 #include "puzzle/game_links.h"
 #include "puzzle/game_play_controller.h"
 #include "puzzle/gameplay_parts.h"
 #include "puzzle/standing_base.h"
+#include "puzzle/tutorial_controller.h"
 
 namespace puzzle {
 
@@ -51,7 +53,12 @@ bool ReturnController::Return() {
   if (stackReturn.empty()) return false;
   DataReturn record = PopStack();
   SetIsLockReturn(true);
+  if (TutorialController* tutorial = ActiveTutorial()) tutorial->OnClickHintReturnBtn();
+  ExtralPlayController* extrals = ActiveExtrals();
+  if (extrals) extrals->ReturnExtrals();
   bool completion = false;
+  int lastColour = 0;
+  int completedStand = 0;
   for (const DataReturnModle& entry : record.data) {
     StandingBase* oldStand = entry.oldStand.get();
     if (StandingBase* newStand = entry.newStand.get()) {
@@ -68,7 +75,12 @@ bool ReturnController::Return() {
     }
     if (oldStand) oldStand->BackTurn(entry.bird.get(), true);
     completion = true;
+    if (const BirdBase* bird = entry.bird.get()) lastColour = bird->id;
+    if (oldStand) completedStand = oldStand->ID;
   }
+  if (completion && extrals) extrals->ReAppearExtrals(lastColour, completedStand);
+  // The birds in the air hold the lock now; the count of the data step goes.
+  SetIsLockReturn(false);
   if (CurrentModeGame() == ModeGame::PvP1) {
     if (GamePlayController* root = GamePlayController::Instance()) {
       if (ScoreControllerBase* score = root->scoreController.get()) score->ReturnScore(completion);

@@ -1,20 +1,29 @@
 #include "puzzle/standing_base.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <utility>
 
+#include "economy/branch_skin_database.h"
 #include "platform/anim/clip_player.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/resources.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/ui_system.h"
 #include "puzzle/bird_base.h"
 #include "puzzle/board_sounds.h"
+#include "puzzle/branch_base.h"
+#include "puzzle/extral_play_controller.h"
 #include "puzzle/game_play_controller.h"
 #include "puzzle/gameplay_parts.h"
 #include "puzzle/level.h"
 #include "puzzle/return_controller.h"
+#include "puzzle/tutorial_controller.h"
 #include "shell/event_dispatcher.h"
 #include "shell/helper.h"
 #include "shell/use_profile.h"
@@ -28,6 +37,22 @@ namespace {
 
 // The branch skin that shows a decoration in front of the birds.
 constexpr int kFrontBirdSkin = 14;
+// The part of a branch template's picture that a skin's picture replaces.
+constexpr std::string_view kWoodPart = "Wood";
+
+// The skin look of a branch kind; the longest kinds have none.
+std::optional<economy::TypeBranch> LookOf(TypeStand kind) {
+  switch (kind) {
+    case TypeStand::Slot_4:
+      return economy::TypeBranch::Branch_4;
+    case TypeStand::Slot_5:
+      return economy::TypeBranch::Branch_5;
+    case TypeStand::Slot_6:
+      return economy::TypeBranch::Branch_6;
+    default:
+      return std::nullopt;
+  }
+}
 
 Vec3 PositionOf(const engine::ObjectRef& ref) {
   const engine::Object* o = ref.get();
@@ -67,10 +92,49 @@ void StandingBase::FillBoard(BoardStand& out) const {
 }
 
 void StandingBase::SetIcon() {
-  if (engine::Object* front = frontBird.get()) {
-    front->SetActive(shell::UseProfile::Current().CurrentBranchSkin() == kFrontBirdSkin);
+  engine::Object* view = icon.get();
+  if (!view) return;
+  if (BranchBase* old = branchBase.get()) {
+    old->SetParentBird(parentBird.get());
+    old->object().Destroy();
   }
-  // Without a branch-skin catalogue every kind keeps the template's picture.
+  branchBase = {};
+  // The template's own picture: every child of the icon that no skin made.
+  std::vector<engine::Object*> picture;
+  for (engine::Object* child : view->children()) {
+    if (!child->destroying()) picture.push_back(child);
+  }
+  const int skin = shell::UseProfile::Current().CurrentBranchSkin();
+  if (engine::Object* front = frontBird.get()) front->SetActive(skin == kFrontBirdSkin);
+  const std::optional<economy::TypeBranch> look = LookOf(data.type);
+  const economy::BranchSkinData* row = economy::BranchSkinDatabase::Of(engine()).GetBranchSkinData(skin);
+  if (!look || !row) return;
+  const economy::Branch& branch = row->BranchOf(*look);
+  const Vec3 at = baseAnchored + Vec3{branch.offset.x, branch.offset.y, 0};
+  if (!branch.viewTemplate.empty()) {
+    engine::Object* made = engine().resources().Instantiate(branch.viewTemplate, view);
+    if (!made) return;
+    made->SetLocalScale(1.0f);
+    made->SetLocalPosition({0, 0, 0});
+    for (engine::Object* part : picture) part->SetActive(false);
+    view->SetLocalPosition(at);
+    if (BranchBase* animated = made->GetComponent<BranchBase>()) {
+      animated->standType = data.type;
+      branchBase = animated->RefAs<BranchBase>();
+      animated->InitPlay();
+    }
+    return;
+  }
+  for (engine::Object* part : picture) part->SetActive(true);
+  // A look whose picture this build does not draw keeps the template's.
+  if (!ui::UiSystem::Of(engine()).sprites().Find(branch.icon)) return;
+  for (engine::Object* part : picture) {
+    if (auto* sprite = part->GetComponent<render::SpriteRenderer>(); sprite && part->name() == kWoodPart) {
+      sprite->sprite = branch.icon;
+    }
+  }
+  view->SetLocalScale(Vec3{branch.scale.x, branch.scale.y, 1});
+  view->SetLocalPosition(at);
 }
 
 engine::Routine StandingBase::Init(std::vector<int> idBirds, int id) {
@@ -139,18 +203,26 @@ void StandingBase::OnPointDown() {
   Level* lvl = level();
   GamePlayController* root = GamePlayController::Instance();
   if (!lvl || !root) return;
-  // Obstacle levels take taps only once the board is playing. No obstacle
-  // manager is in the scene yet, so every obstacle counts as ready.
-  if (lvl->isHasExtral && root->state != StateGame::Playing) return;
+  // Obstacle levels take taps only once the board is playing and every
+  // obstacle has finished showing.
+  if (lvl->isHasExtral) {
+    if (root->state != StateGame::Playing) return;
+    if (ExtralPlayController* extrals = root->extralPlayController.get(); extrals && !extrals->IsExtralsReady()) return;
+  }
   StandingBase* chosen = lvl->standChosing();
+  TutorialController* tutorial = ActiveTutorial();
   if (!chosen) {
     OnChoiceStand();
+    if (tutorial) tutorial->ActiveTutGamePlay(this);
   } else if (chosen == this) {
     for (BirdBase* bird : GetBirdSameEnd(true)) bird->DisableOutLine();
     lvl->SetStandChosing(nullptr);
+    if (tutorial) tutorial->ActiveCanHint(this);
   } else if (!chosen->isLockStand) {
     StartRoutine(OnCheckBirdChangeStand(chosen->RefAs<StandingBase>()));
   }
+  // The move's data is done by now, so the hand points on from the new board.
+  if (TutorialController* t = ActiveTutorial()) t->OnClickStand(this);
 }
 
 MovePlan StandingBase::MoveData(StandingBase& source) {
@@ -180,6 +252,13 @@ MovePlan StandingBase::MoveData(StandingBase& source) {
   if (Level* lvl = level()) lvl->SetStandChosing(nullptr);
   if (undo) undo->SetIsLockReturn(true);
   SetSaveStandSuccess();
+  if (ExtralPlayController* extrals = ActiveExtrals()) {
+    if (IsStandSuccess()) {
+      extrals->CheckExtrals(TopBird(), this, true);
+    } else {
+      extrals->CheckExtrals(nullptr, this, false);
+    }
+  }
   return plan;
 }
 
@@ -192,6 +271,7 @@ engine::Routine StandingBase::OnCheckBirdChangeStand(Ref<StandingBase> currentSt
     case MoveOutcome::kTargetFull:
       if (lvl) lvl->SetStandChosing(this);
       OnChoiceStand();
+      if (TutorialController* tutorial = ActiveTutorial()) tutorial->ActiveCanHint(this);
       co_return;
     case MoveOutcome::kRefused:
       ErrorSortHandle();
@@ -212,7 +292,8 @@ engine::Routine StandingBase::OnCheckBirdChangeStand(Ref<StandingBase> currentSt
       const SlotTran& slot = target->slots[slotIndex];
       const bool isLast = i + 1 == k;
       const Ref<BirdBase> birdRef = plan.flight[i];
-      auto arrive = [self, birdRef, isLast, flight = isLast ? plan.flight : std::vector<Ref<BirdBase>>{}] {
+      auto arrive = [self, birdRef, isLast, wholeRun = plan.wholeRun,
+                     flight = isLast ? plan.flight : std::vector<Ref<BirdBase>>{}] {
         StandingBase* t = self.get();
         BirdBase* b = birdRef.get();
         if (!t || !b) return;
@@ -223,6 +304,9 @@ engine::Routine StandingBase::OnCheckBirdChangeStand(Ref<StandingBase> currentSt
           if (BirdBase* m = moved.get()) m->DisableOutLine();
         }
         t->StartRoutine(t->CheckStandSuccess());
+        if (wholeRun) {
+          if (TutorialController* tutorial = ActiveTutorial()) tutorial->ActiveCanStandEmpty(t);
+        }
       };
       bird->FlyCome(PositionOf(slot.posMiddle), PositionOf(slot.posTrans), std::move(arrive), target);
     }
@@ -265,6 +349,7 @@ void StandingBase::SetSaveStandSuccess() {
 engine::Routine StandingBase::CheckStandSuccess() {
   const Ref<StandingBase> self = RefAs<StandingBase>();
   if (!IsStandSuccess()) isLockStand = false;
+  if (TutorialController* tutorial = ActiveTutorial()) tutorial->ActiveHintReturnBtn();
   co_await engine::Wait{kCompleteDelay};
   StandingBase* stand = self.get();
   if (!stand) co_return;
@@ -285,6 +370,7 @@ engine::Routine StandingBase::FlyOffWhenPerched(std::vector<Ref<BirdBase>> birds
   engine::WaitUntil perched{[this, &birds] { return AllBirdOnGround(birds); }};
   co_await perched;
   StartRoutine(AllBirdFly(birds));
+  if (TutorialController* tutorial = ActiveTutorial()) tutorial->ActiveCanHint(this);
   if (GamePlayController* root = GamePlayController::Instance()) {
     if (ScoreControllerBase* score = root->scoreController.get()) score->AddScore();
   }
@@ -316,17 +402,25 @@ engine::Routine StandingBase::AllBirdFly(std::vector<Ref<BirdBase>> birds) {
   }
   PlaySingle(stand->completeStandClip);
   if (shell::UseProfile::Current().OnVibration()) device::Device::Current().Vibrate(device::HapticType::kSelection);
+  if (lvl->IsWin()) {
+    if (TutorialController* tutorial = ActiveTutorial()) tutorial->OnWinLevel();
+  }
   co_await engine::Wait{kWinCheckDelay};
   if (Level* l = ActiveLevel()) l->CheckPassLevel();
 }
 
 void StandingBase::Shake() {
+  if (BranchBase* view = branchBase.get(); view && !view->isShakeGrounding) {
+    view->PlayAnimationGrounded();
+    return;
+  }
   if (anim::ClipPlayer* player = animShake.get()) player->Play("animShake");
 }
 
 void StandingBase::ErrorSortHandle() {
   if (Level* lvl = level()) lvl->SetStandChosing(this);
   OnChoiceStand();
+  if (TutorialController* tutorial = ActiveTutorial()) tutorial->ActiveCanHint(this);
 }
 
 void StandingBase::BackTurn(BirdBase* bird, bool isOldStand) {
@@ -340,6 +434,8 @@ void StandingBase::BackTurn(BirdBase* bird, bool isOldStand) {
   const size_t slotIndex = birdsOn.size() - 1;
   if (slotIndex >= slots.size()) return;
   const SlotTran& slot = slots[slotIndex];
+  // One undo count per bird in the air; its arrival takes that count off.
+  if (ReturnController* undo = returnController()) undo->SetIsLockReturn(true);
   bird->FlyCome(
       PositionOf(slot.posMiddle), PositionOf(slot.posTrans),
       [self = RefAs<StandingBase>(), birdRef] {

@@ -18,6 +18,7 @@ class ClipPlayer;
 namespace puzzle {
 
 class BirdBase;
+class BranchBase;
 class Level;
 class ReturnController;
 
@@ -74,6 +75,8 @@ class StandingBase : public engine::Component, public engine::PointerHandler {
   bool isLockStand = false;
   std::vector<engine::ObjectRef> extrals;  // obstacles attached to this branch
   engine::Vec3 baseAnchored;
+  // The animated view of the current branch skin, when it has one.
+  engine::Ref<BranchBase> branchBase;
 
   // Set-up and spawn of the level-start birds; run by the level.
   virtual engine::Routine Init(std::vector<int> idBirds, int id);

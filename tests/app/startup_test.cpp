@@ -47,7 +47,8 @@ TEST_F(StartUpTest, RootStartsItsServicesInOrderThenAsksForConsent) {
   const std::vector<std::string> beforeConsent = {
       "NumberOfAdsInPlay",      "PlayerData+HomeDecorPlayerData", "NotificationController.Init",
       "CurrentLevelPlay",       "MusicManager.Init",              "AssetBundleController.Init",
-      "LoginController.Init",   "Haptics",                        "ScreenNeverSleeps",
+      "LoginController.Init",   "TutorialManager.Init",           "Haptics",
+      "ScreenNeverSleeps",
       "BirdHomeDecorController.Init", "NorloUMP.ShowConsentForm"};
   EXPECT_EQ(run.root()->startupSteps(), beforeConsent);
   EXPECT_NE(run.root()->playerData, nullptr);

@@ -1,11 +1,13 @@
 // Any text through the level reader: it never crashes, a record it reads
 // writes back to text that reads as the same record, and the board built
-// from any record plays by the rules (the solver's wins replay).
+// from any record, with its obstacles or without, plays by the rules (the
+// solver's wins replay).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "puzzle/board_obstacles.h"
 #include "puzzle/board_rules.h"
 #include "puzzle/board_solver.h"
 #include "puzzle/level_config.h"
@@ -51,6 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (board.stands.size() <= 12) {
     const puzzle::SolveResult solved = puzzle::SolveBoard(board, puzzle::SolverLimits{2000});
     if (solved.status == puzzle::SolveStatus::kSolved) Require(puzzle::CheckSolution(board, solved.moves).empty());
+  }
+
+  // Obstacle records of any shape set up without harm: a faulty one is
+  // named and left out, and the board with the rest plays by the rules.
+  const std::string fault = puzzle::ObstacleFault(config);
+  const puzzle::ObstacleBoard obstacles = puzzle::ObstacleBoard::FromLevel(config);
+  Require(obstacles.obstacles.size() <= config.extralsConfig.size());
+  Require(!fault.empty() || obstacles.obstacles.size() == config.extralsConfig.size());
+  if (!obstacles.obstacles.empty() && obstacles.board.stands.size() <= 12) {
+    const puzzle::SolveResult solved = puzzle::SolveBoard(obstacles, puzzle::SolverLimits{1000});
+    if (solved.status == puzzle::SolveStatus::kSolved) Require(puzzle::CheckSolution(obstacles, solved.moves).empty());
+    puzzle::ObstacleBoard removed = obstacles;
+    for (int kind = 1; kind <= 5; ++kind) removed.DestroyExtral(static_cast<puzzle::ExtralPlayType>(kind));
+    Require(removed.LiveCount() == 0);
   }
   return 0;
 }

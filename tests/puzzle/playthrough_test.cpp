@@ -7,7 +7,9 @@
 #include "progression/dialogue_rate.h"
 #include "progression/win_box.h"
 #include "platform/ui/selectable.h"
+#include "puzzle/board_obstacles.h"
 #include "puzzle/board_solver.h"
+#include "puzzle/extral_play_controller.h"
 #include "puzzle/support/gameplay_harness.h"
 
 namespace puzzle {
@@ -25,19 +27,27 @@ TEST(Playthrough, LevelsOneToTwentyByTheSolversTapsEndOnLevelTwentyOne) {
     ASSERT_TRUE(game.WaitPlaying());
     ASSERT_EQ(game.level().levelName, LevelResourceName(true, number));
     ASSERT_TRUE(game.level().levelConfig.has_value());
-    Board model = Board::FromLevel(*game.level().levelConfig);
-    ASSERT_EQ(game.AsBoard(), model);
+    // Obstacles are played by the model too; taps wait for them to be ready.
+    ObstacleBoard model = ObstacleBoard::FromLevel(*game.level().levelConfig);
+    const auto ready = [&] {
+      const ExtralPlayController* extrals = game.root().extralPlayController.get();
+      return !extrals || (extrals->IsExtralsReady() && extrals->IsExtralsSettled());
+    };
+    ASSERT_TRUE(game.app().StepUntil(ready, 5));
+    ASSERT_EQ(game.AsBoard(), model.Shown());
     const SolveResult solution = SolveBoard(model);
     ASSERT_EQ(solution.status, SolveStatus::kSolved);
 
     for (const SolverMove& move : solution.moves) {
+      ASSERT_TRUE(game.app().StepUntil(ready, 5));
       game.Move(static_cast<size_t>(move.from), static_cast<size_t>(move.to));
       model.Move(static_cast<size_t>(move.from), static_cast<size_t>(move.to));
       // A completed branch clears once its birds are home, so the board
       // matches the model when it has settled.
-      ASSERT_TRUE(game.app().StepUntil([&] { return game.Calm() || game.root().state == StateGame::Win; }, 20));
+      ASSERT_TRUE(
+          game.app().StepUntil([&] { return (game.Calm() && ready()) || game.root().state == StateGame::Win; }, 20));
       if (game.root().state != StateGame::Win) {
-        ASSERT_EQ(game.AsBoard(), model);
+        ASSERT_EQ(game.AsBoard(), model.Shown());
       }
     }
     ASSERT_TRUE(model.IsWin());

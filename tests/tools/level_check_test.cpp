@@ -29,18 +29,41 @@ TEST(CheckLevelText, PassesAGeneratedLevelAndNamesWhatIsWrongWithOthers) {
   const char* bomb = R"({"standConfig":[{"idBirds":[0,1,0,1],"standData":{"type":0,"numSlot":4},"side":0},)"
                      R"({"idBirds":[1,0,1,0],"standData":{"type":0,"numSlot":4},"side":1},)"
                      R"({"idBirds":[],"standData":{"type":0,"numSlot":4},"side":0}],"extralsConfig":[{"type":1}]})";
+  // The reds complete by 1 -> 0 once branch 0's green is moved: one
+  // counted move, which a count of 2 allows and a count of 1 does not.
+  const auto bombWithCount = [](const char* count) {
+    return std::string(R"({"standConfig":[{"idBirds":[0,0,0,1],"standData":{"type":0,"numSlot":4},"side":0},)"
+                       R"({"idBirds":[1,1,1,0],"standData":{"type":0,"numSlot":4},"side":1},)"
+                       R"({"idBirds":[],"standData":{"type":0,"numSlot":4},"side":0}],)"
+                       R"("extralsConfig":[{"type":1,"positionData":{"posType":0,"indexStand":1,"indexBird":0},)"
+                       R"("extralValues":[)") +
+           count + "]}]}";
+  };
+  EXPECT_EQ(CheckLevelText(5, bombWithCount("2")).failure, "");
   const std::vector<Case> cases = {
       {"missing", std::nullopt, "missing"},
       {"not JSON", std::string("{\"standConfig\":"), "not a level record"},
       {"a broken rule", std::string(R"({"standConfig":[{"idBirds":[0],"standData":{"type":0,"numSlot":4}}]})"),
        "colour 0 has 1 birds"},
       {"no free slot", std::string(packed), "cannot be won"},
-      {"obstacles", std::string(bomb), "obstacles"},
+      {"an obstacle the game cannot set up", std::string(bomb), "obstacle 0 (Boom): no count of moves"},
+      {"a bomb whose count runs out first", bombWithCount("1"), "cannot be won"},
   };
   for (const Case& c : cases) {
     const LevelReport report = CheckLevelText(5, c.text);
     EXPECT_EQ(report.level, 5);
     EXPECT_THAT(report.failure, HasSubstr(c.failure)) << c.name;
+  }
+}
+
+TEST(CheckLevelText, PassesTheObstacleIntroductionLevelsOfBothFolders) {
+  for (LevelFolder folder : {LevelFolder::kLevels, LevelFolder::kLevelsTest}) {
+    for (const ObstacleIntroduction& intro : ObstacleIntroductions(folder)) {
+      const std::string text = LevelFileText(GenerateLevel(kDefaultSeed, folder, intro.level).config);
+      const LevelReport report = CheckLevelText(intro.level, text);
+      EXPECT_EQ(report.failure, "") << FolderName(folder) << " " << intro.level;
+      EXPECT_GT(report.moves, 0u);
+    }
   }
 }
 

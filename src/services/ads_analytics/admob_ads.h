@@ -1,10 +1,26 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/engine/component.h"
 
 namespace ads_analytics {
+
+// Why a rewarded video is asked for; only logged.
+enum class ActionWatchVideo : int {
+  None = 0,
+  Skip_level = 1,
+  Return = 2,
+  BuyStand = 3,
+  BuyExtral = 4,
+  ClaimSkin = 5,
+  BuyTurnMiniGame = 6,
+  ResetShop = 7,
+  SkipQuest = 8,
+  SkipAllQuest = 9,
+  ClaimGem = 10,
+};
 
 // The one door through which every screen asks for an ad, on the application
 // root. For now it starts the ad mediation after the consent decision and
@@ -23,6 +39,18 @@ class AdmobAds : public engine::Component {
   // the run passes the gap gate.
   void Init();
   bool initialized() const { return initialized_; }
+
+  // Seconds (real time) a rewarded video plays before its reward.
+  static constexpr float kRewardSeconds = 0.5f;
+  // A rewarded video: until the mediation serves real ones, one always plays
+  // and rewards after kRewardSeconds, unless ads are switched off for tests;
+  // then onNotLoaded runs at once. onClose is never called.
+  void ShowVideoReward(std::function<void()> onReward, std::function<void()> onNotLoaded,
+                       std::function<void()> onClose, ActionWatchVideo purpose, std::string levelText,
+                       std::string placement);
+  // The test knob: whether a rewarded video can be shown.
+  static void SetRewardedAvailable(bool available);
+  static bool RewardedAvailable();
 
  protected:
   void OnFrame() override;

@@ -1,0 +1,239 @@
+#include "puzzle/boom_extral.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "platform/anim/skeleton_animation.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/tween.h"
+#include "platform/ui/text.h"
+#include "puzzle/bird_base.h"
+#include "puzzle/board_sounds.h"
+#include "puzzle/game_links.h"
+#include "puzzle/game_play_controller.h"
+#include "puzzle/gameplay_parts.h"
+#include "puzzle/level.h"
+#include "puzzle/standing_base.h"
+#include "puzzle/tutorial_controller.h"
+#include "shell/base_box.h"
+#include "shell/event_dispatcher.h"
+
+namespace puzzle {
+
+namespace {
+
+constexpr engine::Color kWarnColour{1, 0, 0, 1};
+
+void SetActive(const engine::ObjectRef& ref, bool active) {
+  if (engine::Object* o = ref.get()) o->SetActive(active);
+}
+
+}  // namespace
+
+std::string BoomExtral::CountText(float count) {
+  std::ostringstream out;
+  out << count;
+  return out.str();
+}
+
+void BoomExtral::ShowCount() {
+  if (ui::Text* label = coolDownTxt.get()) label->SetText(CountText(timeCoolDown));
+}
+
+void BoomExtral::Init(const ExtralPlayData& record, int index) {
+  ExtralPlayBase::Init(record, index);
+  timeCoolDown = startCoolDown();
+  ShowCount();
+  if (engine::Object* badge = coolDownObj.get()) {
+    engine().tweens().KillTarget(badge);
+    badge->SetLocalScale(0.0f);
+  }
+  SetActive(body, false);
+  SetActive(fxFuse, false);
+  SetActive(fxExplosion, false);
+  StartRoutine(WaitWarning());
+}
+
+void BoomExtral::PulseBody(float scale, float seconds) {
+  engine::Object* view = body.get();
+  if (!view) return;
+  // One pulse at a time: the later one replaces the other.
+  engine().tweens().KillTarget(view);
+  view->SetLocalScale(1.0f);
+  engine::Tween::Scale(view, scale, seconds).SetLoops(-1, engine::LoopType::kYoyo);
+}
+
+engine::Routine BoomExtral::WaitWarning() {
+  engine::WaitUntil low{[this] { return timeCoolDown <= kWarnAt; }};
+  co_await low;
+  warning_ = true;
+  if (engine::Object* badge = coolDownObj.get()) {
+    engine().tweens().KillTarget(badge);
+    engine::Tween::Scale(badge, 1.2f, 0.25f).SetLoops(-1, engine::LoopType::kYoyo);
+  }
+  if (ui::Text* label = coolDownTxt.get()) {
+    engine::Tween::To(
+        engine::TweenTarget(static_cast<engine::Component*>(label)), [label] { return label->color; },
+        [label](engine::Color c) { label->color = c; }, kWarnColour, 0.25f)
+        .SetLoops(-1, engine::LoopType::kYoyo);
+  }
+  PulseBody(1.1f, 0.35f);
+}
+
+void BoomExtral::PlayAnimAppear() {
+  ExtralPlayBase::PlayAnimAppear();
+  StartRoutine(Appear());
+}
+
+engine::Routine BoomExtral::Appear() {
+  engine::WaitUntil grounded{[this] {
+    const BirdBase* bird = birdParent.get();
+    return !bird || bird->onGround;
+  }};
+  co_await grounded;
+  BirdBase* bird = birdParent.get();
+  engine::Object& self = object();
+  SetActive(body, true);
+  if (Level* lvl = ActiveLevel()) {
+    if (engine::Object* layer = lvl->birdParent.get()) {
+      self.SetParent(layer);
+      self.SetAsLastSibling();
+    }
+  }
+  engine().tweens().KillTarget(&self);
+  self.SetLocalPosition({});
+  self.SetLocalScale(3.0f);
+  PlaySingle(beepClip);
+  if (anim::SkeletonAnimation* ske = boomSke.get(); ske && ske->valid()) {
+    startDone_ = false;
+    anim::TrackEntryPtr entry = ske->state().SetAnimation(0, "start", false);
+    if (entry) {
+      entry->OnComplete([self = RefAs<BoomExtral>()](anim::TrackEntry&) {
+        if (BoomExtral* bomb = self.get()) bomb->startDone_ = true;
+      });
+    } else {
+      startDone_ = true;
+    }
+    engine::WaitUntil startDone{[this] { return startDone_; }};
+    co_await startDone;
+    ske->state().SetAnimation(0, "idle", true);
+  }
+  if (!warning_) PulseBody(1.1f, 0.7f);
+  SetActive(fxFuse, true);
+  if (engine::Object* badge = coolDownObj.get(); badge && !warning_) engine::Tween::Scale(badge, 1.0f, 0.05f);
+  co_await engine::Wait{0.05f};
+  bird = birdParent.get();
+  if (bird) {
+    engine::Tween::Move(&self, bird->object().position(), 0.25f);
+    engine::Tween::Scale(&self, 1.0f, 0.2375f);
+    co_await engine::Wait{0.25f};
+  }
+  if (CurrentModeGame() == ModeGame::Campaign) {
+    if (TutorialController* tutorial = ActiveTutorial()) tutorial->ActiveTutExtral(data.type);
+    if (ExtralPlayController* manager = controller()) manager->InitDestroyExtralButton(data.type, this);
+  }
+  if (BirdBase* owner = birdParent.get()) {
+    engine().tweens().KillTarget(&self);
+    self.SetParent(&owner->object());
+    self.SetLocalPosition({});
+    self.SetLocalScale(1.0f);
+  }
+  isReady = true;
+}
+
+void BoomExtral::CheckExtralHandle(BirdBase* bird, StandingBase* /*stand*/, bool isFlyOut) {
+  const BirdBase* own = birdParent.get();
+  if (isFlyOut && bird && own && bird->id == own->id) {
+    state = StateExtral::Success;
+    StartSuccess(WaitOwnBirdOff());
+    return;
+  }
+  ActiveCoolDown();
+}
+
+engine::Routine BoomExtral::WaitOwnBirdOff() {
+  engine::WaitUntil off{[this] {
+    const BirdBase* own = birdParent.get();
+    return !own || own->isFlyOut;
+  }};
+  co_await off;
+  PlayAnimEnd();
+}
+
+void BoomExtral::ActiveCoolDown() {
+  timeCoolDown -= 1;
+  PlaySingle(beepClip);
+  if (timeCoolDown <= 0) {
+    timeCoolDown = 0;
+    EndExtral(false);
+  }
+  ShowCount();
+}
+
+void BoomExtral::ReturnExtralHandle() {
+  timeCoolDown = std::min(timeCoolDown + 1, startCoolDown());
+  ShowCount();
+}
+
+void BoomExtral::PlayAnimEnd() {
+  engine::Log::Info("=============== Boom Done ");
+  SetActive(coolDownObj, false);
+  SetActive(fxFuse, false);
+  if (engine::Object* view = body.get()) {
+    engine().tweens().KillTarget(view);
+    view->SetLocalScale(1.0f);
+  }
+  if (anim::SkeletonAnimation* ske = boomSke.get(); ske && ske->valid()) {
+    ske->state().ClearTracks();
+    anim::TrackEntryPtr entry = ske->state().SetAnimation(0, "fall", false);
+    if (entry) {
+      entry->OnComplete([view = body](anim::TrackEntry&) {
+        if (engine::Object* o = view.get()) o->SetActive(false);
+      });
+    }
+  } else {
+    SetActive(body, false);
+  }
+  ExtralPlayBase::PlayAnimEnd();
+}
+
+void BoomExtral::EndExtral(bool isDone) {
+  ExtralPlayBase::EndExtral(isDone);
+  if (isDone) return;
+  engine::Log::Info("============= Boom Lose");
+  SetActive(fxFuse, false);
+  SetActive(fxExplosion, true);
+  if (GamePlayController* root = GamePlayController::Instance()) root->state = StateGame::Lose;
+  BirdBase* own = birdParent.get();
+  if (own) own->DisableBody();
+  SetActive(body, false);
+  PlaySingle(explosionClip);
+  const shell::EventPayload payload = own ? own->RefAs<BirdBase>() : engine::Ref<BirdBase>{};
+  shell::EventDispatcher::Instance().PostEvent(shell::EventID::FLY_OUT_RANDOM, payload);
+  StartRoutine(LoseAfterDelay());
+}
+
+engine::Routine BoomExtral::LoseAfterDelay() {
+  co_await engine::Wait{kLoseDelay};
+  if (CurrentModeGame() == ModeGame::PvP1) {
+    LoseBoomPvP();
+    co_return;
+  }
+  const LevelEndPopups& popups = LevelEnd();
+  if (!popups.loseBox) co_return;
+  if (shell::BaseBox* box = popups.loseBox()) box->Show();
+}
+
+void BoomExtral::LoseBoomPvP() {
+  if (BirdBase* own = birdParent.get()) own->ActiveBody();
+  if (Level* lvl = ActiveLevel()) lvl->numStandsInited = 0;
+  // The duel wave restart belongs to the duel controller; the board side
+  // ends here with the obstacles removed.
+  if (ExtralPlayController* manager = controller()) manager->DestroyAllExtral();
+}
+
+void BoomExtral::ResetExtral() { object().Destroy(); }
+
+}  // namespace puzzle

@@ -1,0 +1,390 @@
+#include "puzzle/tutorial_controller.h"
+
+#include <optional>
+
+#include "platform/engine/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/object.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/tween.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/builders.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/ui_tweens.h"
+#include "puzzle/game_links.h"
+#include "puzzle/game_play_controller.h"
+#include "puzzle/hint_controller.h"
+#include "puzzle/level.h"
+#include "puzzle/standing_base.h"
+#include "shell/localization.h"
+#include "shell/scale_in_out_tut.h"
+#include "shell/use_profile.h"
+
+namespace puzzle {
+
+namespace {
+
+// The levels the hand leads through from branch to branch.
+bool IsFirstLevel(int level) { return level == 1 || level == 2; }
+
+int LevelPlay() { return shell::UseProfile::Current().CurrentLevelPlay(); }
+
+bool InDuel() { return CurrentModeGame() == ModeGame::PvP1; }
+
+// Where the hand points for an object: the middle of a UI object on screen,
+// else the object's own position.
+engine::Vec3 PointOf(engine::Object& target) {
+  engine::Engine& e = target.engine();
+  if (std::optional<engine::Vec2> screen = ui::UiSystem::Of(e).ScreenPointOf(&target)) {
+    return e.camera().ScreenToWorld(*screen);
+  }
+  return target.position();
+}
+
+// The hand draws above the birds in flight.
+constexpr int kHandOrder = 20;
+
+}  // namespace
+
+// ---- TutorialLevels ----
+
+TutorialLevels TutorialLevels::For(bool testFolder) {
+  if (testFolder) return {};
+  return {30, 50, 70, 100, 120};
+}
+
+TutorialLevels TutorialLevels::Current() { return For(RemoteBool("test_level_cage_boom_ver2", true)); }
+
+ExtralPlayType TutorialLevels::KindOf(int level) const {
+  if (level == LEVEL_START_TUT_BOOM) return ExtralPlayType::Boom;
+  if (level == LEVEL_START_TUT_CAGE) return ExtralPlayType::LockBird;
+  if (level == LEVEL_START_TUT_SLEEP) return ExtralPlayType::SleepBird;
+  if (level == LEVEL_START_TUT_EGG) return ExtralPlayType::EggLock;
+  if (level == LEVEL_START_TUT_LOCKSTAND) return ExtralPlayType::LockStand;
+  return ExtralPlayType::None;
+}
+
+// ---- TutorialController ----
+
+TutorialController* ActiveTutorial() {
+  GamePlayController* root = GamePlayController::Instance();
+  return root ? root->tutorialController.get() : nullptr;
+}
+
+HintController* TutorialController::hints() const {
+  if (HintController* wired = hintController.get()) return wired;
+  GamePlayController* root = GamePlayController::Instance();
+  return root ? root->hintController.get() : nullptr;
+}
+
+bool TutorialController::HandShown() const {
+  const engine::Object* hand = m_handTutGamePlay.get();
+  return hand && hand->activeSelf();
+}
+
+void TutorialController::HideHand() {
+  handTarget = {};
+  if (engine::Object* hand = m_handTutGamePlay.get()) hand->SetActive(false);
+}
+
+void TutorialController::PlaceHand(engine::Object* target) {
+  engine::Object* hand = m_handTutGamePlay.get();
+  if (!hand || !target) return;
+  hand->SetActive(true);
+  engine().tweens().KillTarget(hand);
+  hand->SetPosition(PointOf(*target));
+  handTarget = target->ref();
+}
+
+void TutorialController::MoveHand(engine::Object* target) {
+  engine::Object* hand = m_handTutGamePlay.get();
+  if (!hand || !target) return;
+  hand->SetActive(true);
+  engine().tweens().KillTarget(hand);
+  engine::Tween::Move(hand, PointOf(*target), kHandMoveSeconds);
+  handTarget = target->ref();
+}
+
+void TutorialController::MoveHandTo(StandingBase* stand) {
+  if (stand) MoveHand(stand->posTut.get());
+}
+
+bool TutorialController::IsHandLevel(ExtralPlayType kind) const {
+  return kind == ExtralPlayType::LockBird || kind == ExtralPlayType::SleepBird || kind == ExtralPlayType::EggLock ||
+         kind == ExtralPlayType::LockStand;
+}
+
+ui::CanvasGroup* TutorialController::PanelOf(ExtralPlayType kind) const {
+  switch (kind) {
+    case ExtralPlayType::Boom:
+      return tutBoomExtral.get();
+    case ExtralPlayType::LockBird:
+      return tutLockBirdExtral.get();
+    case ExtralPlayType::EggLock:
+      return tutEggExtral.get();
+    case ExtralPlayType::SleepBird:
+      return tutSleepExtral.get();
+    case ExtralPlayType::LockStand:
+      return tutLockStandExtral.get();
+    case ExtralPlayType::None:
+      break;
+  }
+  return nullptr;
+}
+
+void TutorialController::Init() {
+  if (InDuel()) return;
+  HideHand();
+  const int level = LevelPlay();
+  if (!IsFirstLevel(level)) return;
+  GamePlayController* root = GamePlayController::Instance();
+  const Level* lvl = root ? root->level.get() : nullptr;
+  if (lvl && !lvl->standsInLevel.empty()) {
+    if (StandingBase* first = lvl->standsInLevel.front().get()) PlaceHand(first->posTut.get());
+  }
+  if (const auto& log = LevelLogs().logTutLevelStart) log(level);
+}
+
+void TutorialController::ActiveTutGamePlay(StandingBase* chosen) {
+  if (InDuel() || !chosen || !IsFirstLevel(LevelPlay())) return;
+  if (HintController* h = hints()) MoveHandTo(h->GetPosHint(chosen->ID));
+}
+
+void TutorialController::ActiveCanHint(StandingBase* stand) {
+  if (InDuel() || !stand || !IsFirstLevel(LevelPlay())) return;
+  HintController* h = hints();
+  if (!h) return;
+  if (stand->isTargetHint) {
+    MoveHandTo(h->GetPosHint(stand->ID));
+    stand->isTargetHint = false;
+    return;
+  }
+  if (StandingBase* start = h->GetPosCanHint()) {
+    start->isTargetHint = true;
+    MoveHandTo(start);
+  }
+}
+
+void TutorialController::OnClickStand(StandingBase* stand) {
+  if (InDuel()) return;
+  const TutorialLevels levels = TutorialLevels::Current();
+  const ExtralPlayType kind = levels.KindOf(LevelPlay());
+  if (stand && isTutLevelExtral && !doneTutExtral && IsHandLevel(kind)) {
+    if (HintController* h = hints()) {
+      StandingBase* next = nullptr;
+      if (kind == ExtralPlayType::LockStand) {
+        next = h->GetStandCanSort2(stand->ID, true);
+      } else if (kind == ExtralPlayType::EggLock) {
+        next = h->GetStandCanSort2(stand->ID, numClickStand > 1);
+      } else {
+        next = h->GetPosHint2(stand->ID);
+      }
+      MoveHandTo(next);
+    }
+  }
+  ++numClickStand;
+}
+
+void TutorialController::ActiveCanStandEmpty(StandingBase* stand) {
+  if (InDuel() || !stand || !isTutLevelExtral || doneTutExtral) return;
+  const ExtralPlayType kind = TutorialLevels::Current().KindOf(LevelPlay());
+  if (kind != ExtralPlayType::LockBird && kind != ExtralPlayType::SleepBird) return;
+  if (HintController* h = hints()) MoveHandTo(h->GetStandCanSort(stand->ID));
+}
+
+void TutorialController::OnWinLevel() {
+  if (InDuel()) return;
+  HideHand();
+  const int level = LevelPlay();
+  if (!IsFirstLevel(level)) return;
+  if (const auto& log = LevelLogs().logTutLevelEnd) log(level);
+}
+
+void TutorialController::ActiveTutExtral(ExtralPlayType /*obstacle*/) {
+  if (InDuel()) return;
+  DeActiveTutExtral(false);
+  if (shell::Localization::Current().language() != shell::kDefaultLanguage) {
+    for (const engine::ObjectRef& icon : listTutIcons) {
+      if (engine::Object* o = icon.get()) o->SetActive(false);
+    }
+  }
+  // The panel follows the level, whichever of its obstacles finished showing.
+  ui::CanvasGroup* panel = PanelOf(TutorialLevels::Current().KindOf(LevelPlay()));
+  if (!panel) return;
+  engine().tweens().KillTarget(&panel->object());
+  panel->object().SetActive(true);
+  panel->alpha = 0;
+  ui::UiTween::Fade(panel, 1, kPanelFadeSeconds);
+}
+
+void TutorialController::DeActiveTutExtral(bool fade) {
+  if (InDuel()) return;
+  for (ExtralPlayType kind : {ExtralPlayType::Boom, ExtralPlayType::LockBird, ExtralPlayType::EggLock,
+                              ExtralPlayType::SleepBird, ExtralPlayType::LockStand}) {
+    ui::CanvasGroup* panel = PanelOf(kind);
+    if (!panel) continue;
+    engine::Object& view = panel->object();
+    if (!fade) {
+      engine().tweens().KillTarget(&view);
+      view.SetActive(false);
+      continue;
+    }
+    if (!view.activeSelf()) continue;
+    ui::UiTween::Fade(panel, 0, kPanelFadeSeconds).OnComplete([ref = view.ref()] {
+      if (engine::Object* o = ref.get()) o->SetActive(false);
+    });
+  }
+}
+
+void TutorialController::ActiveHintLockBird() {
+  if (InDuel()) return;
+  const ExtralPlayType kind = TutorialLevels::Current().KindOf(LevelPlay());
+  if (!IsHandLevel(kind)) return;
+  // The branch that starts the introduction of each kind, in list order.
+  const size_t start = kind == ExtralPlayType::EggLock ? 0 : kind == ExtralPlayType::LockStand ? 2 : 1;
+  GamePlayController* root = GamePlayController::Instance();
+  const Level* lvl = root ? root->level.get() : nullptr;
+  if (lvl && start < lvl->standsInLevel.size()) {
+    if (StandingBase* stand = lvl->standsInLevel[start].get()) PlaceHand(stand->posTut.get());
+  }
+  isTutLevelExtral = true;
+}
+
+void TutorialController::DoneTutExtral() {
+  if (InDuel() || !isTutLevelExtral) return;
+  if (!IsHandLevel(TutorialLevels::Current().KindOf(LevelPlay()))) return;
+  HideHand();
+  doneTutExtral = true;
+}
+
+void TutorialController::ActiveHintReturnBtn() {
+  if (InDuel() || isHintedReturn) return;
+  isHintedReturn = true;
+  if (LevelPlay() < RemoteInt("level_start_tut_return", 4)) return;
+  if (shell::UseProfile::Current().IsTutedReturn()) return;
+  engine::Object* button = returnBtn.get();
+  if (!button) return;
+  if (engine::Object* icon = iconVideoReturnBtn.get()) icon->SetActive(false);
+  PlaceHand(button);
+}
+
+void TutorialController::OnClickHintReturnBtn() {
+  if (InDuel()) return;
+  HideHand();
+  if (engine::Object* icon = iconVideoReturnBtn.get()) icon->SetActive(true);
+}
+
+void TutorialController::ActiveHintBuyStandBtn(bool onceOnly) {
+  if (InDuel()) return;
+  if (onceOnly) {
+    if (isHintedBuyStand) return;
+    isHintedBuyStand = true;
+  }
+  const shell::UseProfile profile = shell::UseProfile::Current();
+  if (LevelPlay() < RemoteInt("level_start_tut_buy_stand", 5)) return;
+  if (profile.IsTutedBuyStand() || !profile.IsTutedReturn()) return;
+  PlaceHand(buyStandBtn.get());
+}
+
+void TutorialController::OnClickHintBuyStandBtn() {
+  if (InDuel()) return;
+  HideHand();
+}
+
+// ---- the scene's designer data ----
+
+namespace {
+
+engine::Object* BuildHand(engine::Engine& e, engine::Object* parent, const char* name) {
+  engine::Object* hand = e.CreateObject(name, parent);
+  engine::Object* picture = e.CreateObject("Hand", hand);
+  // The fingertip is the hand's origin; the hand points down at it from
+  // above, so it never covers the birds it points at.
+  picture->SetLocalPosition({0.16f, 0.3f, 0});
+  picture->SetLocalRotation(180);
+  picture->AddComponentWith<render::SpriteRenderer>([](render::SpriteRenderer& sr) {
+    sr.sprite = "hand_tut";
+    sr.size = {0.5f, 0.6f};
+    sr.sortingOrder = kHandOrder;
+  });
+  return hand;
+}
+
+}  // namespace
+
+void RegisterTutorialHands(engine::Engine& engine) {
+  // A pointing hand: a white palm with a raised finger whose tip is at the
+  // top left, outlined so it reads on light and dark backdrops.
+  const engine::Color skin = engine::Color::White();
+  const engine::Color ink = engine::Color::Bytes(58, 46, 34);
+  ui::SpriteLayer finger;
+  finger.shape = ui::Shape::kPill;
+  finger.fill = skin;
+  finger.outline = ink;
+  finger.outlineWidth = 6;
+  finger.insetLeft = 8;
+  finger.insetRight = 62;
+  finger.insetBottom = 40;
+  ui::SpriteLayer palm;
+  palm.shape = ui::Shape::kRounded;
+  palm.radius = 26;
+  palm.fill = skin;
+  palm.outline = ink;
+  palm.outlineWidth = 6;
+  palm.insetTop = 48;
+  palm.insetLeft = 4;
+  palm.insetRight = 4;
+  ui::SpriteDef hand;
+  hand.name = "hand_tut";
+  hand.size = {100, 120};
+  hand.layers = {finger, palm};
+  ui::UiSystem::Of(engine).sprites().Add(hand);
+
+  engine::Resources& resources = engine.resources();
+  resources.RegisterTemplate(kHandTutTemplate,
+                             [](engine::Engine& e, engine::Object* parent) { return BuildHand(e, parent, "HandTut"); });
+  resources.RegisterTemplate(kHandTutConfigTemplate, [](engine::Engine& e, engine::Object* parent) {
+    engine::Object* hand = BuildHand(e, parent, "HandTutConfig");
+    hand->AddComponent<shell::ScaleInOutTut>();
+    return hand;
+  });
+}
+
+TutorialController* BuildTutorialController(engine::Engine& e, engine::Object& root, engine::Object* hud) {
+  engine::Object* hand = BuildHand(e, &root, "HandTutGamePlay");
+  hand->SetActive(false);
+
+  struct PanelPlace {
+    const char* name;
+    engine::Ref<ui::CanvasGroup> TutorialController::*field;
+  };
+  const PanelPlace places[] = {{"TutBoomExtral", &TutorialController::tutBoomExtral},
+                               {"TutLockBirdExtral", &TutorialController::tutLockBirdExtral},
+                               {"TutEggExtral", &TutorialController::tutEggExtral},
+                               {"TutSleepExtral", &TutorialController::tutSleepExtral},
+                               {"TutLockStandExtral", &TutorialController::tutLockStandExtral}};
+  std::vector<std::pair<engine::Ref<ui::CanvasGroup>, engine::Ref<ui::CanvasGroup> TutorialController::*>> panels;
+  std::vector<engine::ObjectRef> icons;
+  if (hud) {
+    for (const PanelPlace& place : places) {
+      engine::Object* panel = ui::CreateUiObject(*hud, place.name, {0.5f, 1}, {900, 260}, {0, -330});
+      ui::AddImage(*panel, "tut_panel", engine::Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
+      engine::Object* icon = ui::CreateUiObject(*panel, "IconEnglish", {0.5f, 0.5f}, {760, 120}, {0, 0});
+      ui::AddImage(*icon, std::string("tut_") + place.name, engine::Color::White(), ui::Image::Type::kSimple)
+          ->raycastTarget = false;
+      icons.push_back(icon->ref());
+      auto* group = panel->AddComponentWith<ui::CanvasGroup>([](ui::CanvasGroup& g) { g.blocksRaycasts = false; });
+      panel->SetActive(false);
+      panels.emplace_back(group->RefAs<ui::CanvasGroup>(), place.field);
+    }
+  }
+  return root.AddComponentWith<TutorialController>([&](TutorialController& t) {
+    t.m_handTutGamePlay = hand->ref();
+    for (auto& [group, field] : panels) t.*field = group;
+    t.listTutIcons = icons;
+  });
+}
+
+}  // namespace puzzle
