@@ -26,6 +26,7 @@
 #include "puzzle/extral_play_controller.h"
 #include "puzzle/extral_templates.h"
 #include "puzzle/game_play_controller.h"
+#include "puzzle/game_scene.h"
 #include "puzzle/gameplay_parts.h"
 #include "puzzle/hint_controller.h"
 #include "puzzle/level.h"
@@ -405,6 +406,7 @@ void BuildGamePlay(engine::Engine& e) {
     if (theme) s.themeParent = theme->ref();
   });
   tutorial->hintController = hints->RefAs<HintController>();
+  BuildGameScene(e, *hud);
 
   GamePlaySceneParts parts;
   parts.root = root;

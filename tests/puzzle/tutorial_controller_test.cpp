@@ -317,9 +317,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TutorialUndoHintTest,
 
 TEST_F(TutorialHintButtonsTest, TheAddBranchHintFollowsTheUndoHint) {
   game.profile().SetIsTutedReturn(true);
-  BootWithTutorial(5, MakeLevel({{{0, 0, 1}}, {{1, 1}}, {{}}}));
+  ASSERT_TRUE(game.BootPlaying(5, MakeLevel({{{0, 0, 1}}, {{1, 1}}, {{}}})));
   WireButtons();
-  tutorial().ActiveHintBuyStandBtn(true);
+  // The gameplay screen makes the once-only call itself, 2.5 s in.
+  game.app().Advance(3);
   ExpectHandAt(buyStandBtn);
   tutorial().OnClickHintBuyStandBtn();
   EXPECT_FALSE(tutorial().HandShown());
