@@ -130,10 +130,7 @@ engine::Routine BoomExtral::Appear() {
     engine::Tween::Scale(&self, 1.0f, 0.2375f);
     co_await engine::Wait{0.25f};
   }
-  if (CurrentModeGame() == ModeGame::Campaign) {
-    if (TutorialController* tutorial = ActiveTutorial()) tutorial->ActiveTutExtral(data.type);
-    if (ExtralPlayController* manager = controller()) manager->InitDestroyExtralButton(data.type, this);
-  }
+  AnnounceShown(false);
   if (BirdBase* owner = birdParent.get()) {
     engine().tweens().KillTarget(&self);
     self.SetParent(&owner->object());

@@ -117,13 +117,7 @@ engine::Routine EggLockBirdExtral::Appear() {
       h->SetLocalScale(1.0f);
     }
   }
-  if (CurrentModeGame() == ModeGame::Campaign) {
-    if (TutorialController* tutorial = ActiveTutorial()) {
-      tutorial->ActiveTutExtral(data.type);
-      tutorial->ActiveHintLockBird();
-    }
-    if (ExtralPlayController* manager = controller()) manager->InitDestroyExtralButton(data.type, this);
-  }
+  AnnounceShown(true);
   isReady = true;
 }
 

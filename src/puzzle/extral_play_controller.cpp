@@ -8,6 +8,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"
 #include "puzzle/bird_base.h"
+#include "puzzle/game_links.h"
 #include "puzzle/game_play_controller.h"
 #include "puzzle/level.h"
 #include "puzzle/standing_base.h"
@@ -90,6 +91,15 @@ void ExtralPlayBase::OnRemoved() {
 void ExtralPlayBase::StartSuccess(engine::Routine routine) {
   StopRoutine(m_ExtralSuccess);
   m_ExtralSuccess = StartRoutine(std::move(routine));
+}
+
+void ExtralPlayBase::AnnounceShown(bool hintLockedBird) {
+  if (CurrentModeGame() != ModeGame::Campaign) return;
+  if (TutorialController* tutorial = ActiveTutorial()) {
+    tutorial->ActiveTutExtral(data.type);
+    if (hintLockedBird) tutorial->ActiveHintLockBird();
+  }
+  if (ExtralPlayController* manager = controller()) manager->InitDestroyExtralButton(data.type, this);
 }
 
 ExtralPlayController* ExtralPlayBase::controller() const { return ActiveExtrals(); }

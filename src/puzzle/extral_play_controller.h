@@ -65,6 +65,9 @@ class ExtralPlayBase : public engine::Component {
   // Starts the success routine, stopping the one running.
   void StartSuccess(engine::Routine routine);
   ExtralPlayController* controller() const;
+  // Once the view is in place, in a campaign: the tutorial's introduction of
+  // this kind (and its locked-bird hint when asked) and the remover button.
+  void AnnounceShown(bool hintLockedBird);
 
   engine::RoutineHandle m_ExtralSuccess;
 };

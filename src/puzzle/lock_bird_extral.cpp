@@ -100,13 +100,7 @@ engine::Routine LockBirdExtral::Appear() {
       k->SetLocalScale(1.0f);
     }
   }
-  if (CurrentModeGame() == ModeGame::Campaign) {
-    if (TutorialController* tutorial = ActiveTutorial()) {
-      tutorial->ActiveTutExtral(data.type);
-      tutorial->ActiveHintLockBird();
-    }
-    if (ExtralPlayController* manager = controller()) manager->InitDestroyExtralButton(data.type, this);
-  }
+  AnnounceShown(true);
   isReady = true;
 }
 

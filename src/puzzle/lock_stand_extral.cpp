@@ -138,13 +138,7 @@ engine::Routine LockStandExtral::Appear() {
     key->SetLocalPosition(kKeyOffset);
     key->SetLocalScale(1.0f);
   }
-  if (CurrentModeGame() == ModeGame::Campaign) {
-    if (TutorialController* tutorial = ActiveTutorial()) {
-      tutorial->ActiveTutExtral(data.type);
-      tutorial->ActiveHintLockBird();
-    }
-    if (ExtralPlayController* manager = controller()) manager->InitDestroyExtralButton(data.type, this);
-  }
+  AnnounceShown(true);
   isReady = true;
   if (totalLocked == 0) {
     state = StateExtral::Success;

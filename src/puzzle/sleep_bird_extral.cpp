@@ -102,13 +102,7 @@ engine::Routine SleepBirdExtral::Appear() {
       c->SetLocalScale(1.3f);
     }
   }
-  if (CurrentModeGame() == ModeGame::Campaign) {
-    if (TutorialController* tutorial = ActiveTutorial()) {
-      tutorial->ActiveTutExtral(data.type);
-      tutorial->ActiveHintLockBird();
-    }
-    if (ExtralPlayController* manager = controller()) manager->InitDestroyExtralButton(data.type, this);
-  }
+  AnnounceShown(true);
   isReady = true;
 }
 
