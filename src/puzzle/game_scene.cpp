@@ -10,6 +10,7 @@
 #include "puzzle/extral_play_controller.h"
 #include "puzzle/game_links.h"
 #include "puzzle/game_play_controller.h"
+#include "puzzle/game_scene_support.h"
 #include "puzzle/gameplay_parts.h"
 #include "puzzle/level.h"
 #include "puzzle/level_config.h"
@@ -24,6 +25,7 @@
 
 namespace puzzle {
 
+using namespace screen;
 using ads_analytics::ActionWatchVideo;
 using ads_analytics::AdmobAds;
 using engine::Object;
@@ -37,56 +39,14 @@ constexpr double kStartHintSeconds = 2.5;
 // tap meant for the board does not land on it.
 constexpr double kEnableAddStandSeconds = 0.5;
 
-AdmobAds* Ads(engine::Engine& e) {
-  if (shell::GameController* app = shell::GameController::Instance()) {
-    if (AdmobAds* ads = app->admobAds.get()) return ads;
-  }
-  return e.FindObjectOfType<AdmobAds>();
-}
-
-TutorialController* Tutorial() {
-  GamePlayController* root = GamePlayController::Instance();
-  return root ? root->tutorialController.get() : nullptr;
-}
-
-void SetActive(const engine::ObjectRef& ref, bool active) {
-  if (Object* o = ref.get()) o->SetActive(active);
-}
-
-void SetInteractable(const engine::Ref<ui::Button>& ref, bool on) {
-  if (ui::Button* b = ref.get()) b->interactable = on;
-}
-
-std::string LevelText() { return std::to_string(shell::UseProfile::Current().CurrentLevelPlay()); }
-
-int RemoverStock(ExtralPlayType kind) {
-  const shell::UseProfile p = shell::UseProfile::Current();
-  switch (kind) {
-    case ExtralPlayType::Boom: return p.CurrentNumRemoveBomb();
-    case ExtralPlayType::LockBird: return p.CurrentNumRemoveCage();
-    case ExtralPlayType::EggLock: return p.CurrentNumRemoveEgg();
-    case ExtralPlayType::SleepBird: return p.CurrentNumRemoveSleep();
-    case ExtralPlayType::LockStand: return p.CurrentNumRemoveJail();
-    case ExtralPlayType::None: break;
-  }
-  return 0;
-}
-
-void SetRemoverStock(ExtralPlayType kind, int value) {
-  shell::UseProfile p = shell::UseProfile::Current();
-  switch (kind) {
-    case ExtralPlayType::Boom: p.SetCurrentNumRemoveBomb(value); break;
-    case ExtralPlayType::LockBird: p.SetCurrentNumRemoveCage(value); break;
-    case ExtralPlayType::EggLock: p.SetCurrentNumRemoveEgg(value); break;
-    case ExtralPlayType::SleepBird: p.SetCurrentNumRemoveSleep(value); break;
-    case ExtralPlayType::LockStand: p.SetCurrentNumRemoveJail(value); break;
-    case ExtralPlayType::None: break;
-  }
-}
-
 int ReturnVideoReward() { return RemoteInt("num_return_claim_video_reward", 3); }
 
 }  // namespace
+
+GameScreenEntries& ScreenEntries() {
+  static GameScreenEntries entries;
+  return entries;
+}
 
 void GameScene::OnStarted() {
   if (CurrentModeGame() == ModeGame::Campaign) Init();
@@ -324,107 +284,10 @@ void GameScene::OnClickReplay() {
   engine().scheduler().After(0, [&scenes, name] { scenes.LoadScene(name); });
 }
 
-void GameScene::InitExtral(ExtralPlayType kind, engine::ObjectRef icon, std::function<void()> removal) {
-  if (numTypeExtralInGame != 1 || !extralBtn) return;
-  currentExtralType = kind;
-  const Object* source = icon.get();
-  const auto* picture = source ? source->GetComponentInChildren<render::SpriteRenderer>() : nullptr;
-  if (ui::Image* image = iconExtralImg.get(); image && picture) image->sprite = picture->sprite;
-  extralBtn->object().SetActive(true);
-  ActiveExtral(true);
-  extralBtn->onClick.RemoveAllListeners();
-  extralBtn->onClick.AddListener([this, removal = std::move(removal)] { OnClickBuyExtral(removal); });
-  UpdateNumRemoveExtral();
-}
-
-void GameScene::HandleCompleteExtral(ExtralPlayType kind) {
-  if (numTypeExtralInGame != 1 || kind != currentExtralType) return;
-  isExtralSuccess = true;
-  SetInteractable(extralBtn, false);
-  UpdateNumRemoveExtral();
-}
-
-void GameScene::ActiveExtral(bool active) {
-  if (extralBtn && extralBtn->object().activeSelf()) SetInteractable(extralBtn, active && !isExtralSuccess);
-}
-
-void GameScene::UpdateNumRemoveExtral() {
-  if (currentExtralType == ExtralPlayType::None) return;
-  numOfExtral = RemoverStock(currentExtralType);
-  SetActive(iconVideoRemoveExtral, numOfExtral <= 0);
-  SetActive(numRemoveExtralObj, numOfExtral > 0);
-  if (ui::Text* t = numExtralTxt.get()) t->SetText(std::to_string(numOfExtral));
-}
-
-void GameScene::OnClickBuyExtral(std::function<void()> removal) {
-  shell::PlayClickSound();
-  if (numOfExtral >= 1) {
-    SetRemoverStock(currentExtralType, std::max(0, RemoverStock(currentExtralType) - 1));
-    SetInteractable(extralBtn, false);
-    isExtralSuccess = true;
-    if (removal) removal();
-    UpdateNumRemoveExtral();
-    return;
-  }
-  auto self = RefAs<GameScene>();
-  auto notLoaded = [self] {
-    if (GameScene* scene = self.get()) scene->ToastNoAds(scene->extralBtn ? &scene->extralBtn->object() : nullptr);
-  };
-  AdmobAds* ads = Ads(engine());
-  if (!ads) {
-    notLoaded();
-    return;
-  }
-  ads->ShowVideoReward(
-      [self, removal = std::move(removal)] {
-        GameScene* scene = self.get();
-        if (!scene) return;
-        SetInteractable(scene->extralBtn, false);
-        scene->isExtralSuccess = true;
-        if (removal) removal();
-      },
-      notLoaded, nullptr, ActionWatchVideo::BuyExtral, LevelText(), "Video_RemoveExtra");
-}
-
 void GameScene::ToastNoAds(Object* from) {
   const engine::Vec3 at = from ? from->position() : object().position();
   shell::MoneyEffectController::Instance().SpawnEffectText_FlyUp(at, shell::Localize("s_noads_moment"));
 }
-
-namespace {
-
-struct BoosterButton {
-  ui::Button* button = nullptr;
-  Object* badge = nullptr;
-  ui::Text* count = nullptr;
-  Object* video = nullptr;
-  ui::Text* videoCaption = nullptr;
-};
-
-// A round button with its icon, a red count badge at the top right and a
-// video sign in the same place for when the stock is empty.
-BoosterButton MakeBooster(Object& parent, std::string name, const char* icon, Vec2 anchor, Vec2 position,
-                          bool withCount) {
-  BoosterButton out;
-  out.button = ui::CreateButton(parent, std::move(name), "button_round_green", "", {190, 190}, anchor, position);
-  Object& root = out.button->object();
-  Object* image = ui::CreateUiObject(root, "Icon", {0.5f, 0.5f}, {120, 120});
-  ui::AddImage(*image, icon, engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
-  if (!withCount) return out;
-  out.badge = ui::CreateUiObject(root, "NumObj", {1, 1}, {84, 84}, {-14, -14});
-  ui::AddImage(*out.badge, "badge_red", engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
-  Object* countObj = ui::CreateStretched(*out.badge, "Num");
-  out.count = ui::AddText(*countObj, "0", 46, engine::Color::White(), ui::TextAnchor::kMiddleCenter, true);
-  out.count->raycastTarget = false;
-  out.video = ui::CreateUiObject(root, "IconVideo", {1, 1}, {96, 84}, {-14, -14});
-  ui::AddImage(*out.video, "icon_video", engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
-  Object* captionObj = ui::CreateUiObject(*out.video, "Caption", {0.5f, 0}, {96, 50}, {0, -20});
-  out.videoCaption = ui::AddText(*captionObj, "", 36, engine::Color::White(), ui::TextAnchor::kMiddleCenter, true);
-  out.videoCaption->raycastTarget = false;
-  return out;
-}
-
-}  // namespace
 
 GameScene* BuildGameScene(engine::Engine&, Object& canvas) {
   Object* bar = ui::CreateUiObject(canvas, "BoosterBar", {0.5f, 0}, {1000, 220}, {0, 190});
@@ -435,8 +298,6 @@ GameScene* BuildGameScene(engine::Engine&, Object& canvas) {
   // Skipping is always paid with a video: its sign stays on.
   Object* skipVideo = ui::CreateUiObject(skip.button->object(), "IconVideo", {1, 1}, {96, 84}, {-14, -14});
   ui::AddImage(*skipVideo, "icon_video", engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
-  // Above the bar on the right, clear of the board's columns.
-  const BoosterButton remover = MakeBooster(canvas, "ExtralBtn", "icon_lock", {1, 0}, {-140, 440}, true);
   Object* caption = canvas.Find("LevelBar/LevelText");
   return canvas.AddComponentWith<GameScene>([&](GameScene& s) {
     if (caption) {
@@ -453,11 +314,7 @@ GameScene* BuildGameScene(engine::Engine&, Object& canvas) {
     s.iconVideoBuyStand = branch.video->ref();
     s.numAddBranchObj = branch.badge->ref();
     s.numAddBranchVideoTxt = branch.count->RefAs<ui::Text>();
-    s.extralBtn = remover.button->RefAs<ui::Button>();
-    if (auto* icon = remover.button->object().Find("Icon")) s.iconExtralImg = icon->GetComponent<ui::Image>()->RefAs<ui::Image>();
-    s.iconVideoRemoveExtral = remover.video->ref();
-    s.numRemoveExtralObj = remover.badge->ref();
-    s.numExtralTxt = remover.count->RefAs<ui::Text>();
+    BuildExtralButtons(canvas, s);
   });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/engine/handle.h"
 #include "platform/engine/reactive.h"
@@ -16,10 +18,44 @@ class Object;
 namespace ui {
 class Button;
 class Image;
+class InputField;
 class Text;
 }  // namespace ui
 
+namespace shell {
+class NotificationUI;
+}
+
 namespace puzzle {
+
+// One obstacle kind on the remover buttons of a level with two or more kinds.
+struct HomeExtral {
+  ExtralPlayType type = ExtralPlayType::None;
+  // The kind's stock when the entry was made; not kept up to date.
+  int quantity = 0;
+  // The kind's picture, copied onto the buttons.
+  std::string icon;
+  // Removes every obstacle of the kind (handed over by the obstacle manager).
+  std::function<void()> actionExtralDone;
+};
+
+// What the screen's entry buttons open. They belong to subsystems built on
+// top of the puzzle, which fill these in when they plug into the gameplay
+// scene; a button whose entry is empty is not shown.
+struct GameScreenEntries {
+  // The skins shop.
+  std::function<void()> openShop;
+  // The features hub.
+  std::function<void()> openFeatureBox;
+  // The duel entry flow (ends in the duel lobby scene).
+  std::function<void(std::function<void()> onSuccess, std::function<void()> onError)> openPvP;
+  // The store purchase of the remove-ads pack.
+  std::function<void()> buyRemoveAds;
+  // Some timed sale pack is on offer (it carries the remove-ads offer then).
+  std::function<bool()> hasActiveSalePack;
+};
+// The process's entries; main thread only.
+GameScreenEntries& ScreenEntries();
 
 // The campaign screen over the board: the level caption and the booster
 // buttons (undo, extra branch, skip, replay). Each booster is paid from the
@@ -28,7 +64,8 @@ class GameScene : public shell::BaseScene {
  public:
   // ---- designer values (wired by the scene) ----
   engine::Ref<ui::Text> levelTxt;
-  engine::Ref<ui::Button> replayBtn, skipBtn;
+  engine::Ref<ui::Button> shopBtn, replayBtn, featureBoxBtn, removeADSBtn, skipBtn;
+  engine::Ref<shell::NotificationUI> notiFeatureBtn;
   engine::Ref<ui::Button> returnBtn;
   engine::ObjectRef iconVideoReturnBtn, numReturnObj;
   engine::Ref<ui::Text> numReturnTxt, numReturnVideoTxt;
@@ -40,12 +77,40 @@ class GameScene : public shell::BaseScene {
   engine::Ref<ui::Image> iconExtralImg;
   engine::ObjectRef iconVideoRemoveExtral, numRemoveExtralObj;
   engine::Ref<ui::Text> numExtralTxt;
+  // The remover of a level with two or more kinds, and its drop-down list
+  // with one button per kind (positions follow listIngameExtrals).
+  engine::Ref<ui::Button> extralCombinationBtn;
+  engine::Ref<ui::Button> chooseExtralBtn;
+  engine::ObjectRef chooseIcon;
+  std::vector<engine::Ref<ui::Image>> extralCombinationIcons;
+  std::vector<engine::Ref<ui::Text>> extralCombinationTxts;
+  engine::ObjectRef adIcon;
+  engine::Ref<ui::Image> extralAdIcon;
+  engine::ObjectRef subExtrals;
+  std::vector<engine::Ref<ui::Button>> subExtralBtns;
+  std::vector<engine::Ref<ui::Image>> subExtralIcons;
+  std::vector<engine::Ref<ui::Text>> subExtralTexts;
+  std::vector<engine::ObjectRef> subExtralAds;
+  // Developer panel (development builds only).
+  engine::ObjectRef testObj;
+  engine::Ref<ui::InputField> levelTestTxt;
+  engine::Ref<ui::Text> choiceLevelTxt;
+  engine::Ref<ui::Button> clearDataBtn, fullSkinBtn;
+  // Feature entries.
+  engine::Ref<ui::Button> btnConnectMiniGame, pvpButton, btnTripleMiniGame;
 
   // ---- run time ----
   bool isAddedStand = false;
   // The removers are spent or no longer needed for the rest of the level.
   bool isExtralSuccess = false;
+  // The next tap on the toggle opens the drop-down list.
+  bool toggleSubExtral = true;
   int numTypeExtralInGame = 0;
+  // Kinds still removable; all kinds of the level in the order their first
+  // obstacle was set up (fixes the positions on the buttons). Both stay
+  // empty on a level with one kind.
+  std::vector<HomeExtral> listActiveExtrals;
+  std::vector<HomeExtral> listIngameExtrals;
   ExtralPlayType currentExtralType = ExtralPlayType::None;
   int numOfExtral = 0;
 
@@ -57,10 +122,20 @@ class GameScene : public shell::BaseScene {
   void ActiveReturnButton(bool active);
   void ActiveAddStand(bool active);
 
+  void OnClickShop();
+  void OnClickReplay();
+  void OnClickRemoveAds();
+  void OnClickSkip();
   void OnClickReturn();
   void OnClickBuyStand();
-  void OnClickSkip();
-  void OnClickReplay();
+  void ShowFeatureBox();
+  void OnClickClearData();
+  void OnClickFullSkin();
+  void OnClickBtnConnectBirdMNGame();
+  void OnClickBtnTripleBirdMNGame();
+  void ShowPopupPvP();
+  void OnClickTest();
+  void OnClickNext();
 
   // Told by the obstacle manager: the first obstacle of a kind is set up
   // (with the kind's icon and its removal), every obstacle of a kind ended.
@@ -68,7 +143,11 @@ class GameScene : public shell::BaseScene {
   void HandleCompleteExtral(ExtralPlayType kind);
   void ActiveExtral(bool active);
   void UpdateNumRemoveExtral();
+  void SetupExtralIcons();
   void OnClickBuyExtral(std::function<void()> removal);
+  void OnClickBuyExtralCombination();
+  void OnClickBuySubExtral(const HomeExtral& entry);
+  void OnClickToggleChooseExtral();
 
   void OnEscapeWhenStackBoxEmpty() override {}
 
@@ -79,6 +158,11 @@ class GameScene : public shell::BaseScene {
  private:
   void OnReturnHandle();
   void BuyStandHandle();
+  void OnBuyRemoveAds();
+  // Set-up of the remover buttons at Init (which of them the level shows).
+  void InitExtralButtons();
+  void SetAdIcon();
+  void CheckExtrals();
   // The "no ad right now" toast, rising from the tapped button.
   void ToastNoAds(engine::Object* from);
   void StopRoutines();
@@ -91,5 +175,8 @@ class GameScene : public shell::BaseScene {
 // Builds the screen's buttons along the bottom of `canvas` and the screen
 // component on it.
 GameScene* BuildGameScene(engine::Engine& engine, engine::Object& canvas);
+// The remover buttons of BuildGameScene: the single-kind button, the
+// combination button with its toggle and drop-down list, wired into `scene`.
+void BuildExtralButtons(engine::Object& canvas, GameScene& scene);
 
 }  // namespace puzzle
