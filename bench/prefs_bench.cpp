@@ -7,41 +7,20 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/prefs.h"
+#include "support/bench_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class BenchFolder {
- public:
-  explicit BenchFolder(const std::string& name) {
-    const char* root = std::getenv("PERCHLINE_BENCH_TMP");
-    path_ = (root && *root ? fs::path(root) : fs::temp_directory_path()) /
-            ("perchline-prefs-bench-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using bench_support::BenchFolder;
 
 // (a) One key written and saved, as the profile does on every change.
 void BM_PrefsSetIntSave(benchmark::State& state) {

@@ -7,41 +7,17 @@
 // Files go to PERCHLINE_BENCH_TMP, else the system temp folder.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/engine/prefs.h"
 #include "shell/use_profile.h"
+#include "support/bench_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class BenchFolder {
- public:
-  explicit BenchFolder(const std::string& name) {
-    const char* root = std::getenv("PERCHLINE_BENCH_TMP");
-    path_ = (root && *root ? fs::path(root) : fs::temp_directory_path()) /
-            ("perchline-profile-bench-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using bench_support::BenchFolder;
 
 std::unique_ptr<engine::Prefs> OpenStore(bool onDisk, std::unique_ptr<BenchFolder>& folder) {
   if (!onDisk) return engine::Prefs::InMemory();

@@ -26,16 +26,7 @@ BirdSkinData ReadRow(const Json& row) {
   return data;
 }
 
-struct Slot {
-  explicit Slot(engine::Engine& engine) : table(BirdSkinDatabase::Load(engine.resources())) {}
-  BirdSkinDatabase table;
-};
-
-template <typename Match>
-const BirdSkinData* LastMatch(const std::vector<BirdSkinData>& rows, Match match) {
-  auto found = std::find_if(rows.rbegin(), rows.rend(), match);
-  return found == rows.rend() ? nullptr : &*found;
-}
+using skin_catalogue::LastMatch;
 
 bool Contains(const std::vector<BirdSkin>& list, const BirdSkin& key) {
   return std::find(list.begin(), list.end(), key) != list.end();
@@ -43,28 +34,9 @@ bool Contains(const std::vector<BirdSkin>& list, const BirdSkin& key) {
 
 }  // namespace
 
-int BirdSkinData::TimeWatched() const { return TimeWatched(engine::Engine::Current().prefs()); }
-
-void BirdSkinData::SetTimeWatched(int value) const { SetTimeWatched(engine::Engine::Current().prefs(), value); }
-
 std::optional<BirdSkinDatabase> BirdSkinDatabase::Parse(std::string_view text, std::string* error) {
-  auto rows = skin_table::ReadRows<BirdSkinData>(kResourceName, text, "listBirdSkinData", &ReadRow, error);
-  if (!rows) return std::nullopt;
-  BirdSkinDatabase table;
-  table.listBirdSkinData = std::move(*rows);
-  return table;
-}
-
-BirdSkinDatabase BirdSkinDatabase::Load(engine::Resources& resources) {
-  return skin_table::LoadTable<BirdSkinDatabase>(resources, kResourceName, &Parse);
-}
-
-const BirdSkinDatabase& BirdSkinDatabase::Of(engine::Engine& engine) { return engine.Extension<Slot>().table; }
-
-const BirdSkinDatabase& BirdSkinDatabase::Current() { return Of(engine::Engine::Current()); }
-
-void BirdSkinDatabase::Install(engine::Engine& engine, BirdSkinDatabase table) {
-  engine.Extension<Slot>().table = std::move(table);
+  return skin_table::ParseTable(kResourceName, text, "listBirdSkinData", &BirdSkinDatabase::listBirdSkinData, &ReadRow,
+                                error);
 }
 
 std::vector<BirdSkin> BirdSkinDatabase::OwnedList(const shell::UseProfile& profile) {

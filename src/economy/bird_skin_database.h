@@ -7,6 +7,7 @@
 
 #include "economy/gift_type.h"
 #include "economy/pack_types.h"
+#include "economy/skin_catalogue_base.h"
 #include "economy/skin_types.h"
 
 namespace engine {
@@ -23,7 +24,7 @@ namespace economy {
 
 // One bird skin of the catalogue: its key, the reward kind that grants it,
 // how it is obtained and its views.
-struct BirdSkinData {
+struct BirdSkinData : skin_catalogue::WatchCounter<BirdSkinData> {
   BirdSkin birdSkin;
   GiftType birdType = GiftType::None;
   // The catalogue's queries offer Inapp, Video and SpecialVideo skins only.
@@ -40,13 +41,8 @@ struct BirdSkinData {
   // Sprite name; "" when the preview stands for it.
   std::string icon;
 
-  // Rewarded ads already watched for this skin (see ReadTimeWatched), in the
-  // given store or the running engine's.
-  int TimeWatched(engine::Prefs& store) const { return ReadTimeWatched(store, birdType); }
-  void SetTimeWatched(engine::Prefs& store, int value) const { WriteTimeWatched(store, birdType, value); }
-  int TimeWatched() const;
-  void SetTimeWatched(int value) const;
-  int TimeRemain() const { return timeWatch - TimeWatched(); }
+  // The kind whose name keys the rewarded-ad counter.
+  GiftType WatchKind() const { return birdType; }
 
   // Rows are the same skin when their keys are.
   bool Equals(const BirdSkinData& other) const { return birdSkin == other.birdSkin; }
@@ -61,7 +57,7 @@ struct BirdSkinData {
 // Owned and used tests read the profile's lists anew at every call, so a
 // skin granted a moment ago counts at once, in a gameplay scene or not.
 // Main thread only.
-class BirdSkinDatabase {
+class BirdSkinDatabase : public skin_catalogue::Catalogue<BirdSkinDatabase> {
  public:
   static constexpr std::string_view kResourceName = "tables/BirdSkinDatabase";
 
@@ -71,13 +67,6 @@ class BirdSkinDatabase {
   // with a missing or unknown kind, key or way of buying is left out with an
   // error line; the rest still loads.
   static std::optional<BirdSkinDatabase> Parse(std::string_view text, std::string* error = nullptr);
-  // The built-in table; empty (and an error line) when missing or broken.
-  static BirdSkinDatabase Load(engine::Resources& resources);
-  // The engine's catalogue: the built-in table, loaded on first use, unless
-  // one was installed.
-  static const BirdSkinDatabase& Of(engine::Engine& engine);
-  static const BirdSkinDatabase& Current();
-  static void Install(engine::Engine& engine, BirdSkinDatabase table);
 
   // The profile's lists: every owned skin, and the equipped skin of each bird
   // colour in the order of equipping. Empty when never written.

@@ -1,6 +1,5 @@
 #include "economy/branch_skin_database.h"
 
-#include <algorithm>
 
 #include "economy/skin_table_json.h"
 #include "platform/engine/engine.h"
@@ -34,18 +33,7 @@ BranchSkinData ReadRow(const Json& row) {
   return data;
 }
 
-struct Slot {
-  explicit Slot(engine::Engine& engine) : table(BranchSkinDatabase::Load(engine.resources())) {}
-  BranchSkinDatabase table;
-};
-
-template <typename Match>
-const BranchSkinData* LastMatch(const std::vector<BranchSkinData>& rows, Match match) {
-  auto found = std::find_if(rows.rbegin(), rows.rend(), match);
-  return found == rows.rend() ? nullptr : &*found;
-}
-
-bool Contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+using Rows = skin_catalogue::IdRows<BranchSkinData, &BranchSkinData::branchType>;
 
 }  // namespace
 
@@ -61,55 +49,31 @@ const Branch& BranchSkinData::BranchOf(TypeBranch type) const {
   return branch4;
 }
 
-int BranchSkinData::TimeWatched() const { return TimeWatched(engine::Engine::Current().prefs()); }
-
-void BranchSkinData::SetTimeWatched(int value) const { SetTimeWatched(engine::Engine::Current().prefs(), value); }
-
 std::optional<BranchSkinDatabase> BranchSkinDatabase::Parse(std::string_view text, std::string* error) {
-  auto rows = skin_table::ReadRows<BranchSkinData>(kResourceName, text, "listBranchSkinData", &ReadRow, error);
-  if (!rows) return std::nullopt;
-  BranchSkinDatabase table;
-  table.listBranchSkinData = std::move(*rows);
-  return table;
-}
-
-BranchSkinDatabase BranchSkinDatabase::Load(engine::Resources& resources) {
-  return skin_table::LoadTable<BranchSkinDatabase>(resources, kResourceName, &Parse);
-}
-
-const BranchSkinDatabase& BranchSkinDatabase::Of(engine::Engine& engine) { return engine.Extension<Slot>().table; }
-
-const BranchSkinDatabase& BranchSkinDatabase::Current() { return Of(engine::Engine::Current()); }
-
-void BranchSkinDatabase::Install(engine::Engine& engine, BranchSkinDatabase table) {
-  engine.Extension<Slot>().table = std::move(table);
+  return skin_table::ParseTable(kResourceName, text, "listBranchSkinData", &BranchSkinDatabase::listBranchSkinData,
+                                &ReadRow, error);
 }
 
 std::vector<int> BranchSkinDatabase::OwnedList(const shell::UseProfile& profile) {
   return shell::ReadJsonList<int>(shell::StringHelper::OWNED_BRANCH_SKIN, profile.OwnedBranchSkin());
 }
 
-const BranchSkinData* BranchSkinDatabase::GetBranchSkinData(int id) const {
-  return LastMatch(listBranchSkinData, [&](const BranchSkinData& row) { return row.id == id; });
-}
+const BranchSkinData* BranchSkinDatabase::GetBranchSkinData(int id) const { return Rows(listBranchSkinData).ById(id); }
 
 const BranchSkinData* BranchSkinDatabase::GetBranchSkinData(TypePackIAP typePack) const {
-  return LastMatch(listBranchSkinData, [&](const BranchSkinData& row) { return row.typePack == typePack; });
+  return Rows(listBranchSkinData).ByPack(typePack);
 }
 
 const BranchSkinData* BranchSkinDatabase::GetBranchSkinData(GiftType branchType) const {
-  return LastMatch(listBranchSkinData, [&](const BranchSkinData& row) { return row.branchType == branchType; });
+  return Rows(listBranchSkinData).ByKind(branchType);
 }
 
 bool BranchSkinDatabase::OwnedBranchSkin(int id) const {
-  return GetBranchSkinData(id) && Contains(OwnedList(shell::UseProfile::Current()), id);
+  return Rows(listBranchSkinData).Owned(OwnedList(shell::UseProfile::Current()), id);
 }
 
 bool BranchSkinDatabase::OwnedBranchSkin(TypePackIAP typePack) const {
-  const std::vector<int> owned = OwnedList(shell::UseProfile::Current());
-  return std::any_of(listBranchSkinData.begin(), listBranchSkinData.end(), [&](const BranchSkinData& row) {
-    return row.typePack == typePack && Contains(owned, row.id);
-  });
+  return Rows(listBranchSkinData).Owned(OwnedList(shell::UseProfile::Current()), typePack);
 }
 
 bool BranchSkinDatabase::HasUsedBranch(int id) const { return shell::UseProfile::Current().CurrentBranchSkin() == id; }

@@ -7,6 +7,7 @@
 
 #include "economy/gift_type.h"
 #include "economy/pack_types.h"
+#include "economy/skin_catalogue_base.h"
 #include "economy/skin_types.h"
 #include "platform/engine/math.h"
 
@@ -34,7 +35,7 @@ struct Branch {
 };
 
 // One branch skin of the catalogue.
-struct BranchSkinData {
+struct BranchSkinData : skin_catalogue::WatchCounter<BranchSkinData> {
   // The skin's id, in ThemeType numbering.
   int id = 0;
   // The catalogue's queries offer Inapp, Video and SpecialVideo skins only.
@@ -49,11 +50,8 @@ struct BranchSkinData {
 
   const Branch& BranchOf(TypeBranch type) const;
 
-  int TimeWatched(engine::Prefs& store) const { return ReadTimeWatched(store, branchType); }
-  void SetTimeWatched(engine::Prefs& store, int value) const { WriteTimeWatched(store, branchType, value); }
-  int TimeWatched() const;
-  void SetTimeWatched(int value) const;
-  int TimeRemain() const { return timeWatch - TimeWatched(); }
+  // The kind whose name keys the rewarded-ad counter.
+  GiftType WatchKind() const { return branchType; }
 };
 
 // The designers' branch-skin catalogue, the table "tables/BranchSkinDatabase":
@@ -65,17 +63,13 @@ struct BranchSkinData {
 // The owned list (ids, in the order of claiming) and the current id are the
 // profile's, read anew at every call. An owned id counts only when the
 // catalogue has a row for it. Main thread only.
-class BranchSkinDatabase {
+class BranchSkinDatabase : public skin_catalogue::Catalogue<BranchSkinDatabase> {
  public:
   static constexpr std::string_view kResourceName = "tables/BranchSkinDatabase";
 
   std::vector<BranchSkinData> listBranchSkinData;
 
   static std::optional<BranchSkinDatabase> Parse(std::string_view text, std::string* error = nullptr);
-  static BranchSkinDatabase Load(engine::Resources& resources);
-  static const BranchSkinDatabase& Of(engine::Engine& engine);
-  static const BranchSkinDatabase& Current();
-  static void Install(engine::Engine& engine, BranchSkinDatabase table);
 
   // The profile's owned ids; empty when never written.
   static std::vector<int> OwnedList(const shell::UseProfile& profile);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "economy/gift_type.h"
+#include "economy/skin_types.h"
+#include "platform/engine/reactive.h"
 #include "shell/gift_catalog.h"
 
 namespace engine {
@@ -28,10 +30,11 @@ struct Gift {
 // The reward table, and Claim, the one place where a reward is granted.
 // One per engine (Of); it is also the shell's catalogue of reward looks.
 //
-// So far it knows the currencies: the rows of coins, gems and the random
-// skin, and Claim grants coins and gems (paying is a claim of the negative
-// price; the profile clamps at 0). The other kinds, their rows and the cloud
-// push of a synced claim come with the features that grant them.
+// So far it knows the currencies and the skins: the rows of coins, gems and
+// the random skin; Claim grants coins and gems (paying is a claim of the
+// negative price; the profile clamps at 0) and owns bird skins, branch skins
+// and themes in the profile's lists. The other kinds, their rows and the
+// cloud push of a synced claim come with the features that grant them.
 class GiftDatabase : public shell::GiftCatalog {
  public:
   GiftDatabase();
@@ -55,10 +58,29 @@ class GiftDatabase : public shell::GiftCatalog {
   // isSaveData asks for the kind's cloud record to be pushed afterwards.
   void Claim(GiftType giftType, int amount, Reason reason = Reason::none, bool isSaveData = false);
 
+  // After a claim changed the profile's owned or equipped skins (the kind
+  // claimed): copies of those lists kept elsewhere read them again here.
+  engine::Subject<GiftType> skinsChanged;
+
+  // The skin a kind grants: a bird-skin key, or a branch or theme id
+  // (ThemeType numbering); nothing for a kind of another sort.
+  static std::optional<BirdSkin> BirdSkinOf(GiftType kind);
+  static std::optional<int> BranchIdOf(GiftType kind);
+  static std::optional<int> ThemeIdOf(GiftType kind);
+
   // shell::GiftCatalog
   std::optional<std::string> IconOf(GiftType type) const override;
   std::string AnimOf(GiftType type) const override;
   bool IsCharacterKind(GiftType type) const override { return IsCharacter(type); }
+
+ private:
+  // Owns a default-look bird skin, equipping it when new.
+  void ClaimDefaultSkin(const BirdSkin& skin);
+  // Owns a bird skin and wears it in place of the same bird's skin.
+  void ClaimSkin(const BirdSkin& skin);
+  // Own an id; a newly owned one becomes the current one.
+  void ClaimBranch(int id);
+  void ClaimTheme(int id);
 };
 
 }  // namespace economy

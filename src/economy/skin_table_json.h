@@ -66,20 +66,15 @@ std::optional<std::vector<Row>> ReadRows(std::string_view table, std::string_vie
   return rows;
 }
 
-// The built-in table `resource` read by `parse`; an empty table (and an
-// error line) when it is missing or broken.
-template <typename Table>
-Table LoadTable(engine::Resources& resources, std::string_view resource,
-                std::optional<Table> (*parse)(std::string_view, std::string*)) {
-  const std::string* text = resources.LoadText(resource);
-  if (!text) {
-    engine::Log::Error(engine::Log::Line("No designer table \"", resource, "\""));
-    return Table{};
-  }
-  std::string error;
-  if (std::optional<Table> table = parse(*text, &error)) return std::move(*table);
-  engine::Log::Error(engine::Log::Line("The designer table \"", resource, "\" is broken: ", error));
-  return Table{};
+// A catalogue whose one field `list` holds the rows of `listField`.
+template <typename Table, typename Row>
+std::optional<Table> ParseTable(std::string_view table, std::string_view text, const char* listField,
+                                std::vector<Row> Table::*list, Row (*readRow)(const Json&), std::string* error) {
+  auto rows = ReadRows<Row>(table, text, listField, readRow, error);
+  if (!rows) return std::nullopt;
+  Table parsed;
+  parsed.*list = std::move(*rows);
+  return parsed;
 }
 
 }  // namespace economy::skin_table

@@ -1,6 +1,5 @@
 #include "economy/theme_skin_database.h"
 
-#include <algorithm>
 
 #include "economy/skin_table_json.h"
 #include "platform/engine/engine.h"
@@ -23,70 +22,35 @@ ThemeSkinData ReadRow(const Json& row) {
   return data;
 }
 
-struct Slot {
-  explicit Slot(engine::Engine& engine) : table(ThemeSkinDatabase::Load(engine.resources())) {}
-  ThemeSkinDatabase table;
-};
-
-template <typename Match>
-const ThemeSkinData* LastMatch(const std::vector<ThemeSkinData>& rows, Match match) {
-  auto found = std::find_if(rows.rbegin(), rows.rend(), match);
-  return found == rows.rend() ? nullptr : &*found;
-}
-
-bool Contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+using Rows = skin_catalogue::IdRows<ThemeSkinData, &ThemeSkinData::themeType>;
 
 }  // namespace
 
-int ThemeSkinData::TimeWatched() const { return TimeWatched(engine::Engine::Current().prefs()); }
-
-void ThemeSkinData::SetTimeWatched(int value) const { SetTimeWatched(engine::Engine::Current().prefs(), value); }
-
 std::optional<ThemeSkinDatabase> ThemeSkinDatabase::Parse(std::string_view text, std::string* error) {
-  auto rows = skin_table::ReadRows<ThemeSkinData>(kResourceName, text, "listThemeSkinData", &ReadRow, error);
-  if (!rows) return std::nullopt;
-  ThemeSkinDatabase table;
-  table.listThemeSkinData = std::move(*rows);
-  return table;
-}
-
-ThemeSkinDatabase ThemeSkinDatabase::Load(engine::Resources& resources) {
-  return skin_table::LoadTable<ThemeSkinDatabase>(resources, kResourceName, &Parse);
-}
-
-const ThemeSkinDatabase& ThemeSkinDatabase::Of(engine::Engine& engine) { return engine.Extension<Slot>().table; }
-
-const ThemeSkinDatabase& ThemeSkinDatabase::Current() { return Of(engine::Engine::Current()); }
-
-void ThemeSkinDatabase::Install(engine::Engine& engine, ThemeSkinDatabase table) {
-  engine.Extension<Slot>().table = std::move(table);
+  return skin_table::ParseTable(kResourceName, text, "listThemeSkinData", &ThemeSkinDatabase::listThemeSkinData,
+                                &ReadRow, error);
 }
 
 std::vector<int> ThemeSkinDatabase::OwnedList(const shell::UseProfile& profile) {
   return shell::ReadJsonList<int>(shell::StringHelper::OWNED_THEME, profile.OwnedThemeSkin());
 }
 
-const ThemeSkinData* ThemeSkinDatabase::GetThemeData(int id) const {
-  return LastMatch(listThemeSkinData, [&](const ThemeSkinData& row) { return row.id == id; });
-}
+const ThemeSkinData* ThemeSkinDatabase::GetThemeData(int id) const { return Rows(listThemeSkinData).ById(id); }
 
 const ThemeSkinData* ThemeSkinDatabase::GetThemeData(TypePackIAP typePack) const {
-  return LastMatch(listThemeSkinData, [&](const ThemeSkinData& row) { return row.typePack == typePack; });
+  return Rows(listThemeSkinData).ByPack(typePack);
 }
 
 const ThemeSkinData* ThemeSkinDatabase::GetThemeData(GiftType themeType) const {
-  return LastMatch(listThemeSkinData, [&](const ThemeSkinData& row) { return row.themeType == themeType; });
+  return Rows(listThemeSkinData).ByKind(themeType);
 }
 
 bool ThemeSkinDatabase::OwnedThemeSkin(int id) const {
-  return GetThemeData(id) && Contains(OwnedList(shell::UseProfile::Current()), id);
+  return Rows(listThemeSkinData).Owned(OwnedList(shell::UseProfile::Current()), id);
 }
 
 bool ThemeSkinDatabase::OwnedThemeSkin(TypePackIAP typePack) const {
-  const std::vector<int> owned = OwnedList(shell::UseProfile::Current());
-  return std::any_of(listThemeSkinData.begin(), listThemeSkinData.end(), [&](const ThemeSkinData& row) {
-    return row.typePack == typePack && Contains(owned, row.id);
-  });
+  return Rows(listThemeSkinData).Owned(OwnedList(shell::UseProfile::Current()), typePack);
 }
 
 bool ThemeSkinDatabase::HasUsedTheme(int id) const { return shell::UseProfile::Current().CurrentTheme() == id; }

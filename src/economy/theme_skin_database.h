@@ -7,6 +7,7 @@
 
 #include "economy/gift_type.h"
 #include "economy/pack_types.h"
+#include "economy/skin_catalogue_base.h"
 #include "economy/skin_types.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ class UseProfile;
 namespace economy {
 
 // One theme (the board's backdrop) of the catalogue.
-struct ThemeSkinData {
+struct ThemeSkinData : skin_catalogue::WatchCounter<ThemeSkinData> {
   // The theme's id, in ThemeType numbering.
   int id = 0;
   TypeBuy typeBuy = TypeBuy::Inapp;
@@ -33,11 +34,8 @@ struct ThemeSkinData {
   std::string viewTemplate;
   std::string icon;
 
-  int TimeWatched(engine::Prefs& store) const { return ReadTimeWatched(store, themeType); }
-  void SetTimeWatched(engine::Prefs& store, int value) const { WriteTimeWatched(store, themeType, value); }
-  int TimeWatched() const;
-  void SetTimeWatched(int value) const;
-  int TimeRemain() const { return timeWatch - TimeWatched(); }
+  // The kind whose name keys the rewarded-ad counter.
+  GiftType WatchKind() const { return themeType; }
 };
 
 // The designers' theme catalogue, the table "tables/ThemeSkinDatabase":
@@ -45,17 +43,13 @@ struct ThemeSkinData {
 // "typePack", "viewTemplate", "icon"}]}, enumeration values by name. The
 // twin of BranchSkinDatabase: the same lookups and owned tests over the
 // profile's owned themes and current theme. Main thread only.
-class ThemeSkinDatabase {
+class ThemeSkinDatabase : public skin_catalogue::Catalogue<ThemeSkinDatabase> {
  public:
   static constexpr std::string_view kResourceName = "tables/ThemeSkinDatabase";
 
   std::vector<ThemeSkinData> listThemeSkinData;
 
   static std::optional<ThemeSkinDatabase> Parse(std::string_view text, std::string* error = nullptr);
-  static ThemeSkinDatabase Load(engine::Resources& resources);
-  static const ThemeSkinDatabase& Of(engine::Engine& engine);
-  static const ThemeSkinDatabase& Current();
-  static void Install(engine::Engine& engine, ThemeSkinDatabase table);
 
   static std::vector<int> OwnedList(const shell::UseProfile& profile);
 

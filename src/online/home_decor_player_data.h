@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "online/base_data.h"
+#include "online/cloud_record.h"
 #include "shell/prefs_codec.h"
 
 namespace online {
@@ -17,7 +17,7 @@ namespace online {
 // The per-bird lists, the pieces and the decor keys belong to catalogues
 // that are not in this build yet: a record built here carries them empty,
 // and an applied record's values for them are kept as they arrived.
-class HomeDecorPlayerData : public BaseData {
+class HomeDecorPlayerData : public CloudRecord<HomeDecorPlayerData> {
  public:
   int birdHappyScore = 0;
   int gem = 0;
@@ -49,18 +49,16 @@ class HomeDecorPlayerData : public BaseData {
   static constexpr std::string_view kTutUnlockSofa = "key_tut_unlock_sofa";
   static constexpr std::string_view kTutRankHappyScore = "key_tut_rank_happy_score";
 
+  static constexpr std::string_view kRecordName = "HomeDecorPlayerData";
+
   HomeDecorPlayerData();
 
   void InitData() override;
-  void SetLocalData() override;
-  void SetData(std::string_view json) override;
-  void SaveToCloud(SaveSuccess onSuccess, SaveFail onFail, double timeout, bool isForce) override;
-  std::string ToJson() const override;
   NDataTable table() const override { return NDataTable::HomeDecorPlayerData; }
 
+  // A downloaded text, its size logged first.
+  void SetData(std::string_view json) override;
   void SetData(const HomeDecorPlayerData& record);
-  void SetDataSync(const HomeDecorPlayerData& record);
-  std::optional<HomeDecorPlayerData> Parse(std::string_view json) const;
 
   // As PlayerData::SaveData, for table 2.
   void SaveData(std::function<void()> onSuccess, std::function<void()> onFail, bool isFromDisk, bool isForce);
@@ -68,7 +66,15 @@ class HomeDecorPlayerData : public BaseData {
   // The profile's happy score is at least the record's.
   static bool IsLocalDataNew(const HomeDecorPlayerData& record);
 
-  shell::Json ToJsonValue() const;
+ private:
+  friend class CloudRecord<HomeDecorPlayerData>;
+  bool HoldsLists() const { return listOwnedDecor.is_array() && listUsedDecor.is_array(); }
 };
+
+SHELL_JSON_RECORD(HomeDecorPlayerData, birdHappyScore, gem, coin, tickitPlayWithBirdHomeDeCorFree,
+                  iapAdsTickitPlayWithBirdHomeDeCor, listBirdWasUnlock, listBirdLevel, listTimeBirdHungry,
+                  listTimeBirdSick, listPiece, lastTimeResetBirdCare, listOwnedDecor, listUsedDecor,
+                  firtOpenHomeDecor, completeTutOpenHomeDecor, completeTutFeedBird, completeTutUpdateBird,
+                  completeTutUnlockTable, completeTutUnlockSofa, completeTutRankHappyScore)
 
 }  // namespace online

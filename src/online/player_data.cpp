@@ -1,14 +1,8 @@
 #include "online/player_data.h"
 
-#include <exception>
-
-#include "platform/device/device.h"
 #include "platform/device/log_hash.h"
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
-#include "online/login_controller.h"
-#include "online/n_connection.h"
 #include "online/n_utils.h"
 #include "shell/use_profile.h"
 #include "shell/versioned_prefs.h"
@@ -22,18 +16,6 @@ namespace StringHelper = shell::StringHelper;
 using shell::UseProfile;
 using shell::VersionedPrefs;
 using shell::WriteMode;
-
-// Every member, in the record's order.
-#define PLAYER_DATA_FIELDS(X)                                                                                   \
-  X(isLogin) X(version) X(versionPvP) X(currentLevel) X(currentLevelPlay) X(numReturn) X(numAddStand)          \
-  X(numRemoveBomb) X(numRemoveCage) X(numRemoveEgg) X(numNumRemoveSleep) X(numRemoveJail) X(isTutedBuyStand)   \
-  X(isTutedReturn) X(namePlayer) X(linkAvatar) X(flagLink) X(idAvatarLocal) X(scorePVP) X(adsAndIapTickit)     \
-  X(freeTickitPVP1) X(lastTimeOnline) X(lastTimePlayFab) X(lsPackInApp) X(lsPackNotInApp) X(currentBird)       \
-  X(currentBranchSkin) X(currentTheme) X(lsOwnedBirdSkin) X(lsOwnedBranchSkin) X(lsOwnedThemeSkin)              \
-  X(tutConnectBirdMNGame) X(versionConnectBirdMNGame) X(lsGiftConnectBirdMNGame) X(pointConnectBirdMNGame)     \
-  X(wasCompleteConnectBirdMNGame) X(tutTripleBirdMNGame) X(versionTripleBirdMNGame) X(lsGiftTripleBirdMNGame) \
-  X(pointTripleBirdMNGame) X(wasCompleteTripleBirdMNGame) X(tickitFreeConnectBirdMNGame)                      \
-  X(tickitFreeTripleBirdMNGame) X(tickitBuy) X(tutPvP) X(linkedId)
 
 Json ListOf(std::string_view key, const std::string& text) {
   std::optional<Json> json = shell::ParseStoredJson(key, text);
@@ -101,33 +83,6 @@ void PlayerData::InitData() {
   linkedId = NUtils::GetDeviceId();
 }
 
-Json PlayerData::ToJsonValue() const {
-  Json json = Json::object();
-#define PLAYER_DATA_TO(field) json[#field] = field;
-  PLAYER_DATA_FIELDS(PLAYER_DATA_TO)
-#undef PLAYER_DATA_TO
-  return json;
-}
-
-std::string PlayerData::ToJson() const { return shell::DumpJson(ToJsonValue()); }
-
-std::optional<PlayerData> PlayerData::Parse(std::string_view text) const {
-  try {
-    const Json json = Json::parse(text);
-    if (!json.is_object()) return std::nullopt;
-    PlayerData record = *this;
-#define PLAYER_DATA_FROM(field) \
-  if (auto it = json.find(#field); it != json.end()) it->get_to(record.field);
-    PLAYER_DATA_FIELDS(PLAYER_DATA_FROM)
-#undef PLAYER_DATA_FROM
-    if (!record.currentBird.is_array() || !record.lsOwnedBirdSkin.is_array()) return std::nullopt;
-    return record;
-  } catch (const std::exception& error) {
-    Log::Error(Log::Line("Parse PlayerData: ", error.what()));
-    return std::nullopt;
-  }
-}
-
 void PlayerData::SetData(const PlayerData& record) {
   // The account id only as its hash: the log is no place for it.
   Json shown = record.ToJsonValue();
@@ -191,41 +146,11 @@ void PlayerData::SetData(const PlayerData& record) {
   Log::Info("Set PlayerData Success");
 }
 
-void PlayerData::SetDataSync(const PlayerData& record) {
-  VersionedPrefs::ApplyingCloudData frozen;
-  SetData(record);
-}
-
-void PlayerData::SetData(std::string_view json) {
-  VersionedPrefs::ApplyingCloudData frozen;
-  if (std::optional<PlayerData> record = Parse(json)) SetData(*record);
-}
-
-void PlayerData::SetLocalData() {
-  const PlayerData copy = *this;
-  SetData(copy);
-}
-
-void PlayerData::SaveToCloud(SaveSuccess onSuccess, SaveFail onFail, double timeout, bool isForce) {
-  NConnection::UpdateDataTableBackground(shared_from_this(), std::move(onSuccess), std::move(onFail), timeout,
-                                         isForce);
-}
-
 void PlayerData::SaveData(std::function<void()> onSuccess, std::function<void()> onFail, bool isFromDisk,
                           bool isForce) {
   Log::Info("Save Player Data");
-  if (!device::Device::Of(engine::Engine::Current()).isOnline() || !LoginController::IsConnected()) {
-    if (onFail) onFail();
-    return;
-  }
-  if (isFromDisk) InitData();
-  NConnection::UpdateDataTableBackground(
-      shared_from_this(), [onSuccess](const cloud::UpdateUserDataResult&) { if (onSuccess) onSuccess(); },
-      [onFail](const cloud::CloudError& error) {
-        Log::Warning(Log::Line("Save Player Data failed: ", error.message));
-        if (onFail) onFail();
-      },
-      5, isForce);
+  SaveRecordInBackground(*this, std::move(onSuccess), std::move(onFail), isFromDisk, isForce,
+                         "Save Player Data failed: ");
 }
 
 bool PlayerData::IsLocalDataNew(const PlayerData& record) {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "online/base_data.h"
+#include "online/cloud_record.h"
 #include "shell/prefs_codec.h"
 
 namespace online {
@@ -19,7 +19,7 @@ namespace online {
 // The values whose owners are not in this build yet (the duel season
 // version, the pack catalogues, the triple-bird and duel tutorial flags) are
 // carried as they arrive and not applied.
-class PlayerData : public BaseData {
+class PlayerData : public CloudRecord<PlayerData> {
  public:
   bool isLogin = false;
   int version = -1;
@@ -72,21 +72,14 @@ class PlayerData : public BaseData {
   // A copy of the profile.
   PlayerData();
 
+  static constexpr std::string_view kRecordName = "PlayerData";
+
   void InitData() override;
-  void SetLocalData() override;
-  void SetData(std::string_view json) override;
-  void SaveToCloud(SaveSuccess onSuccess, SaveFail onFail, double timeout, bool isForce) override;
-  std::string ToJson() const override;
   NDataTable table() const override { return NDataTable::PlayerData; }
 
+  using CloudRecord::SetData;
   // Applies another record to the profile, then mirrors the profile again.
   void SetData(const PlayerData& record);
-  // The same with the save version frozen (a downloaded record).
-  void SetDataSync(const PlayerData& record);
-  // The record a JSON text describes: members matched by name; a member the
-  // text lacks keeps the value this record has. Nothing for text that is not
-  // such a record.
-  std::optional<PlayerData> Parse(std::string_view json) const;
 
   // Online and logged in: rebuilds (isFromDisk) and pushes in the background
   // with a 5-second time-out; otherwise onFail at once.
@@ -95,7 +88,20 @@ class PlayerData : public BaseData {
   // The profile's level is at least the record's: local wins a tie.
   static bool IsLocalDataNew(const PlayerData& record);
 
-  shell::Json ToJsonValue() const;
+ private:
+  friend class CloudRecord<PlayerData>;
+  bool HoldsLists() const { return currentBird.is_array() && lsOwnedBirdSkin.is_array(); }
 };
+
+// Every member, in the record's order.
+SHELL_JSON_RECORD(PlayerData, isLogin, version, versionPvP, currentLevel, currentLevelPlay, numReturn, numAddStand,
+                  numRemoveBomb, numRemoveCage, numRemoveEgg, numNumRemoveSleep, numRemoveJail, isTutedBuyStand,
+                  isTutedReturn, namePlayer, linkAvatar, flagLink, idAvatarLocal, scorePVP, adsAndIapTickit,
+                  freeTickitPVP1, lastTimeOnline, lastTimePlayFab, lsPackInApp, lsPackNotInApp, currentBird,
+                  currentBranchSkin, currentTheme, lsOwnedBirdSkin, lsOwnedBranchSkin, lsOwnedThemeSkin,
+                  tutConnectBirdMNGame, versionConnectBirdMNGame, lsGiftConnectBirdMNGame, pointConnectBirdMNGame,
+                  wasCompleteConnectBirdMNGame, tutTripleBirdMNGame, versionTripleBirdMNGame, lsGiftTripleBirdMNGame,
+                  pointTripleBirdMNGame, wasCompleteTripleBirdMNGame, tickitFreeConnectBirdMNGame,
+                  tickitFreeTripleBirdMNGame, tickitBuy, tutPvP, linkedId)
 
 }  // namespace online

@@ -41,7 +41,11 @@ void PlayOneShot(NameMusic name, std::string_view clip, engine::AudioSource* sou
   if (clip.empty() || !engine::Engine::HasCurrent()) return;
   engine::Engine& e = engine::Engine::Current();
   if (shell::MusicManager* music = shell::MusicManager::Instance()) {
-    music->PlayOneShot(name, e.audio().Clip(clip), shell::MusicManager::SourceAudio::Effect);
+    if (source) {
+      music->PlayOneShot(name, e.audio().Clip(clip), *source);
+    } else {
+      music->PlayOneShot(name, e.audio().Clip(clip), shell::MusicManager::SourceAudio::Effect);
+    }
     return;
   }
   if (!source || !SoundOn()) return;
@@ -51,6 +55,22 @@ void PlayOneShot(NameMusic name, std::string_view clip, engine::AudioSource* sou
   openAt = now + GapOf(name);
   source->SetVolume(1);
   source->PlayOneShot(e.audio().Clip(clip));
+}
+
+void PlayOneShot(std::string_view clip, engine::AudioSource* source, float volume) {
+  if (clip.empty() || !engine::Engine::HasCurrent()) return;
+  if (!source) {
+    PlaySingle(clip);
+    return;
+  }
+  engine::Audio& audio = engine::Engine::Current().audio();
+  if (shell::MusicManager* music = shell::MusicManager::Instance()) {
+    music->PlayOneShot(audio.Clip(clip), *source, volume);
+    return;
+  }
+  if (!SoundOn()) return;
+  source->SetVolume(volume);
+  source->PlayOneShot(audio.Clip(clip));
 }
 
 void PlaySingle(std::string_view clip) {

@@ -12,7 +12,7 @@ class AudioSource;
 // minimum gap between two plays (a flock taking off plays one flap, not
 // twenty); everything is silent while the player has switched sound off. A
 // gameplay scene booted without the root (tests, tools) plays them on the
-// birds' own sources with the same gaps.
+// same sources with the same gaps.
 namespace puzzle {
 
 using shell::NameMusic;
@@ -22,6 +22,9 @@ float GapOf(NameMusic name);
 
 // A named sound; `source` is the bird's own, used without the root.
 void PlayOneShot(NameMusic name, std::string_view clip, engine::AudioSource* source);
+// A clip played once on a source of its own (an obstacle's) at `volume`, so
+// it overlaps the board's other sounds; without a source, an effect sound.
+void PlayOneShot(std::string_view clip, engine::AudioSource* source, float volume = 1);
 // An effect sound.
 void PlaySingle(std::string_view clip);
 // The win jingle: it needs music switched on as well as sound.

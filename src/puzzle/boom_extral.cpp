@@ -11,6 +11,7 @@
 #include "platform/ui/text.h"
 #include "puzzle/bird_base.h"
 #include "puzzle/board_sounds.h"
+#include "puzzle/extral_flights.h"
 #include "puzzle/game_links.h"
 #include "puzzle/game_play_controller.h"
 #include "puzzle/gameplay_parts.h"
@@ -41,6 +42,8 @@ std::string BoomExtral::CountText(float count) {
 void BoomExtral::ShowCount() {
   if (ui::Text* label = coolDownTxt.get()) label->SetText(CountText(timeCoolDown));
 }
+
+void BoomExtral::PlayBoom(const std::string& clip) const { PlayOneShot(clip, audioBoomSource.get()); }
 
 void BoomExtral::Init(const ExtralPlayData& record, int index) {
   ExtralPlayBase::Init(record, index);
@@ -88,10 +91,7 @@ void BoomExtral::PlayAnimAppear() {
 }
 
 engine::Routine BoomExtral::Appear() {
-  engine::WaitUntil grounded{[this] {
-    const BirdBase* bird = birdParent.get();
-    return !bird || bird->onGround;
-  }};
+  engine::Routine grounded = WaitOnGround(birdParent);
   co_await grounded;
   BirdBase* bird = birdParent.get();
   engine::Object& self = object();
@@ -105,19 +105,10 @@ engine::Routine BoomExtral::Appear() {
   engine().tweens().KillTarget(&self);
   self.SetLocalPosition({});
   self.SetLocalScale(3.0f);
-  PlaySingle(beepClip);
+  PlayBoom(beepClip);
   if (anim::SkeletonAnimation* ske = boomSke.get(); ske && ske->valid()) {
-    startDone_ = false;
-    anim::TrackEntryPtr entry = ske->state().SetAnimation(0, "start", false);
-    if (entry) {
-      entry->OnComplete([self = RefAs<BoomExtral>()](anim::TrackEntry&) {
-        if (BoomExtral* bomb = self.get()) bomb->startDone_ = true;
-      });
-    } else {
-      startDone_ = true;
-    }
-    engine::WaitUntil startDone{[this] { return startDone_; }};
-    co_await startDone;
+    engine::Routine started = WaitDone(PlayOnce(ske, "start", false));
+    co_await started;
     ske->state().SetAnimation(0, "idle", true);
   }
   if (!warning_) PulseBody(1.1f, 0.7f);
@@ -144,24 +135,15 @@ void BoomExtral::CheckExtralHandle(BirdBase* bird, StandingBase* /*stand*/, bool
   const BirdBase* own = birdParent.get();
   if (isFlyOut && bird && own && bird->id == own->id) {
     state = StateExtral::Success;
-    StartSuccess(WaitOwnBirdOff());
+    StartSuccess(EndOnceFlownOff(birdParent));
     return;
   }
   ActiveCoolDown();
 }
 
-engine::Routine BoomExtral::WaitOwnBirdOff() {
-  engine::WaitUntil off{[this] {
-    const BirdBase* own = birdParent.get();
-    return !own || own->isFlyOut;
-  }};
-  co_await off;
-  PlayAnimEnd();
-}
-
 void BoomExtral::ActiveCoolDown() {
   timeCoolDown -= 1;
-  PlaySingle(beepClip);
+  PlayBoom(beepClip);
   if (timeCoolDown <= 0) {
     timeCoolDown = 0;
     EndExtral(false);
@@ -206,7 +188,7 @@ void BoomExtral::EndExtral(bool isDone) {
   BirdBase* own = birdParent.get();
   if (own) own->DisableBody();
   SetActive(body, false);
-  PlaySingle(explosionClip);
+  PlayBoom(explosionClip);
   const shell::EventPayload payload = own ? own->RefAs<BirdBase>() : engine::Ref<BirdBase>{};
   shell::EventDispatcher::Instance().PostEvent(shell::EventID::FLY_OUT_RANDOM, payload);
   StartRoutine(LoseAfterDelay());

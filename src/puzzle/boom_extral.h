@@ -9,6 +9,9 @@
 namespace anim {
 class SkeletonAnimation;
 }
+namespace engine {
+class AudioSource;
+}
 namespace ui {
 class Text;
 }
@@ -31,6 +34,7 @@ class BoomExtral : public ExtralPlayBase {
   engine::Ref<anim::SkeletonAnimation> boomSke;
   std::string beepClip = "beep";
   std::string explosionClip = "explosion";
+  engine::Ref<engine::AudioSource> audioBoomSource;
   engine::ObjectRef fxFuse;
   engine::ObjectRef fxExplosion;
 
@@ -56,13 +60,12 @@ class BoomExtral : public ExtralPlayBase {
 
  private:
   void ShowCount();
+  void PlayBoom(const std::string& clip) const;
   void PulseBody(float scale, float seconds);
   engine::Routine WaitWarning();
   engine::Routine Appear();
-  engine::Routine WaitOwnBirdOff();
   engine::Routine LoseAfterDelay();
   bool warning_ = false;
-  bool startDone_ = false;
 };
 
 }  // namespace puzzle

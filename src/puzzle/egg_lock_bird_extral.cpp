@@ -1,6 +1,8 @@
 #include "puzzle/egg_lock_bird_extral.h"
 
-#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/anim/skeleton_animation.h"
 #include "platform/engine/engine.h"
@@ -9,9 +11,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "puzzle/bird_base.h"
 #include "puzzle/board_sounds.h"
-#include "puzzle/game_links.h"
-#include "puzzle/level.h"
-#include "puzzle/tutorial_controller.h"
+#include "puzzle/extral_flights.h"
 
 namespace puzzle {
 
@@ -57,23 +57,7 @@ void EggLockBirdExtral::Init(const ExtralPlayData& record, int index) {
   SetActive(fxEggDestroy, false);
 }
 
-void EggLockBirdExtral::PlayOnce(std::string_view name) {
-  animDone_ = false;
-  anim::SkeletonAnimation* ske = skeEgg.get();
-  if (!ske || !ske->valid()) {
-    animDone_ = true;
-    return;
-  }
-  ske->state().ClearTracks();
-  anim::TrackEntryPtr entry = ske->state().SetAnimation(0, name, false);
-  if (!entry) {
-    animDone_ = true;
-    return;
-  }
-  entry->OnComplete([self = RefAs<EggLockBirdExtral>()](anim::TrackEntry&) {
-    if (EggLockBirdExtral* egg = self.get()) egg->animDone_ = true;
-  });
-}
+void EggLockBirdExtral::PlayEgg(const std::string& clip) const { PlayOneShot(clip, audioCageSource.get()); }
 
 void EggLockBirdExtral::PlayAnimAppear() {
   ExtralPlayBase::PlayAnimAppear();
@@ -81,60 +65,25 @@ void EggLockBirdExtral::PlayAnimAppear() {
 }
 
 engine::Routine EggLockBirdExtral::Appear() {
-  engine::WaitUntil grounded{[this] {
-    const BirdBase* bird = birdParent.get();
-    return !bird || bird->onGround;
-  }};
+  engine::Routine grounded = WaitOnGround(birdParent);
   co_await grounded;
   SetActive(body, true);
-  PlaySingle(eggLockClip);
-  PlayOnce("1-fall");
-  engine::WaitUntil fallen{[this] { return animDone_; }};
+  PlayEgg(eggLockClip);
+  engine::Routine fallen = WaitDone(PlayOnce(skeEgg.get(), "1-fall"));
   co_await fallen;
   if (anim::SkeletonAnimation* ske = skeEgg.get(); ske && ske->valid()) ske->state().SetAnimation(0, "2-idle", true);
-  if (engine::Object* h = hammer.get(); h && birdHasKey) {
-    h->SetActive(true);
-    if (Level* lvl = ActiveLevel(); lvl && lvl->extralShowParent) {
-      h->SetParent(lvl->extralShowParent.get(), true);
-      h->SetAsLastSibling();
-    }
-    engine().tweens().KillTarget(h);
-    h->SetLocalScale(0.0f);
-    engine::Tween::Scale(h, 3.0f, 0.3f).SetEase(engine::Ease::kOutBack);
-    co_await engine::Wait{0.3f};
-    PlaySingle(hammerAppearClip);
-    co_await engine::Wait{0.3f};
-    if (BirdBase* target = birdHasKey.get()) {
-      engine::Tween::Move(h, target->object().TransformPoint(kHammerOffset), 0.45f);
-      engine::Tween::Scale(h, 1.0f, 0.4275f);
-    }
-    co_await engine::Wait{0.45f};
-    PlaySingle(hammerAppearClip);
-    if (BirdBase* target = birdHasKey.get()) {
-      engine().tweens().KillTarget(h);
-      h->SetParent(&target->object());
-      h->SetLocalPosition(kHammerOffset);
-      h->SetLocalScale(1.0f);
-    }
+  if (hammer && birdHasKey) {
+    const TokenFlight flight =
+        TokenFlight::Chiming(FlightLayer::kObstacles, true, kHammerOffset, hammerAppearClip, hammerSource);
+    engine::Routine toHammerBird = FlyTokensToOpeners({{hammer, birdHasKey}}, flight);
+    co_await toHammerBird;
   }
   AnnounceShown(true);
   isReady = true;
 }
 
 void EggLockBirdExtral::CheckExtralHandle(BirdBase* bird, StandingBase* /*stand*/, bool isFlyOut) {
-  if (!isFlyOut || !bird || bird->id != idBirdHasKey) return;
-  state = StateExtral::Success;
-  StartSuccess(WaitHammerBirdOff());
-  if (TutorialController* tutorial = ActiveTutorial()) tutorial->DoneTutExtral();
-}
-
-engine::Routine EggLockBirdExtral::WaitHammerBirdOff() {
-  engine::WaitUntil off{[this] {
-    const BirdBase* hammerBird = birdHasKey.get();
-    return !hammerBird || hammerBird->isFlyOut;
-  }};
-  co_await off;
-  PlayAnimEnd();
+  OpenOnCompletedColour(bird, isFlyOut, idBirdHasKey, birdHasKey);
 }
 
 void EggLockBirdExtral::PlayAnimEnd() {
@@ -145,33 +94,23 @@ void EggLockBirdExtral::PlayAnimEnd() {
 
 engine::Routine EggLockBirdExtral::Break() {
   if (engine::Object* h = hammer.get()) {
-    const engine::Vec3 from = h->position();
-    if (Level* lvl = ActiveLevel(); lvl && lvl->birdParent) {
-      h->SetParent(lvl->birdParent.get(), true);
-      h->SetAsLastSibling();
-    }
-    h->SetActive(true);
-    engine().tweens().KillTarget(h);
-    h->SetLocalScale(1.0f);
-    engine::Tween::Scale(h, 1.5f, 0.35f).OnComplete([clip = getHammerClip] { PlaySingle(clip); });
+    const engine::Object* strike = posLock.get();
+    const engine::Vec3 to = strike ? strike->position() : h->position();
+    const float seconds = SendTokenTo(*h, to, kHammerSpeed, getHammerClip, hammerSource);
     engine::Tween::LocalRotate(h, 180, 0.15f)
         .SetEase(engine::Ease::kLinear)
         .SetLoops(-1, engine::LoopType::kIncremental);
-    engine::Vec3 to = from;
-    if (engine::Object* lock = posLock.get()) to = lock->position();
-    const float seconds = std::hypot(to.x - from.x, to.y - from.y) / kHammerSpeed;
-    engine::Tween::Move(h, to, seconds);
     co_await engine::Wait{seconds};
     engine().tweens().KillTarget(h);
   }
   if (BirdBase* bird = birdParent.get()) bird->ActiveBody();
-  PlaySingle(eggOpenClip);
-  PlayOnce("3-break");
+  PlayEgg(eggOpenClip);
+  const std::shared_ptr<bool> broken = PlayOnce(skeEgg.get(), "3-break");
   SetActive(fxEggDestroy, true);
   co_await engine::Wait{0.2f};
   SetActive(hammer, false);
-  engine::WaitUntil broken{[this] { return animDone_; }};
-  co_await broken;
+  engine::Routine waitBroken = WaitDone(broken);
+  co_await waitBroken;
   SetActive(body, false);
   if (!isOpened) {
     isOpened = true;

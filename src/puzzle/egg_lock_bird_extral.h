@@ -11,6 +11,9 @@
 namespace anim {
 class SkeletonAnimation;
 }
+namespace engine {
+class AudioSource;
+}
 namespace render {
 class SpriteRenderer;
 }
@@ -38,6 +41,8 @@ class EggLockBirdExtral : public ExtralPlayBase {
   std::string eggOpenClip = "eggOpen";
   std::string hammerAppearClip = "hammerAppear";
   std::string getHammerClip = "getHammer";
+  engine::Ref<engine::AudioSource> audioCageSource;  // the egg's fall and break
+  engine::Ref<engine::AudioSource> hammerSource;     // the hammer's sounds
 
   // ---- run time ----
   int idBirdHasKey = 0;
@@ -59,11 +64,8 @@ class EggLockBirdExtral : public ExtralPlayBase {
 
  private:
   engine::Routine Appear();
-  engine::Routine WaitHammerBirdOff();
   engine::Routine Break();
-  // Plays `name` once on the egg and sets animDone_ when it completes.
-  void PlayOnce(std::string_view name);
-  bool animDone_ = false;
+  void PlayEgg(const std::string& clip) const;
   bool ending_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"
 #include "puzzle/bird_base.h"
+#include "puzzle/extral_flights.h"
 #include "puzzle/game_links.h"
 #include "puzzle/game_play_controller.h"
 #include "puzzle/level.h"
@@ -100,6 +101,20 @@ void ExtralPlayBase::AnnounceShown(bool hintLockedBird) {
     if (hintLockedBird) tutorial->ActiveHintLockBird();
   }
   if (ExtralPlayController* manager = controller()) manager->InitDestroyExtralButton(data.type, this);
+}
+
+bool ExtralPlayBase::OpenOnCompletedColour(BirdBase* bird, bool isFlyOut, int colour, engine::Ref<BirdBase> opener) {
+  if (!isFlyOut || !bird || bird->id != colour) return false;
+  state = StateExtral::Success;
+  StartSuccess(EndOnceFlownOff(std::move(opener)));
+  if (TutorialController* tutorial = ActiveTutorial()) tutorial->DoneTutExtral();
+  return true;
+}
+
+engine::Routine ExtralPlayBase::EndOnceFlownOff(engine::Ref<BirdBase> bird) {
+  engine::Routine off = WaitFlownOff(std::move(bird));
+  co_await off;
+  PlayAnimEnd();
 }
 
 ExtralPlayController* ExtralPlayBase::controller() const { return ActiveExtrals(); }

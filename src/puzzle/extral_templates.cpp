@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/anim/skeleton_animation.h"
+#include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"
@@ -38,6 +39,25 @@ Object* Child(engine::Engine& e, Object& parent, std::string name, engine::Vec3 
   return o;
 }
 
+// A sound source of the obstacle's own, on its root: the root lives as long
+// as the obstacle, so its sounds play on while body and tokens hide.
+engine::Ref<engine::AudioSource> AddSource(engine::Engine& e, Object& root, std::string name) {
+  return Child(e, root, std::move(name))->AddComponent<engine::AudioSource>()->RefAs<engine::AudioSource>();
+}
+
+// The kind's picture for the remover buttons, handed over as the obstacle's
+// icon: the screen copies its sprite name. The renderer stays switched off so
+// the board never draws it; its object stays active, as the screen only looks
+// through active objects.
+Object* AddRemoverIcon(engine::Engine& e, Object& root, std::string sprite) {
+  Object* icon = Child(e, root, "RemoverIcon");
+  icon->AddComponentWith<render::SpriteRenderer>([&](render::SpriteRenderer& sr) {
+    sr.sprite = std::move(sprite);
+    sr.sortingOrder = kExtralOrder;
+  })->SetEnabled(false);
+  return icon;
+}
+
 anim::SkeletonAnimation* AddSkeleton(Object& o, std::string name, std::string animation, bool loop) {
   return o.AddComponentWith<anim::SkeletonAnimation>([&](anim::SkeletonAnimation& s) {
     s.skeletonDataName = std::move(name);
@@ -65,6 +85,8 @@ Object* BuildBoom(engine::Engine& e, Object* parent) {
   Object* label = ui::CreateStretched(*badge, "Count");
   ui::Text* text = ui::AddText(*label, "0", 64, engine::Color::White(), ui::TextAnchor::kMiddleCenter, true);
   text->raycastTarget = false;
+  const engine::Ref<engine::AudioSource> audioBoomSource = AddSource(e, *root, "AudioBoom");
+  Object* icon = AddRemoverIcon(e, *root, "icon_remove_bomb");
   root->AddComponentWith<BoomExtral>([&](BoomExtral& b) {
     b.data.type = ExtralPlayType::Boom;
     b.body = body->ref();
@@ -73,7 +95,8 @@ Object* BuildBoom(engine::Engine& e, Object* parent) {
     b.fxExplosion = explosion->ref();
     b.coolDownObj = badge->ref();
     b.coolDownTxt = text->RefAs<ui::Text>();
-    b.iconItem = body->ref();
+    b.iconItem = icon->ref();
+    b.audioBoomSource = audioBoomSource;
   });
   return root;
 }
@@ -90,6 +113,9 @@ Object* BuildLockBird(engine::Engine& e, Object* parent) {
     sr.size = {0.3f, 0.3f};
     sr.sortingOrder = kExtralOrder;
   });
+  const engine::Ref<engine::AudioSource> audioCageSource = AddSource(e, *root, "AudioCage");
+  const engine::Ref<engine::AudioSource> keySource = AddSource(e, *root, "AudioKey");
+  Object* icon = AddRemoverIcon(e, *root, "icon_remove_cage");
   root->AddComponentWith<LockBirdExtral>([&](LockBirdExtral& c) {
     c.data.type = ExtralPlayType::LockBird;
     c.body = body->ref();
@@ -97,7 +123,9 @@ Object* BuildLockBird(engine::Engine& e, Object* parent) {
     c.posLock = lock->ref();
     c.key = key->ref();
     c.keyMark = mark->RefAs<render::SpriteRenderer>();
-    c.iconItem = body->ref();
+    c.iconItem = icon->ref();
+    c.audioCageSource = audioCageSource;
+    c.keySource = keySource;
   });
   return root;
 }
@@ -114,6 +142,9 @@ Object* BuildEggLock(engine::Engine& e, Object* parent) {
     sr.size = {0.3f, 0.3f};
     sr.sortingOrder = kExtralOrder;
   });
+  const engine::Ref<engine::AudioSource> audioCageSource = AddSource(e, *root, "AudioEgg");
+  const engine::Ref<engine::AudioSource> hammerSource = AddSource(e, *root, "AudioHammer");
+  Object* icon = AddRemoverIcon(e, *root, "icon_remove_egg");
   root->AddComponentWith<EggLockBirdExtral>([&](EggLockBirdExtral& c) {
     c.data.type = ExtralPlayType::EggLock;
     c.body = body->ref();
@@ -122,7 +153,9 @@ Object* BuildEggLock(engine::Engine& e, Object* parent) {
     c.fxEggDestroy = fx->ref();
     c.hammer = hammer->ref();
     c.hammerImg = img->RefAs<render::SpriteRenderer>();
-    c.iconItem = body->ref();
+    c.iconItem = icon->ref();
+    c.audioCageSource = audioCageSource;
+    c.hammerSource = hammerSource;
   });
   return root;
 }
@@ -145,13 +178,18 @@ Object* BuildSleepBird(engine::Engine& e, Object* parent) {
   Object* body = Child(e, *root, "Body");
   Object* clock = Child(e, *body, "Clock");
   anim::SkeletonAnimation* ske = AddSkeleton(*clock, "clock", "", false);
+  const engine::Ref<engine::AudioSource> clockAudioSource = AddSource(e, *root, "AudioClock");
+  const engine::Ref<engine::AudioSource> birdSleepSource = AddSource(e, *root, "AudioBirdSleep");
+  Object* icon = AddRemoverIcon(e, *root, "icon_remove_sleep");
   root->AddComponentWith<SleepBirdExtral>([&](SleepBirdExtral& c) {
     c.data.type = ExtralPlayType::SleepBird;
     c.body = body->ref();
     c.clock = clock->ref();
     c.clockSke = ske->RefAs<anim::SkeletonAnimation>();
     c.zSleepTemplate = kZSleepTemplate;
-    c.iconItem = clock->ref();
+    c.iconItem = icon->ref();
+    c.clockAudioSource = clockAudioSource;
+    c.birdSleepSource = birdSleepSource;
   });
   return root;
 }
@@ -196,6 +234,9 @@ Object* BuildLockStand(engine::Engine& e, Object* parent) {
   Object* door = Child(e, *body, "Door");
   AddPlain(*door, {1, 0.06f}, steel, kExtralOrder);
   Object* locks = Child(e, *root, "ParentLock", {0, 0.2f, 0});
+  const engine::Ref<engine::AudioSource> audioCageSource = AddSource(e, *root, "AudioCage");
+  const engine::Ref<engine::AudioSource> keySource = AddSource(e, *root, "AudioKey");
+  Object* icon = AddRemoverIcon(e, *root, "icon_remove_jail");
   root->AddComponentWith<LockStandExtral>([&](LockStandExtral& c) {
     c.data.type = ExtralPlayType::LockStand;
     c.body = body->ref();
@@ -204,7 +245,9 @@ Object* BuildLockStand(engine::Engine& e, Object* parent) {
     c.parentLock = locks->ref();
     c.keyTemplate = kKeyTemplate;
     c.lockTemplate = kPadlockTemplate;
-    c.iconItem = locks->ref();
+    c.iconItem = icon->ref();
+    c.audioCageSource = audioCageSource;
+    c.keySource = keySource;
   });
   return root;
 }

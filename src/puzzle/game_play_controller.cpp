@@ -8,6 +8,7 @@
 #include "puzzle/extral_play_controller.h"
 #include "puzzle/game_links.h"
 #include "puzzle/gameplay_parts.h"
+#include "puzzle/home_scene.h"
 #include "puzzle/level.h"
 #include "puzzle/return_controller.h"
 #include "puzzle/skin_controller.h"
@@ -48,6 +49,7 @@ void GamePlayController::InitLevel() {
 void GamePlayController::Init() {
   if (ExtralPlayController* extrals = extralPlayController.get()) extrals->Init();
   if (CurrentModeGame() == ModeGame::Campaign) {
+    if (PlayerContain* player = playerContain.get()) player->Init();
     SetCurrentScene(shell::SceneType::GamePlay);
     InitLevel();
     if (ReturnController* undo = returnController.get()) undo->Init();

@@ -10,6 +10,7 @@ class ExtralPlayController;
 class IQScoreControllerBase;
 class Level;
 class MiniGameControllerBase;
+class PlayerContain;
 class ReturnController;
 class ScoreControllerBase;
 class SkinController;
@@ -34,6 +35,7 @@ class GamePlayController : public shell::Singleton<GamePlayController> {
   engine::Ref<TutorialController> tutorialController;
   engine::Ref<HintController> hintController;
   engine::Ref<SkinController> skinController;
+  engine::Ref<PlayerContain> playerContain;
 
   // ---- run time ----
   StateGame state = StateGame::Loading;

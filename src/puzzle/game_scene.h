@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/handle.h"
@@ -57,9 +58,11 @@ struct GameScreenEntries {
 // The process's entries; main thread only.
 GameScreenEntries& ScreenEntries();
 
-// The campaign screen over the board: the level caption and the booster
-// buttons (undo, extra branch, skip, replay). Each booster is paid from the
-// profile's stock, or with a rewarded video when the stock is empty.
+// The campaign screen over the board: the level caption, the booster
+// buttons (undo, extra branch, skip, replay) and the entries to the shop, the
+// features hub, the event game, duels and the remove-ads purchase. Each
+// booster is paid from the profile's stock, or with a rewarded video when the
+// stock is empty.
 class GameScene : public shell::BaseScene {
  public:
   // ---- designer values (wired by the scene) ----
@@ -129,13 +132,18 @@ class GameScene : public shell::BaseScene {
   void OnClickReturn();
   void OnClickBuyStand();
   void ShowFeatureBox();
+#ifndef NDEBUG
+  // The developer panel's handlers exist in development builds only.
   void OnClickClearData();
   void OnClickFullSkin();
+#endif
   void OnClickBtnConnectBirdMNGame();
   void OnClickBtnTripleBirdMNGame();
   void ShowPopupPvP();
+#ifndef NDEBUG
   void OnClickTest();
   void OnClickNext();
+#endif
 
   // Told by the obstacle manager: the first obstacle of a kind is set up
   // (with the kind's icon and its removal), every obstacle of a kind ended.
@@ -170,10 +178,34 @@ class GameScene : public shell::BaseScene {
   engine::Subscription lockSubscription_;
   engine::TimerHandle startHint_, enableAddStand_;
   bool inited_ = false;
+
+  // Obstacle removers: a rewarded video for one kind without stock; and,
+  // while our own removals run, a hold on the refreshes the obstacle
+  // manager's reports would start (the caller refreshes once at the end).
+  void BuyExtralWithVideo(const HomeExtral& entry);
+  class RefreshHold;
+  int refreshHeld_ = 0;
+
+  // The caption: "s_level" with the level being played.
+  void RefreshCaption();
+  // Event 6: the player picked another language.
+  void OnChangeLanguage();
+  // Either event-game button: the live game's popup, or the offline toast
+  // rising from `from`.
+  void OpenEventGame(engine::Object* from);
+  // A localised white toast rising from `from` (the screen itself when null).
+  void Toast(engine::Object* from, std::string_view key);
+  // The active scene again, at once and without the fade.
+  void ReloadActiveScene();
+  // Listening to events 6 and 7 (from Init until removal).
+  bool listening_ = false;
+  // A replay waits for its interstitial; further taps join it.
+  bool replaying_ = false;
 };
 
-// Builds the screen's buttons along the bottom of `canvas` and the screen
-// component on it.
+// Builds the screen on `canvas`: the booster bar along the bottom, the entry
+// buttons in the top corners and above the bar, the developer strip below
+// the bar in development builds, and the screen component.
 GameScene* BuildGameScene(engine::Engine& engine, engine::Object& canvas);
 // The remover buttons of BuildGameScene: the single-kind button, the
 // combination button with its toggle and drop-down list, wired into `scene`.

@@ -29,6 +29,7 @@
 #include "puzzle/game_scene.h"
 #include "puzzle/gameplay_parts.h"
 #include "puzzle/hint_controller.h"
+#include "puzzle/home_scene.h"
 #include "puzzle/level.h"
 #include "puzzle/level_config.h"
 #include "puzzle/return_controller.h"
@@ -36,6 +37,7 @@
 #include "puzzle/standing_base.h"
 #include "puzzle/tutorial_controller.h"
 #include "shell/localization.h"
+#include "shell/scene_name.h"
 #include "shell/use_profile.h"
 
 namespace puzzle {
@@ -333,7 +335,8 @@ void BuildBackdrop(engine::Engine& e) {
 
 // The top bar: which level this is. The screen's buttons sit on it later.
 Object* BuildHud(engine::Engine& e) {
-  Object* canvas = ui::CreateCanvas(e, "GameUI", ui::RenderMode::kScreenSpaceOverlay, "Default", 10);
+  // Camera space on the default layer: above the board, below every popup.
+  Object* canvas = ui::CreateCanvas(e, "GameUI", ui::RenderMode::kScreenSpaceCamera, "Default", 10);
   Object* bar = ui::CreateUiObject(*canvas, "LevelBar", {0.5f, 1}, {420, 104}, {0, -120});
   ui::AddImage(*bar, "hud_pill", Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
   Object* label = ui::CreateStretched(*bar, "LevelText");
@@ -406,6 +409,7 @@ void BuildGamePlay(engine::Engine& e) {
     if (theme) s.themeParent = theme->ref();
   });
   tutorial->hintController = hints->RefAs<HintController>();
+  auto* player = root->AddComponent<PlayerContain>();
   BuildGameScene(e, *hud);
 
   GamePlaySceneParts parts;
@@ -424,6 +428,7 @@ void BuildGamePlay(engine::Engine& e) {
     c.tutorialController = tutorial->RefAs<TutorialController>();
     c.hintController = hints->RefAs<HintController>();
     c.skinController = skins->RefAs<SkinController>();
+    c.playerContain = player->RefAs<PlayerContain>();
   });
 }
 
@@ -453,6 +458,8 @@ void RegisterPuzzle(engine::Engine& engine) {
   }
   engine.input().AddLocator([&engine](Object* object) { return LocateHitArea(engine, object); });
   engine.scenes().Register("GamePlay", BuildGamePlay);
+  // Nothing loads the menu; it stays registered for tools.
+  engine.scenes().Register(std::string(shell::SceneName::HOME_SCENE), BuildHomeScene);
 }
 
 }  // namespace puzzle

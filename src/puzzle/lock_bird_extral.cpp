@@ -1,18 +1,16 @@
 #include "puzzle/lock_bird_extral.h"
 
-#include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/anim/skeleton_animation.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
-#include "platform/engine/tween.h"
 #include "platform/render/sprite_renderer.h"
 #include "puzzle/bird_base.h"
 #include "puzzle/board_sounds.h"
-#include "puzzle/game_links.h"
-#include "puzzle/level.h"
+#include "puzzle/extral_flights.h"
 #include "puzzle/standing_base.h"
-#include "puzzle/tutorial_controller.h"
 
 namespace puzzle {
 
@@ -50,74 +48,28 @@ void LockBirdExtral::PlayAnimAppear() {
   StartRoutine(Appear());
 }
 
+void LockBirdExtral::PlayCage(const std::string& clip) const { PlayOneShot(clip, audioCageSource.get()); }
+
 engine::Routine LockBirdExtral::Appear() {
-  engine::WaitUntil grounded{[this] {
-    const BirdBase* bird = birdParent.get();
-    return !bird || bird->onGround;
-  }};
+  engine::Routine grounded = WaitOnGround(birdParent);
   co_await grounded;
   SetActive(body, true);
-  PlaySingle(cageLockClip);
+  PlayCage(cageLockClip);
   if (anim::SkeletonAnimation* ske = skeGrade.get(); ske && ske->valid()) {
-    ske->state().ClearTracks();
-    animDone_ = false;
-    anim::TrackEntryPtr entry = ske->state().SetAnimation(0, "lock", false);
-    if (entry) {
-      entry->OnComplete([self = RefAs<LockBirdExtral>()](anim::TrackEntry&) {
-        if (LockBirdExtral* cage = self.get()) cage->animDone_ = true;
-      });
-    } else {
-      animDone_ = true;
-    }
-    engine::WaitUntil locked{[this] { return animDone_; }};
+    engine::Routine locked = WaitDone(PlayOnce(ske, "lock"));
     co_await locked;
   }
-  engine::Object* k = key.get();
-  BirdBase* keyBird = birdHasKey.get();
-  if (k && keyBird) {
-    if (Level* lvl = ActiveLevel(); lvl && lvl->birdParent) {
-      k->SetParent(lvl->birdParent.get());
-      k->SetAsLastSibling();
-    }
-    k->SetActive(true);
-    engine().tweens().KillTarget(k);
-    k->SetLocalPosition({0, 400 * kLayoutUnit, 0});
-    k->SetLocalScale(0.0f);
-    engine::Tween::Scale(k, 3.0f, 0.3f).SetEase(engine::Ease::kOutBack);
-    co_await engine::Wait{0.3f};
-    PlaySingle(keyAppearClip);
-    co_await engine::Wait{0.3f};
-    if (BirdBase* target = birdHasKey.get()) {
-      engine::Tween::Move(k, target->object().TransformPoint(kKeyOffset), 0.45f);
-      engine::Tween::Scale(k, 1.0f, 0.4275f);
-    }
-    co_await engine::Wait{0.45f};
-    PlaySingle(keyAppearClip);
-    if (BirdBase* target = birdHasKey.get()) {
-      engine().tweens().KillTarget(k);
-      k->SetParent(&target->object());
-      k->SetLocalPosition(kKeyOffset);
-      k->SetLocalScale(1.0f);
-    }
+  if (key && birdHasKey) {
+    const TokenFlight flight = TokenFlight::Chiming(FlightLayer::kBirds, false, kKeyOffset, keyAppearClip, keySource);
+    engine::Routine toKeyBird = FlyTokensToOpeners({{key, birdHasKey}}, flight);
+    co_await toKeyBird;
   }
   AnnounceShown(true);
   isReady = true;
 }
 
 void LockBirdExtral::CheckExtralHandle(BirdBase* bird, StandingBase* /*stand*/, bool isFlyOut) {
-  if (!isFlyOut || !bird || bird->id != idBirdHasKey) return;
-  state = StateExtral::Success;
-  StartSuccess(WaitKeyBirdOff());
-  if (TutorialController* tutorial = ActiveTutorial()) tutorial->DoneTutExtral();
-}
-
-engine::Routine LockBirdExtral::WaitKeyBirdOff() {
-  engine::WaitUntil off{[this] {
-    const BirdBase* keyBird = birdHasKey.get();
-    return !keyBird || keyBird->isFlyOut;
-  }};
-  co_await off;
-  PlayAnimEnd();
+  OpenOnCompletedColour(bird, isFlyOut, idBirdHasKey, birdHasKey);
 }
 
 void LockBirdExtral::PlayAnimEnd() {
@@ -127,38 +79,16 @@ void LockBirdExtral::PlayAnimEnd() {
 }
 
 engine::Routine LockBirdExtral::Open() {
-  engine::Object* k = key.get();
-  if (k) {
-    const engine::Vec3 from = k->position();
-    if (Level* lvl = ActiveLevel(); lvl && lvl->birdParent) {
-      k->SetParent(lvl->birdParent.get());
-      k->SetAsLastSibling();
-    }
-    k->SetActive(true);
-    engine().tweens().KillTarget(k);
-    k->SetLocalScale(1.0f);
-    engine::Tween::Scale(k, 1.5f, 0.35f).OnComplete([clip = getKeyClip] { PlaySingle(clip); });
-    engine::Vec3 to = from;
-    if (engine::Object* lock = posLock.get()) to = lock->position();
-    const float distance = std::hypot(to.x - from.x, to.y - from.y);
-    const float seconds = distance / kKeySpeed;
-    engine::Tween::Move(k, to, seconds);
+  if (engine::Object* k = key.get()) {
+    const engine::Object* lock = posLock.get();
+    const engine::Vec3 to = lock ? lock->position() : k->position();
+    const float seconds = SendTokenTo(*k, to, kKeySpeed, getKeyClip, keySource);
     co_await engine::Wait{seconds};
   }
-  PlaySingle(cageOpenClip);
+  PlayCage(cageOpenClip);
   SetActive(key, false);
   if (anim::SkeletonAnimation* ske = skeGrade.get(); ske && ske->valid()) {
-    ske->state().ClearTracks();
-    animDone_ = false;
-    anim::TrackEntryPtr entry = ske->state().SetAnimation(0, "lock3", false);
-    if (entry) {
-      entry->OnComplete([self = RefAs<LockBirdExtral>()](anim::TrackEntry&) {
-        if (LockBirdExtral* cage = self.get()) cage->animDone_ = true;
-      });
-    } else {
-      animDone_ = true;
-    }
-    engine::WaitUntil opened{[this] { return animDone_; }};
+    engine::Routine opened = WaitDone(PlayOnce(ske, "lock3"));
     co_await opened;
   }
   SetActive(body, false);

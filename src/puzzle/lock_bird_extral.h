@@ -10,6 +10,9 @@
 namespace anim {
 class SkeletonAnimation;
 }
+namespace engine {
+class AudioSource;
+}
 namespace render {
 class SpriteRenderer;
 }
@@ -35,6 +38,8 @@ class LockBirdExtral : public ExtralPlayBase {
   std::string cageOpenClip = "cageOpen";
   std::string keyAppearClip = "keyAppear";
   std::string getKeyClip = "getKey";
+  engine::Ref<engine::AudioSource> audioCageSource;  // lock and open
+  engine::Ref<engine::AudioSource> keySource;        // the key's sounds
 
   // ---- run time ----
   int idBirdHasKey = 0;
@@ -52,9 +57,8 @@ class LockBirdExtral : public ExtralPlayBase {
 
  private:
   engine::Routine Appear();
-  engine::Routine WaitKeyBirdOff();
   engine::Routine Open();
-  bool animDone_ = false;
+  void PlayCage(const std::string& clip) const;
   bool ending_ = false;
 };
 

@@ -1,7 +1,7 @@
 #include "puzzle/lock_stand_extral.h"
 
-#include <cmath>
-#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/anim/skeleton_animation.h"
 #include "platform/engine/engine.h"
@@ -12,6 +12,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "puzzle/bird_base.h"
 #include "puzzle/board_sounds.h"
+#include "puzzle/extral_flights.h"
 #include "puzzle/game_links.h"
 #include "puzzle/level.h"
 #include "puzzle/standing_base.h"
@@ -97,7 +98,8 @@ engine::Routine LockStandExtral::Appear() {
     engine::Tween::LocalMoveY(door, kDoorShut, 0.1f);
   }
   co_await engine::Wait{0.2f};
-  PlaySingle(cageLockClip);
+  PlayCage(cageLockClip);
+  std::vector<TokenLeg> legs;
   for (KeyElement& element : keyElements) {
     if (engine::Object* lock = element.lockObj.get()) {
       lock->SetActive(true);
@@ -105,39 +107,12 @@ engine::Routine LockStandExtral::Appear() {
         ske->state().SetAnimation(0, "start", false);
       }
     }
-    engine::Object* key = element.key.get();
-    if (!key) continue;
-    key->SetActive(true);
-    if (Level* lvl = ActiveLevel(); lvl && lvl->extralShowParent) {
-      key->SetParent(lvl->extralShowParent.get());
-      key->SetAsLastSibling();
-    }
-    engine().tweens().KillTarget(key);
-    key->SetLocalPosition({0, 400 * kLayoutUnit, 0});
-    key->SetLocalScale(0.0f);
-    engine::Tween::Scale(key, 3.0f, 0.3f).SetEase(engine::Ease::kOutBack);
+    legs.push_back({element.key, element.birdHasKey});
   }
-  co_await engine::Wait{0.3f};
-  PlaySingle(keyAppearClip);
-  co_await engine::Wait{0.3f};
-  for (KeyElement& element : keyElements) {
-    engine::Object* key = element.key.get();
-    BirdBase* bird = element.birdHasKey.get();
-    if (!key || !bird) continue;
-    engine::Tween::Move(key, bird->object().TransformPoint(kKeyOffset), 0.45f);
-    engine::Tween::Scale(key, 1.0f, 0.4275f);
-  }
-  co_await engine::Wait{0.45f};
-  PlaySingle(keyAppearClip);
-  for (KeyElement& element : keyElements) {
-    engine::Object* key = element.key.get();
-    BirdBase* bird = element.birdHasKey.get();
-    if (!key || !bird) continue;
-    engine().tweens().KillTarget(key);
-    key->SetParent(&bird->object());
-    key->SetLocalPosition(kKeyOffset);
-    key->SetLocalScale(1.0f);
-  }
+  const TokenFlight flight =
+      TokenFlight::Chiming(FlightLayer::kObstacles, false, kKeyOffset, keyAppearClip, keySource);
+  engine::Routine toKeyBirds = FlyTokensToOpeners(std::move(legs), flight);
+  co_await toKeyBirds;
   AnnounceShown(true);
   isReady = true;
   if (totalLocked == 0) {
@@ -169,13 +144,11 @@ void LockStandExtral::CheckExtralHandle(BirdBase* bird, StandingBase* /*stand*/,
 }
 
 engine::Routine LockStandExtral::ExtralHandle(engine::Ref<BirdBase> completing, size_t element, bool last) {
-  engine::WaitUntil off{[&completing] {
-    const BirdBase* bird = completing.get();
-    return !bird || bird->isFlyOut;
-  }};
+  engine::Routine off = WaitFlownOff(std::move(completing));
   co_await off;
   if (last) ExtralPlayBase::PlayAnimEnd();
-  co_await FlyKey(element, last);
+  engine::Routine fly = FlyKey(element, last);
+  co_await fly;
 }
 
 engine::Routine LockStandExtral::FlyKey(size_t index, bool last) {
@@ -183,42 +156,24 @@ engine::Routine LockStandExtral::FlyKey(size_t index, bool last) {
   engine::Object* key = element.key.get();
   engine::Object* lock = element.lockObj.get();
   if (key) {
-    const engine::Vec3 from = key->position();
-    if (Level* lvl = ActiveLevel(); lvl && lvl->birdParent) {
-      key->SetParent(lvl->birdParent.get(), true);
-      key->SetAsLastSibling();
-    }
-    key->SetActive(true);
-    engine().tweens().KillTarget(key);
-    key->SetLocalScale(1.0f);
-    engine::Tween::Scale(key, 1.5f, 0.35f).OnComplete([clip = getKeyClip] { PlaySingle(clip); });
-    const engine::Vec3 to = lock ? lock->position() : from;
-    const float seconds = std::hypot(to.x - from.x, to.y - from.y) / kKeySpeed;
-    engine::Tween::Move(key, to, seconds);
+    const engine::Vec3 to = lock ? lock->position() : key->position();
+    const float seconds = SendTokenTo(*key, to, kKeySpeed, getKeyClip, keySource);
     co_await engine::Wait{seconds};
     key->SetActive(false);
   }
   anim::SkeletonAnimation* ske = lock ? lock->GetComponentInChildren<anim::SkeletonAnimation>(true) : nullptr;
-  if (ske && ske->valid()) {
-    // Shared with the track: the entry may outlive this routine.
-    const auto unlocked = std::make_shared<bool>(false);
-    anim::TrackEntryPtr entry = ske->state().SetAnimation(0, "unlock", false);
-    if (entry) {
-      entry->OnComplete([unlocked](anim::TrackEntry&) { *unlocked = true; });
-    } else {
-      *unlocked = true;
-    }
-    engine::WaitUntil done{[&unlocked] { return *unlocked; }};
-    co_await done;
-  }
+  engine::Routine unlocked = WaitDone(PlayOnce(ske, "unlock", false));
+  co_await unlocked;
   if (!last) co_return;
-  PlaySingle(cageOpenClip);
+  PlayCage(cageOpenClip);
   if (engine::Object* door = doorObj.get()) engine::Tween::LocalMoveY(door, kDoorOpen, 0.1f);
   co_await engine::Wait{0.1f};
   SetActive(body, false);
   SetActive(behideObj, false);
   Open();
 }
+
+void LockStandExtral::PlayCage(const std::string& clip) const { PlayOneShot(clip, audioCageSource.get()); }
 
 void LockStandExtral::Open() {
   if (isOpened) return;

@@ -11,6 +11,9 @@
 namespace anim {
 class SkeletonAnimation;
 }
+namespace engine {
+class AudioSource;
+}
 
 namespace puzzle {
 
@@ -43,6 +46,8 @@ class LockStandExtral : public ExtralPlayBase {
   std::string cageOpenClip = "cageOpen";
   std::string keyAppearClip = "keyAppear";
   std::string getKeyClip = "getKey";
+  engine::Ref<engine::AudioSource> audioCageSource;  // lock and open
+  engine::Ref<engine::AudioSource> keySource;        // the keys' sounds
 
   // ---- run time ----
   std::vector<KeyElement> keyElements;
@@ -66,6 +71,7 @@ class LockStandExtral : public ExtralPlayBase {
   engine::Routine Appear();
   engine::Routine ExtralHandle(engine::Ref<BirdBase> completing, size_t element, bool last);
   void Open();
+  void PlayCage(const std::string& clip) const;
 };
 
 }  // namespace puzzle

@@ -21,6 +21,13 @@
 
 namespace puzzle {
 
+void SkinController::OnCreated() {
+  skinsChanged_ = economy::GiftDatabase::Of(engine()).skinsChanged.Subscribe([this](const economy::GiftType&) {
+    UpdateOwnedSkins();
+    UpdateUsedSkins();
+  });
+}
+
 void SkinController::Init() {
   // Free packs are granted here once the pack table exists.
   GetBirdSkin();

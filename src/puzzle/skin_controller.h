@@ -5,6 +5,7 @@
 #include "economy/skin_types.h"
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/reactive.h"
 
 namespace puzzle {
 
@@ -40,6 +41,16 @@ class SkinController : public engine::Component {
   // A preview: every bird shows skeletal skin "skin-" + n.
   void ChangeSkinRunTime(int n);
   void SpawnBranch() {}
+
+ protected:
+  void OnCreated() override;
+  void OnRemoved() override { skinsChanged_.Dispose(); }
+
+ private:
+  // A claim anywhere (a pack, a reward, UnlockAll) changes the profile's
+  // lists; the copies here follow at once, so the owned and worn skins read
+  // in this scene are never older than the profile.
+  engine::Subscription skinsChanged_;
 };
 
 }  // namespace puzzle

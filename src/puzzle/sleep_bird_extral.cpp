@@ -1,5 +1,8 @@
 #include "puzzle/sleep_bird_extral.h"
 
+#include <utility>
+#include <vector>
+
 #include "platform/anim/skeleton_animation.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
@@ -7,9 +10,9 @@
 #include "platform/engine/tween.h"
 #include "puzzle/bird_base.h"
 #include "puzzle/board_sounds.h"
+#include "puzzle/extral_flights.h"
 #include "puzzle/game_links.h"
 #include "puzzle/level.h"
-#include "puzzle/tutorial_controller.h"
 
 namespace puzzle {
 
@@ -65,18 +68,6 @@ engine::Routine SleepBirdExtral::Appear() {
     ske->state().ClearTracks();
     ske->state().SetAnimation(0, "2-idle", true);
   }
-  engine::Object* c = clock.get();
-  if (c) {
-    c->SetActive(true);
-    if (Level* lvl = ActiveLevel(); lvl && lvl->birdParent) {
-      c->SetParent(lvl->birdParent.get());
-      c->SetAsLastSibling();
-    }
-    engine().tweens().KillTarget(c);
-    c->SetLocalPosition({0, 400 * kLayoutUnit, 0});
-    c->SetLocalScale(0.0f);
-    engine::Tween::Scale(c, 3.0f, 0.3f).SetEase(engine::Ease::kOutBack);
-  }
   for (size_t i = 0; i < birdsSleep.size(); ++i) {
     if (BirdBase* sleeper = birdsSleep[i].get()) {
       sleeper->PlayAnim(BirdBase::PRE_SLEEP, false, [ref = birdsSleep[i]] {
@@ -85,41 +76,24 @@ engine::Routine SleepBirdExtral::Appear() {
     }
     SetActive(ZsleepLst[i], true);
   }
-  if (!birdsSleep.empty()) PlaySingle(sleepAudio);
-  if (c) {
-    co_await engine::Wait{0.3f};
-    PlaySingle(clockAppearClip);
-    co_await engine::Wait{0.3f};
-    if (BirdBase* target = birdHasClock.get()) {
-      engine::Tween::Move(c, target->object().TransformPoint(kClockOffset), 0.45f);
-      engine::Tween::Scale(c, 1.3f, 0.4275f);
-    }
-    co_await engine::Wait{0.45f};
-    if (BirdBase* target = birdHasClock.get()) {
-      engine().tweens().KillTarget(c);
-      c->SetParent(&target->object());
-      c->SetLocalPosition(kClockOffset);
-      c->SetLocalScale(1.3f);
-    }
+  if (!birdsSleep.empty()) PlayOneShot(sleepAudio, birdSleepSource.get(), kSleepVolume);
+  if (clock) {
+    const TokenFlight flight{.layer = FlightLayer::kBirds,
+                             .fromWhereItHangs = false,
+                             .offset = kClockOffset,
+                             .arrivedScale = kClockScale,
+                             .poppedClip = clockAppearClip,
+                             .arrivedClip = {},
+                             .source = clockAudioSource};
+    engine::Routine toClockBird = FlyTokensToOpeners({{clock, birdHasClock}}, flight);
+    co_await toClockBird;
   }
   AnnounceShown(true);
   isReady = true;
 }
 
 void SleepBirdExtral::CheckExtralHandle(BirdBase* bird, StandingBase* /*stand*/, bool isFlyOut) {
-  if (!isFlyOut || !bird || bird->id != idBirdHasClock) return;
-  state = StateExtral::Success;
-  StartSuccess(WaitClockBirdOff());
-  if (TutorialController* tutorial = ActiveTutorial()) tutorial->DoneTutExtral();
-}
-
-engine::Routine SleepBirdExtral::WaitClockBirdOff() {
-  engine::WaitUntil off{[this] {
-    const BirdBase* bird = birdHasClock.get();
-    return !bird || bird->isFlyOut;
-  }};
-  co_await off;
-  PlayAnimEnd();
+  OpenOnCompletedColour(bird, isFlyOut, idBirdHasClock, birdHasClock);
 }
 
 void SleepBirdExtral::PlayAnimEnd() {
@@ -142,7 +116,7 @@ engine::Routine SleepBirdExtral::Ring() {
     engine::Tween::Scale(c, 3.0f, 0.3f);
     co_await engine::Wait{0.3f};
   }
-  PlaySingle(clockArlamClip);
+  PlayOneShot(clockArlamClip, clockAudioSource.get());
   if (anim::SkeletonAnimation* ske = clockSke.get(); ske && ske->valid()) {
     ske->state().ClearTracks();
     ske->state().SetAnimation(0, "3-alarm", true);
@@ -162,7 +136,7 @@ engine::Routine SleepBirdExtral::Ring() {
     }
     SetActive(ZsleepLst[i], false);
   }
-  if (!birdsSleep.empty()) PlaySingle(wakeupAudio);
+  if (!birdsSleep.empty()) PlayOneShot(wakeupAudio, birdSleepSource.get());
   co_await engine::Wait{kRingSeconds};
   if (c) {
     engine::Tween::Scale(c, 0.0f, 0.3f);

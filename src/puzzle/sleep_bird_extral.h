@@ -12,6 +12,9 @@
 namespace anim {
 class SkeletonAnimation;
 }
+namespace engine {
+class AudioSource;
+}
 
 namespace puzzle {
 
@@ -22,6 +25,8 @@ class SleepBirdExtral : public ExtralPlayBase {
  public:
   // Where the clock hangs on its bird.
   static constexpr engine::Vec3 kClockOffset{0.25f, -0.3f, 0};
+  // The clock stays a little larger than the keys and hammers on its bird.
+  static constexpr float kClockScale = 1.3f;
   // Seconds the alarm rings before the clock shrinks away.
   static constexpr float kRingSeconds = 2;
 
@@ -33,6 +38,8 @@ class SleepBirdExtral : public ExtralPlayBase {
   std::string clockArlamClip = "clockAlarm";
   std::string sleepAudio = "sleep";
   std::string wakeupAudio = "wakeup";
+  engine::Ref<engine::AudioSource> clockAudioSource;  // the clock's sounds
+  engine::Ref<engine::AudioSource> birdSleepSource;   // falling asleep and waking
 
   // ---- run time ----
   int idBirdHasClock = 0;
@@ -53,8 +60,10 @@ class SleepBirdExtral : public ExtralPlayBase {
   }
 
  private:
+  // Volume of the falling-asleep sound: a hush under the clock's.
+  static constexpr float kSleepVolume = 0.4f;
+
   engine::Routine Appear();
-  engine::Routine WaitClockBirdOff();
   engine::Routine Ring();
   bool ending_ = false;
 };

@@ -18,6 +18,7 @@
 #include "puzzle/hint_controller.h"
 #include "puzzle/level.h"
 #include "puzzle/standing_base.h"
+#include "services/ads_analytics/analytics_controller.h"
 #include "shell/localization.h"
 #include "shell/scale_in_out_tut.h"
 #include "shell/use_profile.h"
@@ -33,18 +34,23 @@ int LevelPlay() { return shell::UseProfile::Current().CurrentLevelPlay(); }
 
 bool InDuel() { return CurrentModeGame() == ModeGame::PvP1; }
 
-// Where the hand points for an object: the middle of a UI object on screen,
-// else the object's own position.
-engine::Vec3 PointOf(engine::Object& target) {
+// Where the hand goes to point at an object (the middle of a UI object on
+// screen, else the object's own position), in the space the hand lives in:
+// its canvas's when it is a UI object, else the world's.
+engine::Vec3 PointOf(const engine::Object& hand, engine::Object& target) {
   engine::Engine& e = target.engine();
-  if (std::optional<engine::Vec2> screen = ui::UiSystem::Of(e).ScreenPointOf(&target)) {
-    return e.camera().ScreenToWorld(*screen);
-  }
-  return target.position();
+  const std::optional<engine::Vec2> onScreen = ui::UiSystem::Of(e).ScreenPointOf(&target);
+  ui::Canvas* canvas = hand.GetComponentInParent<ui::Canvas>();
+  if (!canvas) return onScreen ? e.camera().ScreenToWorld(*onScreen) : target.position();
+  return canvas->ScreenToWorld(onScreen ? *onScreen : e.camera().WorldToScreen(target.position()));
 }
 
-// The hand draws above the birds in flight.
+// A world hand draws above the birds in flight.
 constexpr int kHandOrder = 20;
+// The gameplay hand has a canvas of its own, nested in the gameplay screen's
+// and sorted just above it: it points at the screen's buttons as well as at
+// the branches, and the screen (an overlay) draws over every world object.
+constexpr int kHandCanvasOrder = 11;
 
 }  // namespace
 
@@ -94,7 +100,7 @@ void TutorialController::PlaceHand(engine::Object* target) {
   if (!hand || !target) return;
   hand->SetActive(true);
   engine().tweens().KillTarget(hand);
-  hand->SetPosition(PointOf(*target));
+  hand->SetPosition(PointOf(*hand, *target));
   handTarget = target->ref();
 }
 
@@ -103,7 +109,7 @@ void TutorialController::MoveHand(engine::Object* target) {
   if (!hand || !target) return;
   hand->SetActive(true);
   engine().tweens().KillTarget(hand);
-  engine::Tween::Move(hand, PointOf(*target), kHandMoveSeconds);
+  engine::Tween::Move(hand, PointOf(*hand, *target), kHandMoveSeconds);
   handTarget = target->ref();
 }
 
@@ -144,7 +150,7 @@ void TutorialController::Init() {
   if (lvl && !lvl->standsInLevel.empty()) {
     if (StandingBase* first = lvl->standsInLevel.front().get()) PlaceHand(first->posTut.get());
   }
-  if (const auto& log = LevelLogs().logTutLevelStart) log(level);
+  ads_analytics::AnalyticsController::LogTutLevelStart(level);
 }
 
 void TutorialController::ActiveTutGamePlay(StandingBase* chosen) {
@@ -199,7 +205,7 @@ void TutorialController::OnWinLevel() {
   HideHand();
   const int level = LevelPlay();
   if (!IsFirstLevel(level)) return;
-  if (const auto& log = LevelLogs().logTutLevelEnd) log(level);
+  ads_analytics::AnalyticsController::LogTutLevelEnd(level);
 }
 
 void TutorialController::ActiveTutExtral(ExtralPlayType /*obstacle*/) {
@@ -352,8 +358,30 @@ void RegisterTutorialHands(engine::Engine& engine) {
   });
 }
 
+namespace {
+
+// The gameplay hand on the screen: a point (the fingertip) under a canvas
+// that draws above the screen and takes no taps, so a tap where it points
+// reaches the button or branch below it.
+engine::Object* BuildScreenHand(engine::Object& hud) {
+  engine::Object* layer = ui::CreateStretched(hud, "TutorialHandLayer");
+  layer->AddComponentWith<ui::Canvas>([](ui::Canvas& c) {
+    c.overrideSorting = true;
+    c.sortingOrder = kHandCanvasOrder;
+  });
+  engine::Object* hand = ui::CreateUiObject(*layer, "HandTutGamePlay", {0.5f, 0.5f}, {0, 0});
+  // Turned over, the finger points down at its tip from above, as the world
+  // hand does, so it never covers what it points at.
+  engine::Object* picture = ui::CreateUiObject(*hand, "Hand", {0.5f, 0.5f}, {110, 132}, {-30, 66});
+  picture->SetLocalRotation(180);
+  ui::AddImage(*picture, "hand_tut", engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+  return hand;
+}
+
+}  // namespace
+
 TutorialController* BuildTutorialController(engine::Engine& e, engine::Object& root, engine::Object* hud) {
-  engine::Object* hand = BuildHand(e, &root, "HandTutGamePlay");
+  engine::Object* hand = hud ? BuildScreenHand(*hud) : BuildHand(e, &root, "HandTutGamePlay");
   hand->SetActive(false);
 
   struct PanelPlace {

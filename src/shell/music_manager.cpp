@@ -125,6 +125,12 @@ void MusicManager::PlayOneShot(const engine::AudioClip& clip, SourceAudio source
   target->PlayOneShot(clip);
 }
 
+void MusicManager::PlayOneShot(const engine::AudioClip& clip, engine::AudioSource& source, float volume) {
+  if (!clip || !UseProfile::Current().OnSound()) return;
+  source.SetVolume(volume);
+  source.PlayOneShot(clip);
+}
+
 void MusicManager::PlayClickSound() { PlaySingle(clickSound, SourceAudio::UI); }
 
 void MusicManager::PlayWinSound() {
@@ -168,6 +174,11 @@ void MusicManager::PlayOneShot(NameMusic name, const engine::AudioClip& clip, So
     target->SetVolume(1);
     target->PlayOneShot(clip);
   }
+}
+
+void MusicManager::PlayOneShot(NameMusic name, const engine::AudioClip& clip, engine::AudioSource& source) {
+  if (!TakeGap(clips, name, UseProfile::Current().OnSound())) return;
+  PlayOneShot(clip, source, 1);
 }
 
 void MusicManager::PlayOneShotHomeDecorSound(NameMusic name) {

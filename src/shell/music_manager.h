@@ -103,6 +103,9 @@ class MusicManager : public engine::Component {
   void PlayOneShot(const engine::AudioClip& clip, SourceAudio source);
   // With sound on, the source at `volume` plays the clip once.
   void PlayOneShot(const engine::AudioClip& clip, SourceAudio source, float volume);
+  // The same on a source of the caller's own (an obstacle's, a bird's), so
+  // its sounds do not pile onto the shared effect source.
+  void PlayOneShot(const engine::AudioClip& clip, engine::AudioSource& source, float volume);
   void PlayClickSound();
   // Only when music and sound are both on.
   void PlayWinSound();
@@ -113,6 +116,8 @@ class MusicManager : public engine::Component {
   void PlayOneShot(NameMusic name);
   void PlayOneShot(NameMusic name, const engine::AudioClip& clip);
   void PlayOneShot(NameMusic name, const engine::AudioClip& clip, SourceAudio source);
+  // On the caller's own source, at volume 1.
+  void PlayOneShot(NameMusic name, const engine::AudioClip& clip, engine::AudioSource& source);
   void PlayOneShotHomeDecorSound(NameMusic name);
 
  protected:

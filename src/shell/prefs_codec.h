@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -76,6 +79,51 @@ std::string DumpJson(const Json& value);
 // nothing, silently; text that is not JSON is nothing and reported.
 std::optional<Json> ParseStoredJson(std::string_view key, std::string_view text);
 
+// Whole-number fields refuse numbers they cannot hold (a stored or
+// downloaded 1e308 would otherwise be an out-of-range conversion); a
+// fraction within range is cut toward zero, as the library does.
+template <typename T>
+void ReadJsonNumber(const Json& json, T& out) {
+  if (json.is_number_integer() && !json.is_number_unsigned()) {
+    const auto value = json.get<int64_t>();
+    if (value < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+        (value > 0 && static_cast<uint64_t>(value) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
+      throw std::out_of_range("a number beyond the field's range");
+    }
+    out = static_cast<T>(value);
+  } else if (json.is_number_unsigned()) {
+    const auto value = json.get<uint64_t>();
+    if (value > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
+      throw std::out_of_range("a number beyond the field's range");
+    }
+    out = static_cast<T>(value);
+  } else if (json.is_number_float()) {
+    const double value = json.get<double>();
+    // Compared as doubles: every int32 bound is exact there.
+    if (!(value > static_cast<double>(std::numeric_limits<T>::min()) - 1.0 &&
+          value < static_cast<double>(std::numeric_limits<T>::max()) + 1.0)) {
+      throw std::out_of_range("a number beyond the field's range");
+    }
+    out = static_cast<T>(value);
+  } else {
+    json.get_to(out);  // throws the library's type error
+  }
+}
+
+template <typename T>
+void ReadJsonField(const Json& json, T& out) {
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) <= 4) {
+    ReadJsonNumber(json, out);
+  } else if constexpr (std::is_same_v<T, std::vector<int>>) {
+    if (!json.is_array()) throw std::invalid_argument("a list field is not a list");
+    std::vector<int> values(json.size());
+    for (size_t i = 0; i < json.size(); ++i) ReadJsonNumber(json[i], values[i]);
+    out = std::move(values);
+  } else {
+    json.get_to(out);
+  }
+}
+
 // A stored list of records (T converts from JSON, for instance through
 // NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE). Empty text is an empty list; text that
 // is not a list of such records reads as an empty list and is reported,
@@ -89,7 +137,9 @@ std::vector<T> ReadJsonList(std::string_view key, std::string_view text) {
     return {};
   }
   try {
-    return json->template get<std::vector<T>>();
+    std::vector<T> list;
+    ReadJsonField(*json, list);
+    return list;
   } catch (const std::exception& error) {
     VersionedPrefs::ReportBadValue(key, std::string("holds a list with an unreadable entry (") + error.what() + ")");
     return {};
@@ -111,7 +161,7 @@ std::string WriteJsonList(const std::vector<T>& list) {
 // field of the wrong type, or an entry that is not a record, fails the read.
 #define SHELL_JSON_FIELD_IF_PRESENT(field)                                        \
   if (auto found = nlohmann_json_j.find(#field); found != nlohmann_json_j.end()) \
-    found->get_to(nlohmann_json_t.field);
+    ::shell::ReadJsonField(*found, nlohmann_json_t.field);
 #define SHELL_JSON_RECORD(Type, ...)                                                                 \
   inline void to_json(::shell::Json& nlohmann_json_j, const Type& nlohmann_json_t) {                 \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                         \

@@ -411,11 +411,14 @@ class UseProfile {
   void SetCurrentRandomBird(std::string_view value) {
     WriteText(WriteMode::kVersioned, StringHelper::CURRENT_RANDOM_BIRD_SKIN, value);
   }
-  int CurrentRandomBranch() const { return ReadInt(StringHelper::CURRENT_RANDOM_BRANCH_SKIN, 0); }
+  // The accumulated reward's remembered branch and theme picks; -1 is "no
+  // pick", also for a profile that never stored one (0 would be the default
+  // branch, which every player owns).
+  int CurrentRandomBranch() const { return ReadInt(StringHelper::CURRENT_RANDOM_BRANCH_SKIN, -1); }
   void SetCurrentRandomBranch(int value) {
     WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_RANDOM_BRANCH_SKIN, value);
   }
-  int CurrentRandomTheme() const { return ReadInt(StringHelper::CURRENT_RANDOM_THEME, 0); }
+  int CurrentRandomTheme() const { return ReadInt(StringHelper::CURRENT_RANDOM_THEME, -1); }
   void SetCurrentRandomTheme(int value) { WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_RANDOM_THEME, value); }
   int NumShowedAccumulationRewardRandom() const {
     return ReadInt(StringHelper::NUM_SHOWED_ACCUMULATION_REWARD_RANDOM, 0);

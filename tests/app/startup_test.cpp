@@ -8,7 +8,6 @@
 #include "app/support/game_run.h"
 #include "online/login_controller.h"
 #include "online/player_data.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/text.h"
@@ -22,12 +21,14 @@
 #include "shell/remote_config_controller.h"
 #include "shell/scene_fader.h"
 #include "shell/use_profile.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace app::testing {
 namespace {
 
-using device::testing::LogLines;
-using device::testing::TempFolder;
+using test_support::LogCapture;
+using test_support::TempFolder;
 using shell::GameServices;
 using shell::RemoteConfigController;
 using shell::UseProfile;
@@ -35,7 +36,7 @@ using shell::UseProfile;
 class StartUpTest : public ::testing::Test {
  protected:
   TempFolder folder{"startup"};
-  LogLines log;
+  LogCapture log;
   device::SettableClock clock{device::DateTime::FromCivil(2025, 3, 14, 10, 0, 0, 0, device::DateTimeKind::kUtc)};
   device::ScopedClock useClock{clock};
 };
@@ -201,7 +202,7 @@ TEST_P(LateNetworkTest, PlatformStartsOnlyWithinSixtySecondsOfProcessStart) {
   EXPECT_EQ(RemoteConfigController::isFetchDone(), c.platformStarts);
   EXPECT_EQ(ads_analytics::AnalyticsController::firebaseInitialized(), c.platformStarts);
   EXPECT_EQ(GameServices::Instance().platformStart() == GameServices::PlatformStart::kDone, c.platformStarts);
-  EXPECT_EQ(log.Count(engine::Log::Level::kError, "Check Firebase dependencies: The operation has timed out."),
+  EXPECT_EQ(log.Count("Check Firebase dependencies: The operation has timed out.", engine::Log::Level::kError),
             c.platformStarts ? 0 : 1);
 }
 
@@ -215,7 +216,7 @@ TEST_F(StartUpTest, UnavailableDependenciesStopThePlatformStartAndLogTwice) {
   run.Frames(120);
   EXPECT_EQ(GameServices::Instance().platformStart(), GameServices::PlatformStart::kFailed);
   EXPECT_EQ(GameServices::Instance().dependencyStatus(), remote::DependencyStatus::kUnavailableMissing);
-  EXPECT_EQ(log.Count(engine::Log::Level::kError, "Could not resolve all Firebase dependencies: UnavailableMissing"),
+  EXPECT_EQ(log.Count("Could not resolve all Firebase dependencies: UnavailableMissing", engine::Log::Level::kError),
             2);
   EXPECT_FALSE(RemoteConfigController::isInit());
 }
@@ -260,7 +261,7 @@ TEST_P(BackPressTest, SecondPressWithinOneAndAHalfSecondsQuits) {
   // The first toast is still rising (1.7 s); a second press that does not
   // quit adds one.
   EXPECT_EQ(ToastsShowing(), c.quits ? 1 : 2);
-  EXPECT_EQ(log.Count(engine::Log::Level::kInfo, "Application Quit"), c.quits ? 1 : 0);
+  EXPECT_EQ(log.Count("Application Quit", engine::Log::Level::kInfo), c.quits ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Timing, BackPressTest,
@@ -285,10 +286,10 @@ TEST_F(InGameTest, SecondSceneChangeDuringAFadeIsIgnored) {
   engine::Subscription counting = run.engine().scenes().sceneLoaded.Subscribe([&](const std::string&) { ++loads; });
   run.root()->LoadScene("GamePlay");
   run.root()->LoadScene("GamePlay");
-  EXPECT_EQ(log.Count(engine::Log::Level::kInfo, "Already Fading"), 1);
+  EXPECT_EQ(log.Count("Already Fading", engine::Log::Level::kInfo), 1);
   run.Advance(0.5);
   run.root()->LoadScene("GamePlay");
-  EXPECT_EQ(log.Count(engine::Log::Level::kInfo, "Already Fading"), 2);
+  EXPECT_EQ(log.Count("Already Fading", engine::Log::Level::kInfo), 2);
   run.Advance(2);
   EXPECT_EQ(loads, 1);
   EXPECT_FALSE(shell::SceneFader::IsFading());

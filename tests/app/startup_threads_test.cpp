@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "app/support/game_run.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "shell/remote_config_controller.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace app::testing {
 namespace {
 
 TEST(StartUpThreads, OnlineStartPublishesTheFetchWhileTheMainThreadPolls) {
-  device::testing::TempFolder folder{"startup-threads"};
-  device::testing::LogLines log;
+  test_support::TempFolder folder{"startup-threads"};
+  test_support::LogCapture log;
   GameRun run(folder.path());
   run.remote->localConfig().SetServerValue("level_start_tut_return", "11");
   run.Start();

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "economy/gift_database.h"
+#include "economy/bird_skin_database.h"
+#include "economy/branch_skin_database.h"
+#include "economy/theme_skin_database.h"
 #include "platform/engine/headless_app.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
@@ -100,6 +105,156 @@ TEST_F(GiftDatabaseTest, TheRewardPopupGrantsItsRewardOnceWhicheverWayItCloses) 
     app.PressBack();  // nothing left to close
     EXPECT_EQ(profile().Coin(), coins + 100);
   }
+}
+
+// ---- skins ----
+
+// Kinds that are no skins, though their names say branch or theme: the
+// add-branch booster and the random picks that packs resolve.
+constexpr GiftType kAddBranch = static_cast<GiftType>(47);
+constexpr GiftType kRandomBranch = static_cast<GiftType>(54);
+constexpr GiftType kRandomTheme = static_cast<GiftType>(55);
+
+class SkinClaimTest : public GiftDatabaseTest {
+ protected:
+  // A player who has never been granted a skin.
+  void ForgetSkins() {
+    shell::UseProfile p = profile();
+    p.SetOwnedBirdSkin("");
+    p.SetCurrentBirdSkin("");
+    p.SetOwnedBranchSkin("");
+    p.SetOwnedThemeSkin("");
+    p.SetCurrentBranchSkin(0);
+    p.SetCurrentTheme(0);
+  }
+  // Every skin list and current id as the profile stores them.
+  std::vector<std::string> Stored() {
+    const shell::UseProfile p = profile();
+    return {p.OwnedBirdSkin(),   p.CurrentBirdSkin(), p.OwnedBranchSkin(), std::to_string(p.CurrentBranchSkin()),
+            p.OwnedThemeSkin(), std::to_string(p.CurrentTheme())};
+  }
+  const BirdSkinDatabase& birds() { return BirdSkinDatabase::Of(app.engine()); }
+  const BranchSkinDatabase& branches() { return BranchSkinDatabase::Of(app.engine()); }
+  const ThemeSkinDatabase& themes() { return ThemeSkinDatabase::Of(app.engine()); }
+};
+
+// Each catalogue row's reward kind owns that row's skin and nothing else:
+// the claim's own table of kinds agrees with the designers' rows.
+TEST_F(SkinClaimTest, EachCatalogueRowsKindOwnsExactlyThatSkin) {
+  ASSERT_FALSE(birds().listBirdSkinData.empty());
+  ASSERT_FALSE(branches().listBranchSkinData.empty());
+  ASSERT_FALSE(themes().listThemeSkinData.empty());
+  for (const BirdSkinData& row : birds().listBirdSkinData) {
+    SCOPED_TRACE(GiftTypeName(row.birdType));
+    ForgetSkins();
+    db().Claim(row.birdType, 1);
+    EXPECT_EQ(BirdSkinDatabase::OwnedList(profile()), std::vector<BirdSkin>{row.birdSkin});
+    EXPECT_TRUE(birds().OwnedBirdSkin(row.birdSkin));
+  }
+  for (const BranchSkinData& row : branches().listBranchSkinData) {
+    SCOPED_TRACE(GiftTypeName(row.branchType));
+    ForgetSkins();
+    profile().SetCurrentBranchSkin(row.id == 0 ? 1 : 0);
+    db().Claim(row.branchType, 1);
+    EXPECT_EQ(BranchSkinDatabase::OwnedList(profile()), std::vector<int>{row.id});
+    EXPECT_EQ(profile().CurrentBranchSkin(), row.id) << "a new branch skin is put on";
+    EXPECT_TRUE(ThemeSkinDatabase::OwnedList(profile()).empty());
+  }
+  for (const ThemeSkinData& row : themes().listThemeSkinData) {
+    SCOPED_TRACE(GiftTypeName(row.themeType));
+    ForgetSkins();
+    profile().SetCurrentTheme(row.id == 0 ? 1 : 0);
+    db().Claim(row.themeType, 1);
+    EXPECT_EQ(ThemeSkinDatabase::OwnedList(profile()), std::vector<int>{row.id});
+    EXPECT_EQ(profile().CurrentTheme(), row.id);
+    EXPECT_TRUE(BranchSkinDatabase::OwnedList(profile()).empty());
+  }
+}
+
+struct SkinKindCase {
+  GiftType kind;
+  std::optional<BirdSkin> bird;
+  std::optional<int> branch, theme;
+};
+
+TEST_F(SkinClaimTest, KindsNameTheirSkin) {
+  const SkinKindCase cases[] = {
+      {GiftType::BirdSkin_3_0, BirdSkin(3, 0), {}, {}},
+      {GiftType::BirdSkin_10_1, BirdSkin(10, 1), {}, {}},
+      {GiftType::BirdSkinMario, BirdSkin(3, 3), {}, {}},
+      {GiftType::BirdSkinChristmasReindeer, BirdSkin(1, 7), {}, {}},
+      {GiftType::MoonlightBranch, {}, 2, {}},
+      {GiftType::EventConnectBirdBranch, {}, 17, {}},
+      {GiftType::EventTripleBirdBranch, {}, 22, {}},
+      {GiftType::BranchhRome, {}, 35, {}},
+      {GiftType::BranchChristmasSanta, {}, 44, {}},
+      {GiftType::MoonlightTheme, {}, {}, 2},
+      {GiftType::EventTripleBirdTheme, {}, {}, 22},
+      {GiftType::ThemeChristmasReindeer, {}, {}, 46},
+      {GiftType::Coin, {}, {}, {}},
+      {kRandomBranch, {}, {}, {}},
+      {static_cast<GiftType>(4), {}, {}, {}},
+  };
+  for (const SkinKindCase& c : cases) {
+    SCOPED_TRACE(GiftTypeName(c.kind));
+    EXPECT_EQ(GiftDatabase::BirdSkinOf(c.kind), c.bird);
+    EXPECT_EQ(GiftDatabase::BranchIdOf(c.kind), c.branch);
+    EXPECT_EQ(GiftDatabase::ThemeIdOf(c.kind), c.theme);
+  }
+}
+
+TEST_F(SkinClaimTest, ADefaultSkinOnAFreshProfileIsOwnedAndWorn) {
+  ForgetSkins();
+  // Left over from an earlier install; it is not this player's yet.
+  profile().SetCurrentBirdSkin(R"([{"idBird":5,"idSkin":1}])");
+  db().Claim(GiftType::BirdSkin_3_0, 1);
+  EXPECT_EQ(profile().OwnedBirdSkin(), R"([{"idBird":3,"idSkin":0}])");
+  EXPECT_EQ(profile().CurrentBirdSkin(), R"([{"idBird":3,"idSkin":0}])");
+}
+
+TEST_F(SkinClaimTest, ANewLookIsWornInPlaceOfThatBirdsSkin) {
+  ForgetSkins();
+  for (GiftType kind : {GiftType::BirdSkin_3_0, GiftType::BirdSkin_4_0}) db().Claim(kind, 1);
+  db().Claim(GiftType::BirdSkinMario, 1);
+  EXPECT_EQ(BirdSkinDatabase::CurrentList(profile()), (std::vector<BirdSkin>{{4, 0}, {3, 3}}));
+  EXPECT_EQ(BirdSkinDatabase::OwnedList(profile()), (std::vector<BirdSkin>{{3, 0}, {4, 0}, {3, 3}}));
+  // A bird that wears nothing yet gets the look owned, not worn.
+  db().Claim(GiftType::BirdSkinIronMan, 1);
+  EXPECT_EQ(BirdSkinDatabase::CurrentList(profile()), (std::vector<BirdSkin>{{4, 0}, {3, 3}}));
+  EXPECT_TRUE(birds().OwnedBirdSkin(BirdSkin(1, 2)));
+}
+
+// Claiming what is owned already (a free pack at every level start, a
+// second reward of the same skin) neither duplicates nor changes the choice.
+TEST_F(SkinClaimTest, ClaimingAnOwnedSkinChangesNothing) {
+  ForgetSkins();
+  for (GiftType kind : {GiftType::BirdSkin_3_0, GiftType::BirdSkin_4_0, GiftType::BirdSkinMario,
+                        GiftType::DefaultBranch, GiftType::MoonlightBranch, GiftType::DefaultTheme,
+                        GiftType::EventTripleBirdTheme}) {
+    db().Claim(kind, 1);
+  }
+  // The player has put the default branch and theme back on.
+  profile().SetCurrentBranchSkin(0);
+  profile().SetCurrentTheme(0);
+  const std::vector<std::string> before = Stored();
+  for (GiftType kind : {GiftType::BirdSkin_3_0, GiftType::BirdSkinMario, GiftType::MoonlightBranch,
+                        GiftType::EventTripleBirdTheme}) {
+    SCOPED_TRACE(GiftTypeName(kind));
+    db().Claim(kind, 1, Reason::none, true);
+    db().Claim(kind, 3);
+    EXPECT_EQ(Stored(), before);
+  }
+}
+
+TEST_F(SkinClaimTest, OnlySkinClaimsTellTheLiveListsToFollow) {
+  ForgetSkins();
+  std::vector<GiftType> told;
+  engine::Subscription watch = db().skinsChanged.Subscribe([&](const GiftType& kind) { told.push_back(kind); });
+  for (GiftType kind : {GiftType::Coin, GiftType::BirdSkin_2_0, kAddBranch, GiftType::ParkBranch, kRandomTheme,
+                        GiftType::ThemeDracula}) {
+    db().Claim(kind, 1);
+  }
+  EXPECT_EQ(told, (std::vector<GiftType>{GiftType::BirdSkin_2_0, GiftType::ParkBranch, GiftType::ThemeDracula}));
 }
 
 }  // namespace

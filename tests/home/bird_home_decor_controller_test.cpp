@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/engine/headless_app.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene_manager.h"
 #include "shell/use_profile.h"
+#include "support/log_capture.h"
 
 namespace home {
 namespace {
@@ -18,7 +18,7 @@ class BirdHomeDecorControllerTest : public ::testing::Test {
     app.Boot("Scene");
     registry = app.engine().CreateObject("Root")->AddComponent<BirdHomeDecorController>();
   }
-  device::testing::LogLines log;
+  test_support::LogCapture log;
   engine::HeadlessApp app;
   BirdHomeDecorController* registry = nullptr;
 };

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/headless_app.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene_manager.h"
 #include "shell/use_profile.h"
+#include "support/log_capture.h"
 
 namespace home {
 namespace {
 
-using device::testing::LogLines;
+using test_support::LogCapture;
 
 class NotificationControllerTest : public ::testing::Test {
  protected:
@@ -41,7 +41,7 @@ class NotificationControllerTest : public ::testing::Test {
     }
   }
 
-  LogLines log;
+  LogCapture log;
   device::SettableClock clock{device::DateTime::FromCivil(2025, 6, 1, 12, 0, 0, 0, device::DateTimeKind::kUtc)};
   device::ScopedClock useClock{clock};
   engine::HeadlessApp app;
@@ -86,12 +86,12 @@ TEST_F(NotificationControllerTest, SceneLoadSendsTheSickNoticeOverTheHungryOneOn
   clock.Advance(device::Ticks(2 * device::DateTime::kTicksPerMinute));
   app.engine().scenes().LoadScene("GamePlay");
   app.Step(2);
-  EXPECT_EQ(log.Count(engine::Log::Level::kInfo, "Full Notification Popup Id: 3"), 1);
-  EXPECT_EQ(log.Count(engine::Log::Level::kInfo, "Full Notification Popup Id: 0"), 0);
+  EXPECT_EQ(log.Count("Full Notification Popup Id: 3", engine::Log::Level::kInfo), 1);
+  EXPECT_EQ(log.Count("Full Notification Popup Id: 0", engine::Log::Level::kInfo), 0);
   EXPECT_EQ(centre.lastFullNotice(), clock.Now());
   app.engine().scenes().LoadScene("GamePlay");
   app.Step(2);
-  EXPECT_EQ(log.Count(engine::Log::Level::kInfo, "On Popup Notification Cooldown"), 1);
+  EXPECT_EQ(log.Count("On Popup Notification Cooldown", engine::Log::Level::kInfo), 1);
 }
 
 TEST_F(NotificationControllerTest, NoNoticeBeforeTheHomeTutorialIsDone) {
@@ -99,7 +99,7 @@ TEST_F(NotificationControllerTest, NoNoticeBeforeTheHomeTutorialIsDone) {
   centre.UpdateOfflineNotificationData(NotificationId::BirdSick, {2, clock.Now().AddHours(-1)});
   app.engine().scenes().LoadScene("GamePlay");
   app.Step(2);
-  EXPECT_FALSE(log.Mentions("Full Notification Popup Id"));
+  EXPECT_FALSE(log.Has("Full Notification Popup Id"));
 }
 
 }  // namespace

@@ -4,24 +4,26 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "online/home_decor_player_data.h"
 #include "online/login_controller.h"
 #include "online/n_connection.h"
 #include "platform/cloud/local_cloud_client.h"
 #include "platform/device/device.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/headless_app.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene_manager.h"
 #include "shell/use_profile.h"
 #include "shell/versioned_prefs.h"
+#include "support/log_capture.h"
 
 namespace online {
 namespace {
 
-using device::testing::LogLines;
+using test_support::LogCapture;
 using shell::UseProfile;
 
 class RecordTest : public ::testing::Test {
@@ -37,13 +39,149 @@ class RecordTest : public ::testing::Test {
     options.resourcesDir = PERCHLINE_RESOURCES_DIR;
     return options;
   }
-  LogLines log;
+  LogCapture log;
   device::SettableClock clock{device::DateTime::FromCivil(2025, 2, 3, 4, 5, 6, 0, device::DateTimeKind::kUtc)};
   device::ScopedClock useClock{clock};
   engine::HeadlessApp app;
   device::LocalDevice* device = nullptr;
   cloud::LocalCloudClient* cloudClient = nullptr;
 };
+
+// A profile with a distinct value in every member the main record reads, and
+// the record built from it with the members it only carries set as well.
+// Booleans alternate so that two swapped members show.
+PlayerData FixedMainRecord() {
+  UseProfile profile = UseProfile::Current();
+  shell::VersionedPrefs& prefs = profile.prefs();
+  profile.SetIsLoggedIn(true);
+  profile.SetCurrentLevel(37);
+  profile.SetCurrentLevelPlay(2005);
+  profile.SetCurrentNumReturn(11);
+  profile.SetCurrentNumAddStand(12);
+  profile.SetCurrentNumRemoveBomb(13);
+  profile.SetCurrentNumRemoveCage(14);
+  profile.SetCurrentNumRemoveEgg(15);
+  profile.SetCurrentNumRemoveSleep(16);
+  profile.SetCurrentNumRemoveJail(17);
+  profile.SetIsTutedBuyStand(true);
+  profile.SetIsTutedReturn(false);
+  profile.SetNamePlayer("Bird#A1B2C");
+  profile.SetAvatarLink("https://example.invalid/a.png");
+  profile.SetFlagLink("flags/vn");
+  profile.SetAvatarIDLocal(9);
+  profile.SetScorePvP(1234);
+  profile.SetAdsAndIapTickit(21);
+  profile.SetFreeTickitPVP1(3);
+  profile.SetLastTimeOnline(device::DateTime::FromCivil(2024, 12, 24, 18, 30, 15, 0, device::DateTimeKind::kUtc));
+  profile.SetLastTimePlayFab(device::DateTime::FromCivil(2025, 1, 2, 3, 4, 5, 0, device::DateTimeKind::kUtc));
+  profile.SetCurrentBirdSkin(R"([{"idBird":1,"idSkin":3}])");
+  profile.SetCurrentBranchSkin(4);
+  profile.SetCurrentTheme(5);
+  profile.SetOwnedBirdSkin(R"([{"idBird":1,"idSkin":2},{"idBird":1,"idSkin":3}])");
+  profile.SetOwnedBranchSkin("[0,4]");
+  profile.SetOwnedThemeSkin("[0,5,6]");
+  prefs.WriteBool(shell::WriteMode::kRaw, shell::StringHelper::FIRST_OPEN_CONNECT_BIRD_MINI_GAME, true);
+  prefs.Write(shell::WriteMode::kRaw, shell::StringHelper::VERSION_MINI_GAME_MINIGAME, 6);
+  prefs.Write(shell::WriteMode::kRaw, shell::StringHelper::LIST_REWARD_MINI_GAME_CONNECT_BIRD, std::string_view("[1,0,2]"));
+  prefs.Write(shell::WriteMode::kRaw, shell::StringHelper::POINT_MINIGAME_CONNECT_BIRD, 88);
+  prefs.WriteBool(shell::WriteMode::kRaw, shell::StringHelper::WAS_COMMPLETE_MINI_GAME_CONNECT_BIRD, true);
+  prefs.Write(shell::WriteMode::kRaw, shell::StringHelper::CONNECT_BIRD_TURN_FREE, 2);
+  prefs.Write(shell::WriteMode::kRaw, shell::StringHelper::CONNECT_BIRD_TURN_BUY, 7);
+  profile.SetLinkedId("linked-account-7");
+  profile.SetVersionData(42);
+  PlayerData record;
+  record.versionPvP = 3;
+  record.lsPackInApp = {true, false};
+  record.lsPackNotInApp = {false, true, true};
+  record.tutTripleBirdMNGame = true;
+  record.tutPvP = false;
+  return record;
+}
+
+// The same for the home record.
+HomeDecorPlayerData FixedHomeRecord() {
+  UseProfile profile = UseProfile::Current();
+  shell::VersionedPrefs& prefs = profile.prefs();
+  profile.SetBirdHappyScore(31);
+  profile.SetGem(120);
+  profile.SetCoin(4321);
+  profile.SetTickitPlayWithBirdHomeDecorFree(2);
+  profile.SetAdsAndIapTickitPlayWithBirdHomdeDecor(6);
+  profile.SetBirdOfPlayer("[2,7]");
+  profile.SetLastTimeResetBirdCare(device::DateTime::FromCivil(2025, 1, 30, 23, 59, 58, 0, device::DateTimeKind::kUtc));
+  profile.SetFirstTimeOpenHomeDecor(true);
+  prefs.WriteBool(shell::WriteMode::kRaw, HomeDecorPlayerData::kTutOpenHomeDecor, true);
+  prefs.WriteBool(shell::WriteMode::kRaw, HomeDecorPlayerData::kTutFeedBird, false);
+  prefs.WriteBool(shell::WriteMode::kRaw, HomeDecorPlayerData::kTutUpdateBird, true);
+  prefs.WriteBool(shell::WriteMode::kRaw, HomeDecorPlayerData::kTutUnlockTable, false);
+  prefs.WriteBool(shell::WriteMode::kRaw, HomeDecorPlayerData::kTutUnlockSofa, true);
+  prefs.WriteBool(shell::WriteMode::kRaw, HomeDecorPlayerData::kTutRankHappyScore, false);
+  HomeDecorPlayerData record;
+  record.listBirdLevel = {3, 1};
+  record.listTimeBirdHungry = {"01/02/2025 10:00:00"};
+  record.listTimeBirdSick = {"01/03/2025 11:00:00", ""};
+  record.listPiece = {4, 0, 9};
+  record.listOwnedDecor = shell::Json::parse(R"([{"type":1,"conceptType":2},{"type":3,"conceptType":0}])");
+  record.listUsedDecor = shell::Json::parse(R"([{"type":3,"conceptType":0}])");
+  return record;
+}
+
+// The records' text as the backend stores it: member names, their order and
+// the way each value is written are a format other copies of the game read.
+constexpr std::string_view kMainText =
+    R"({"isLogin":true,"version":42,"versionPvP":3,"currentLevel":37,"currentLevelPlay":2005,"numReturn":11,)"
+    R"("numAddStand":12,"numRemoveBomb":13,"numRemoveCage":14,"numRemoveEgg":15,"numNumRemoveSleep":16,)"
+    R"("numRemoveJail":17,"isTutedBuyStand":true,"isTutedReturn":false,"namePlayer":"Bird#A1B2C",)"
+    R"("linkAvatar":"https://example.invalid/a.png","flagLink":"flags/vn","idAvatarLocal":9,"scorePVP":1234,)"
+    R"("adsAndIapTickit":21,"freeTickitPVP1":3,"lastTimeOnline":"12/24/2024 18:30:15",)"
+    R"("lastTimePlayFab":"01/02/2025 03:04:05","lsPackInApp":[true,false],"lsPackNotInApp":[false,true,true],)"
+    R"("currentBird":[{"idBird":1,"idSkin":3}],"currentBranchSkin":4,"currentTheme":5,)"
+    R"("lsOwnedBirdSkin":[{"idBird":1,"idSkin":2},{"idBird":1,"idSkin":3}],"lsOwnedBranchSkin":[0,4],)"
+    R"("lsOwnedThemeSkin":[0,5,6],"tutConnectBirdMNGame":true,"versionConnectBirdMNGame":6,)"
+    R"("lsGiftConnectBirdMNGame":[1,0,2],"pointConnectBirdMNGame":88,"wasCompleteConnectBirdMNGame":true,)"
+    R"("tutTripleBirdMNGame":true,"versionTripleBirdMNGame":6,"lsGiftTripleBirdMNGame":[1,0,2],)"
+    R"("pointTripleBirdMNGame":88,"wasCompleteTripleBirdMNGame":true,"tickitFreeConnectBirdMNGame":2,)"
+    R"("tickitFreeTripleBirdMNGame":2,"tickitBuy":7,"tutPvP":false,"linkedId":"linked-account-7"})";
+
+constexpr std::string_view kHomeText =
+    R"({"birdHappyScore":31,"gem":120,"coin":4321,"tickitPlayWithBirdHomeDeCorFree":2,)"
+    R"("iapAdsTickitPlayWithBirdHomeDeCor":6,"listBirdWasUnlock":[2,7],"listBirdLevel":[3,1],)"
+    R"("listTimeBirdHungry":["01/02/2025 10:00:00"],"listTimeBirdSick":["01/03/2025 11:00:00",""],)"
+    R"("listPiece":[4,0,9],"lastTimeResetBirdCare":"01/30/2025 23:59:58",)"
+    R"("listOwnedDecor":[{"type":1,"conceptType":2},{"type":3,"conceptType":0}],)"
+    R"("listUsedDecor":[{"type":3,"conceptType":0}],"firtOpenHomeDecor":true,"completeTutOpenHomeDecor":true,)"
+    R"("completeTutFeedBird":false,"completeTutUpdateBird":true,"completeTutUnlockTable":false,)"
+    R"("completeTutUnlockSofa":true,"completeTutRankHappyScore":false})";
+
+TEST_F(RecordTest, RecordsOfAKnownProfileWriteExactlyTheStoredText) {
+  EXPECT_EQ(FixedMainRecord().ToJson(), kMainText);
+  EXPECT_EQ(FixedHomeRecord().ToJson(), kHomeText);
+}
+
+TEST_F(RecordTest, StoredTextAppliedToAFreshProfileComesBackWhole) {
+  // A fresh install downloads both records. Everything reaches the profile
+  // (or the record, for the members only carried) and is read back, but for
+  // the local avatar id, which each device keeps its own.
+  auto main = std::make_shared<PlayerData>();
+  auto home = std::make_shared<HomeDecorPlayerData>();
+  const int localAvatar = UseProfile::Current().AvatarIDLocal();
+  ASSERT_NE(localAvatar, 9);
+  main->SetData(kMainText);
+  home->SetData(kHomeText);
+  shell::Json expected = shell::Json::parse(kMainText);
+  expected["idAvatarLocal"] = localAvatar;
+  EXPECT_EQ(main->ToJson(), shell::DumpJson(expected));
+  EXPECT_EQ(home->ToJson(), kHomeText);
+  // Applied as a download: the save version is the record's, not bumped.
+  EXPECT_EQ(UseProfile::Current().VersionData(), 42);
+  EXPECT_EQ(UseProfile::Current().AvatarIDLocal(), localAvatar);
+  // And read again, the text is the same record.
+  std::optional<PlayerData> mainAgain = main->Parse(main->ToJson());
+  std::optional<HomeDecorPlayerData> homeAgain = home->Parse(kHomeText);
+  ASSERT_TRUE(mainAgain && homeAgain);
+  EXPECT_EQ(mainAgain->ToJson(), main->ToJson());
+  EXPECT_EQ(homeAgain->ToJson(), kHomeText);
+}
 
 TEST_F(RecordTest, MainRecordTravelsAsJsonAndReadsBackTheSame) {
   UseProfile profile = UseProfile::Current();
@@ -80,7 +218,7 @@ TEST_F(RecordTest, DownloadedRecordAppliesWithoutMovingTheSaveVersion) {
   // Written back after a push, the versioned writes each count.
   record->SetLocalData();
   EXPECT_GT(profile.VersionData(), 50);
-  EXPECT_FALSE(log.Mentions(record->linkedId));  // the account id never reaches the log
+  EXPECT_FALSE(log.Has(record->linkedId));  // the account id never reaches the log
 }
 
 TEST_F(RecordTest, ParsedTextKeepsLocalValuesForMembersItLacksAndRefusesBrokenText) {
@@ -93,6 +231,27 @@ TEST_F(RecordTest, ParsedTextKeepsLocalValuesForMembersItLacksAndRefusesBrokenTe
   for (const char* bad : {"[1]", "{\"currentLevel\":\"five\"}", "{", "{\"currentBird\":3}"}) {
     EXPECT_FALSE(record.Parse(bad)) << bad;
   }
+}
+
+TEST_F(RecordTest, HomeTextThatIsNotSuchARecordIsRefusedAndWhatFailedIsLogged) {
+  HomeDecorPlayerData home;
+  const int coin = UseProfile::Current().Coin();
+  struct Case {
+    const char* text;
+    int errorLines;  // "Parse HomeDecorPlayerData: ..." lines
+  };
+  for (const Case& c : {Case{"[1]", 0}, Case{R"({"listUsedDecor":3})", 0}, Case{R"({"listOwnedDecor":{}})", 0},
+                        Case{R"({"coin":"many"})", 1}, Case{"{", 1}}) {
+    SCOPED_TRACE(c.text);
+    const int before = log.Count("Parse HomeDecorPlayerData: ", engine::Log::Level::kError);
+    EXPECT_FALSE(home.Parse(c.text));
+    home.SetData(std::string_view(c.text));
+    EXPECT_EQ(log.Count("Parse HomeDecorPlayerData: ", engine::Log::Level::kError) - before, 2 * c.errorLines);
+    EXPECT_EQ(UseProfile::Current().Coin(), coin);
+  }
+  const int before = log.Count("Parse PlayerData: ", engine::Log::Level::kError);
+  EXPECT_FALSE(PlayerData().Parse(R"({"scorePVP":[]})"));
+  EXPECT_EQ(log.Count("Parse PlayerData: ", engine::Log::Level::kError) - before, 1);
 }
 
 TEST_F(RecordTest, LocalWinsATieOnLevelAndOnHappyScore) {
@@ -123,7 +282,7 @@ TEST_F(RecordTest, HomeRecordWithABadResetDateKeepsTheLocalDateAndAppliesTheRest
   EXPECT_EQ(profile.Coin(), 4321);
   EXPECT_EQ(profile.BirdOfPlayer(), "[2,7]");
   EXPECT_EQ(profile.LastTimeResetBirdCare(), localReset);
-  EXPECT_EQ(log.Count(engine::Log::Level::kError, "reset: 31/31/2025"), 1);
+  EXPECT_EQ(log.Count("reset: 31/31/2025", engine::Log::Level::kError), 1);
   EXPECT_EQ(home->ToJson().find("isSyncData"), std::string::npos);
 }
 

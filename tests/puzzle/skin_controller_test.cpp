@@ -7,10 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "economy/bird_skin_database.h"
 #include "economy/branch_skin_database.h"
+#include "economy/gift_database.h"
+#include "economy/theme_skin_database.h"
 #include "platform/anim/skeleton.h"
 #include "platform/anim/skeleton_animation.h"
 #include "platform/engine/input.h"
@@ -231,6 +235,71 @@ TEST_F(BranchSkinTest, ChangingTheBranchSkinShowsOnReloadAndKeepsTheBirds) {
   EXPECT_EQ(ViewOf(0), nullptr);
   EXPECT_TRUE(PictureShown(0));
   EXPECT_EQ(game.Colours(), (std::vector<std::vector<int>>{{0, 0, 1}, {1, 1, 0}, {}}));
+}
+
+// ---- unlock all ----
+
+TEST_F(SkinControllerTest, UnlockAllOwnsEveryCatalogueRowAndTheBirdsCanWearThem) {
+  ASSERT_TRUE(game.BootPlaying(1, TwoColours()));
+  const auto& birds = economy::BirdSkinDatabase::Of(game.engine());
+  const auto& branches = economy::BranchSkinDatabase::Of(game.engine());
+  const auto& themes = economy::ThemeSkinDatabase::Of(game.engine());
+  ASSERT_FALSE(birds.listBirdSkinData.empty());
+  ASSERT_FALSE(branches.listBranchSkinData.empty());
+  ASSERT_FALSE(themes.listThemeSkinData.empty());
+
+  skins().UnlockAll();
+  for (const economy::BirdSkinData& row : birds.listBirdSkinData) {
+    SCOPED_TRACE(economy::GiftTypeName(row.birdType));
+    EXPECT_TRUE(birds.OwnedBirdSkin(row.birdSkin));
+    EXPECT_TRUE(birds.OwnedBirdSkin(row.birdType));
+    // The scene's own copy follows the claim at once.
+    EXPECT_NE(std::find(skins().listOwnedSkin.begin(), skins().listOwnedSkin.end(), row.birdSkin),
+              skins().listOwnedSkin.end());
+  }
+  for (const economy::BranchSkinData& row : branches.listBranchSkinData) {
+    EXPECT_TRUE(branches.OwnedBranchSkin(row.id)) << row.id;
+  }
+  for (const economy::ThemeSkinData& row : themes.listThemeSkinData) {
+    EXPECT_TRUE(themes.OwnedThemeSkin(row.id)) << row.id;
+  }
+  EXPECT_EQ(economy::BranchSkinDatabase::OwnedList(game.profile()).size(), branches.listBranchSkinData.size());
+  EXPECT_EQ(economy::ThemeSkinDatabase::OwnedList(game.profile()).size(), themes.listThemeSkinData.size());
+
+  // Every colour wears one owned skin, and on reload the birds show it.
+  EXPECT_EQ(skins().listSkin, economy::BirdSkinDatabase::CurrentList(game.profile()));
+  for (int idBird = 1; idBird <= 10; ++idBird) {
+    const auto worn = std::count_if(skins().listSkin.begin(), skins().listSkin.end(),
+                                    [&](const economy::BirdSkin& s) { return s.idBird == idBird; });
+    EXPECT_EQ(worn, 1) << idBird;
+  }
+  for (const economy::BirdSkin& skin : skins().listSkin) EXPECT_TRUE(birds.OwnedBirdSkin(skin));
+  EXPECT_TRUE(branches.OwnedBranchSkin(game.profile().CurrentBranchSkin()));
+  EXPECT_TRUE(themes.OwnedThemeSkin(game.profile().CurrentTheme()));
+  skins().ReloadSkins();
+  for (int colour : {0, 1}) {
+    const auto worn = std::find_if(skins().listSkin.rbegin(), skins().listSkin.rend(),
+                                   [&](const economy::BirdSkin& s) { return s.idBird == colour + 1; });
+    ASSERT_NE(worn, skins().listSkin.rend());
+    EXPECT_THAT(SkinsOfColour(colour), ::testing::Each(worn->SkinName())) << colour;
+  }
+
+  // Again: nothing more to own, nothing changes.
+  const std::string owned = game.profile().OwnedBirdSkin(), branchIds = game.profile().OwnedBranchSkin();
+  skins().UnlockAll();
+  EXPECT_EQ(game.profile().OwnedBirdSkin(), owned);
+  EXPECT_EQ(game.profile().OwnedBranchSkin(), branchIds);
+}
+
+// A claim from elsewhere in the scene (a pack, a reward) reaches the scene's
+// copies without a reload.
+TEST_F(SkinControllerTest, AClaimDuringTheLevelUpdatesTheLiveLists) {
+  game.profile().SetOwnedBirdSkin(R"([{"idBird":3,"idSkin":0}])");
+  game.profile().SetCurrentBirdSkin(R"([{"idBird":3,"idSkin":0}])");
+  ASSERT_TRUE(game.BootPlaying(1, TwoColours()));
+  economy::GiftDatabase::Of(game.engine()).Claim(economy::GiftType::BirdSkinMario, 1);
+  EXPECT_EQ(skins().listOwnedSkin, (std::vector<economy::BirdSkin>{{3, 0}, {3, 3}}));
+  EXPECT_EQ(skins().listSkin, (std::vector<economy::BirdSkin>{{3, 3}}));
 }
 
 }  // namespace

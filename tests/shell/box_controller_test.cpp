@@ -299,9 +299,9 @@ TEST_F(BoxControllerTest, GetBoxAsyncDropsALoadThatOutlivesItsScene) {
 TEST_F(BoxControllerTest, DebugStackNamesEveryBoxFromTheBottom) {
   Open(kSampleA);
   Open(kSampleB);
-  logLines.clear();
+  log.Clear();
   app.PressKey(engine::Key::kSpace);
-  EXPECT_EQ(logLines, (std::vector<std::string>{" =============== SampleA ===============",
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{" =============== SampleA ===============",
                                                 " =============== SampleB ==============="}));
 }
 

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "platform/engine/atomic_file.h"
 #include "shell/support/content_pack_fixtures.h"
+#include "support/killed_child.h"
+#include "support/temp_folder.h"
 
 namespace shell {
 namespace {
@@ -25,7 +24,7 @@ int Next(int index) { return (index + 1) % 3; }
 [[noreturn]] void WriteUntilKilled(const fs::path& path, int first, int reportFd) {
   for (int which = first;; which = Next(which)) {
     if (!engine::WriteFileAtomically(path, Version(which))) _exit(3);
-    if (write(reportFd, &which, sizeof which) != static_cast<ssize_t>(sizeof which)) _exit(4);
+    test_support::Report(reportFd, which);
   }
 }
 
@@ -34,7 +33,7 @@ int Next(int index) { return (index + 1) % 3; }
 // the bytes go to a temporary name first, and the rename is the only step
 // that touches the pack's own name.
 TEST(ContentPackCache, AWriteKilledAtAnyMomentLeavesAWholeFile) {
-  TempFolder folder("pack-crash");
+  test_support::TempFolder folder("pack-crash");
   const fs::path path = folder.path() / "AssetBundle" / "home_decor_forest.ndata";
   fs::create_directories(path.parent_path());
   int current = 0;
@@ -46,23 +45,10 @@ TEST(ContentPackCache, AWriteKilledAtAnyMomentLeavesAWholeFile) {
   std::uniform_int_distribution<int> delayUs(0, 40000);
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      close(pipeEnds[0]);
-      WriteUntilKilled(path, Next(current), pipeEnds[1]);
-    }
-    close(pipeEnds[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
-    int done = current;  // the last version known to be complete
-    for (int which = 0; read(pipeEnds[0], &which, sizeof which) == static_cast<ssize_t>(sizeof which);) done = which;
-    close(pipeEnds[0]);
+    test_support::KilledChild child;
+    ASSERT_NO_FATAL_FAILURE(test_support::RunAndKill([&](int report) { WriteUntilKilled(path, Next(current), report); },
+                                                     std::chrono::microseconds(delayUs(random)), false, &child));
+    const int done = child.LastOr(current);  // the last version known to be complete
 
     const auto bytes = ReadFileBytes(path);
     ASSERT_TRUE(bytes) << "the pack's name always holds a file";
@@ -75,7 +61,7 @@ TEST(ContentPackCache, AWriteKilledAtAnyMomentLeavesAWholeFile) {
 }
 
 TEST(ContentPackCache, AFailedWriteLeavesTheOldFileAndNoTemporary) {
-  TempFolder folder("pack-write");
+  test_support::TempFolder folder("pack-write");
   const fs::path path = folder.path() / "home_decor_forest.ndata";
   ASSERT_TRUE(engine::WriteFileAtomically(path, "old"));
   // A folder in the way of the temporary name, and a missing folder.

@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +6,8 @@
 #include "platform/engine/atomic_file.h"
 #include "shell/asset_bundle_controller.h"
 #include "shell/support/content_pack_fixtures.h"
+#include "support/log_capture.h"
+#include "support/loopback_server.h"
 
 namespace shell {
 namespace {
@@ -59,7 +57,7 @@ class ContentPackDownloadTest : public ContentPackTest {
 
   std::string packBytes;
   AssetBundleData record;
-  LogLines log;
+  test_support::LogCapture log;
 };
 
 TEST_F(ContentPackDownloadTest, AMissingPackIsDownloadedVerifiedStoredAndLoaded) {
@@ -132,20 +130,12 @@ TEST_F(ContentPackDownloadTest, EveryFailedDownloadIsADownloadFailAndLeavesNoFil
 }
 
 TEST_F(ContentPackDownloadTest, ARefusedConnectionIsADownloadFail) {
-  // A bound socket that does not listen refuses every connection.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  socklen_t length = sizeof(address);
-  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  AssetBundleData::SetBaseNetPath("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/AssetBundle/");
+  const test_support::RefusingPort refusing;
+  ASSERT_TRUE(refusing.ok());
+  AssetBundleData::SetBaseNetPath(refusing.Url("/AssetBundle/"));
 
   auto outcome = Request<Sprite>("Forest_Sofa", kForest);
   const bool ended = PumpNetwork([&] { return outcome->calls() > 0; });
-  close(fd);
   ASSERT_TRUE(ended);
   EXPECT_EQ(outcome->code, ErrorCode::DownloadFail);
   EXPECT_TRUE(log.Has("Download Fail: ConnectionError", Level::kError));

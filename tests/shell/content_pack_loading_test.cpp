@@ -11,6 +11,7 @@
 #include "platform/ui/ui_system.h"
 #include "shell/asset_bundle_controller.h"
 #include "shell/support/content_pack_fixtures.h"
+#include "support/log_capture.h"
 
 namespace shell {
 namespace {
@@ -56,7 +57,7 @@ class ContentPackLoadingTest : public ContentPackTest {
 
   std::string packBytes;
   AssetBundleData record;
-  LogLines log;
+  test_support::LogCapture log;
 };
 
 TEST_F(ContentPackLoadingTest, RequestsInOneFrameOpenThePackOnce) {

@@ -10,6 +10,8 @@
 #include "shell/asset_bundle_database.h"
 #include "shell/md5_utilities.h"
 #include "shell/support/content_pack_fixtures.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace shell {
 namespace {
@@ -53,7 +55,7 @@ TEST(AssetBundleData, PackNameRules) {
 }
 
 TEST(AssetBundleDatabase, ParseKeepsGoodRowsAndLeavesOutBadOnes) {
-  testing::LogLines log;
+  test_support::LogCapture log;
   auto database = AssetBundleDatabase::Parse(R"({"allData": [
       {"packId": 1, "packName": "home_decor_forest", "md5": "m", "sha256": "s",
        "packContent": [{"contentName": "Forest_Sofa", "contentPath": "decor/sofa", "isGiftDBParse": true}]},
@@ -146,7 +148,7 @@ TEST(MD5Utilities, DigestsOfBytesAndFilesAgree) {
       {std::string(200000, 'x'), MD5Utilities::CalculateMD5(std::string(200000, 'x')),
        MD5Utilities::CalculateSHA256(std::string(200000, 'x'))},
   };
-  testing::TempFolder folder("md5");
+  test_support::TempFolder folder("md5");
   for (const Case& c : cases) {
     EXPECT_EQ(MD5Utilities::CalculateMD5(c.bytes), c.md5);
     EXPECT_EQ(MD5Utilities::CalculateSHA256(c.bytes), c.sha256);

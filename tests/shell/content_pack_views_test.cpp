@@ -9,6 +9,7 @@
 #include "shell/ab_image_parse.h"
 #include "shell/ab_skeleton_graphic_parse.h"
 #include "shell/support/content_pack_fixtures.h"
+#include "support/log_capture.h"
 
 namespace shell {
 namespace {
@@ -42,7 +43,7 @@ class ContentPackViewsTest : public ContentPackTest {
 
   engine::Object* canvas = nullptr;
   AB_ImageParse* view = nullptr;
-  LogLines log;
+  test_support::LogCapture log;
 };
 
 TEST_F(ContentPackViewsTest, AnImageViewLoadsItsPictureOnItsFirstFrame) {

@@ -10,18 +10,19 @@
 
 #include "platform/device/device.h"
 #include "platform/device/support/pump.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/engine/headless_app.h"
 #include "platform/net/http_client.h"
-#include "platform/net/support/loopback_server.h"
 #include "shell/md5_utilities.h"
 #include "shell/use_profile.h"
+#include "support/log_capture.h"
+#include "support/loopback_server.h"
+#include "support/temp_folder.h"
 
 namespace shell {
 namespace {
 
-using device::testing::LogLines;
-using device::testing::TempFolder;
+using test_support::LogCapture;
+using test_support::TempFolder;
 
 // A 2x2 PNG: red, green / blue, white.
 const std::string kPng = [] {
@@ -69,10 +70,10 @@ class ContextTest : public ::testing::Test {
   std::filesystem::path CacheFile(const std::string& url) { return Context::getCachedWWW(url, false).fileUrl; }
 
   TempFolder folder{"context"};
-  LogLines log;
+  LogCapture log;
   // Before the game, so that the game's client closes its connections first
   // and the server stops at once.
-  net::testing::LoopbackServer server;
+  test_support::LoopbackServer server;
   std::atomic<int> hits{0};
   engine::HeadlessApp app;
   device::LocalDevice* device = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/time.h"
+#include "support/log_capture.h"
 
 namespace shell {
 namespace {
@@ -18,8 +19,6 @@ namespace {
 class EventDispatcherTest : public ::testing::Test {
  protected:
   EventDispatcherTest() {
-    engine::Log::SetEcho(false);
-    engine::Log::SetSink([this](engine::Log::Level, std::string_view line) { logLines.emplace_back(line); });
     engine::EngineConfig config;
     config.clock = &clock;
     engine = std::make_unique<engine::Engine>(std::move(config));
@@ -28,11 +27,7 @@ class EventDispatcherTest : public ::testing::Test {
     engine->scenes().LoadScene("A");
     Step();
   }
-  ~EventDispatcherTest() override {
-    engine.reset();
-    engine::Log::SetSink(nullptr);
-    engine::Log::SetEcho(true);
-  }
+  ~EventDispatcherTest() override { engine.reset(); }
 
   void Step() {
     clock.Tick();
@@ -47,7 +42,7 @@ class EventDispatcherTest : public ::testing::Test {
   engine::ManualClock clock;
   std::unique_ptr<engine::Engine> engine;
   std::vector<std::string> calls;
-  std::vector<std::string> logLines;
+  test_support::LogCapture log;
 };
 
 // A listener component identified by (object, member function).
@@ -275,8 +270,8 @@ TEST_F(EventDispatcherTest, SecondBusDestroysItsOwnObjectAndLogs) {
   Step();
   EXPECT_FALSE(otherRef.alive());
   EXPECT_EQ(EventDispatcher::Live(), &held);
-  ASSERT_FALSE(logLines.empty());
-  EXPECT_EQ(logLines.back(), "An instance of EventDispatcher already exist : first So destroy this instance : second");
+  ASSERT_FALSE(log.lines().empty());
+  EXPECT_EQ(log.lines().back(), "An instance of EventDispatcher already exist : first So destroy this instance : second");
 }
 
 TEST_F(EventDispatcherTest, RemovingThroughTheExtensionNeverMakesABus) {

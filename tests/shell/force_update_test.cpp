@@ -7,13 +7,11 @@
 
 #include "platform/device/device.h"
 #include "platform/device/support/pump.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/headless_app.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/net/http_client.h"
-#include "platform/net/support/loopback_server.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "shell/box_controller.h"
@@ -22,11 +20,13 @@
 #include "shell/remote_config_controller.h"
 #include "shell/shell_templates.h"
 #include "shell/startup_templates.h"
+#include "support/log_capture.h"
+#include "support/loopback_server.h"
 
 namespace shell {
 namespace {
 
-using device::testing::LogLines;
+using test_support::LogCapture;
 
 // The remote record's JSON text.
 std::string Record(bool isOn, int min, int target, const std::string& countrys, int delay = 0) {
@@ -71,7 +71,7 @@ class ForceUpdateTest : public ::testing::Test {
     return box && box->object().activeInHierarchy() ? box : nullptr;
   }
 
-  LogLines log;
+  LogCapture log;
   device::SettableClock clock{device::DateTime::FromCivil(2025, 5, 1, 9, 0, 0, 0, device::DateTimeKind::kUtc)};
   device::ScopedClock useClock{clock};
   engine::HeadlessApp app;
@@ -182,7 +182,7 @@ class CountryLookupTest : public ForceUpdateTest {
     return device::testing::PumpUntil(
         app, [&] { return hits.load() >= expectedHits && net::HttpClient::Of(app.engine()).activeCount() == 0; });
   }
-  net::testing::LoopbackServer server;
+  test_support::LoopbackServer server;
   std::string reply = R"({"ip":"203.0.113.9","country":"VN"})";
   std::atomic<int> status{200};
   std::atomic<int> hits{0};
@@ -224,7 +224,7 @@ TEST_F(CountryLookupTest, PlainHttpToAnotherHostIsNeverSent) {
   app.Step(3);
   EXPECT_EQ(net::HttpClient::Of(app.engine()).activeCount(), 0u);
   EXPECT_EQ(hits.load(), 0);
-  EXPECT_TRUE(log.Mentions("The country lookup needs an https address"));
+  EXPECT_TRUE(log.Has("The country lookup needs an https address"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/scene_manager.h"
+#include "support/log_capture.h"
 
 namespace shell {
 namespace {
@@ -329,20 +330,15 @@ TEST(HelperListTest, RandomUnduplicatedAvoidsTheOldValues) {
 }
 
 TEST(HelperListTest, RandomCustomSkipsExcludedAndNegativeValues) {
-  engine::Log::SetEcho(false);
+  test_support::LogCapture errors(engine::Log::Level::kError);
   for (uint64_t seed = 1; seed <= 20; ++seed) {
     engine::Random::Seed(seed);
     const int picked = Helper::RandomCustom(-3, 5, {0, 2, 4});
     EXPECT_TRUE(picked == 1 || picked == 3) << picked;
   }
-  std::vector<std::string> errors;
-  engine::Log::SetSink([&](engine::Log::Level level, std::string_view line) {
-    if (level == engine::Log::Level::kError) errors.emplace_back(line);
-  });
+  errors.Clear();
   EXPECT_EQ(Helper::RandomCustom(-3, 2, {0, 1}), -1);
-  engine::Log::SetSink(nullptr);
-  engine::Log::SetEcho(true);
-  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors.lines().size(), 1u);
 }
 
 TEST(HelperListTest, SelectionSortTakesTheFirstOfEqualsEachRound) {

@@ -15,6 +15,7 @@
 #include "platform/engine/resources.h"
 #include "shell/localize_service.h"
 #include "shell/use_profile.h"
+#include "support/log_capture.h"
 
 namespace shell {
 namespace {
@@ -22,27 +23,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-// Collects warning and error lines while alive.
-class LogLines {
- public:
-  LogLines() {
-    engine::Log::SetEcho(false);
-    engine::Log::SetSink([this](engine::Log::Level level, std::string_view line) {
-      if (level != engine::Log::Level::kInfo) lines.emplace_back(line);
-    });
-  }
-  ~LogLines() {
-    engine::Log::SetSink(nullptr);
-    engine::Log::SetEcho(true);
-  }
-  int CountWith(std::string_view part) const {
-    int n = 0;
-    for (const auto& line : lines) n += line.find(part) != std::string::npos;
-    return n;
-  }
-  std::vector<std::string> lines;
-};
 
 // ---- table format ----
 
@@ -197,7 +177,8 @@ class LocalizationTest : public ::testing::Test {
   engine::Prefs& prefs() { return app.engine().prefs(); }
   Localization& module() { return Localization::Current(); }
 
-  LogLines log;
+  // Warnings and errors: a lookup that works says nothing worse than info.
+  test_support::LogCapture log{engine::Log::Level::kWarning};
   engine::HeadlessApp app;
 };
 
@@ -227,16 +208,16 @@ TEST_F(LocalizationTest, UnknownKeyShowsItselfAndIsLoggedOncePerKey) {
   EXPECT_EQ(Localize("s_not_there"), "s_not_there");
   EXPECT_EQ(Localize("s_not_there"), "s_not_there");
   EXPECT_EQ(LocalizeFormat("s_not_there", 3), "s_not_there");
-  EXPECT_EQ(log.CountWith("\"s_not_there\""), 1);
+  EXPECT_EQ(log.Count("\"s_not_there\""), 1);
 
   EXPECT_EQ(Localize("s_other_missing"), "s_other_missing");
-  EXPECT_EQ(log.CountWith("\"s_other_missing\""), 1);
+  EXPECT_EQ(log.Count("\"s_other_missing\""), 1);
   EXPECT_FALSE(module().Has("s_not_there"));
 }
 
 TEST_F(LocalizationTest, EmptyKeyGivesEmptyTextWithoutALogLine) {
   EXPECT_EQ(Localize(""), "");
-  EXPECT_THAT(log.lines, IsEmpty());
+  EXPECT_THAT(log.lines(), IsEmpty());
 }
 
 TEST_F(LocalizationTest, AMergedTableReplacesItsKeysAndKeepsTheOthers) {
@@ -248,13 +229,13 @@ TEST_F(LocalizationTest, AMergedTableReplacesItsKeysAndKeepsTheOthers) {
 
 TEST_F(LocalizationTest, AMissingTableLoadsNothingAndSaysSo) {
   EXPECT_FALSE(module().LoadTable("Localization-Klingon"));
-  EXPECT_EQ(log.CountWith("Localization-Klingon"), 1);
+  EXPECT_EQ(log.Count("Localization-Klingon"), 1);
   // An explicit load counts as the first one: the default table is not read behind it.
   EXPECT_EQ(Localize("s_yes"), "s_yes");
 }
 
 TEST(LocalizationLanguageTest, TheStoredLanguageIsCurrentOnlyWhenSupported) {
-  LogLines log;
+  test_support::LogCapture log;
   struct Case {
     std::optional<std::string> stored;
     const char* current;
@@ -297,7 +278,7 @@ TEST_F(LocalizationTest, LocalizeAllReachesEveryLiveSubscriber) {
 }
 
 TEST(LocalizationLanguageTest, EachEngineHasItsOwnModule) {
-  LogLines log;
+  test_support::LogCapture log;
   auto first = StartApp(std::nullopt);
   ASSERT_TRUE(Localization::Current().LoadTable("Localization-German"));
   ASSERT_EQ(Localize("s_yes"), "Ja");
@@ -323,7 +304,7 @@ struct FakeSystem {
 };
 
 TEST(LocalizeServiceTest, PicksTheStoredThenTheSystemLanguageThenEnglish) {
-  LogLines log;
+  test_support::LogCapture log;
   struct Case {
     const char* name;
     std::optional<std::string> stored;
@@ -362,7 +343,7 @@ TEST(LocalizeServiceTest, PicksTheStoredThenTheSystemLanguageThenEnglish) {
 }
 
 TEST(LocalizeServiceTest, TheNextStartKeepsTheFirstChoiceWithoutAskingTheSystem) {
-  LogLines log;
+  test_support::LogCapture log;
   auto first = StartApp(std::nullopt);
   FakeSystem german{"German"};
   LocalizeService(german.Source()).Init();
@@ -420,7 +401,7 @@ TEST(LocalizeServiceTableNameTest, NamesTheTableOfEachSupportedLanguage) {
 }
 
 TEST(LocalizeServiceTest, ByDefaultAsksTheDeviceForTheSystemLanguage) {
-  LogLines log;
+  test_support::LogCapture log;
   struct Case {
     const char* system;
     const char* language;

@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "platform/device/support/pump.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/engine/log.h"
 #include "platform/remote/support/remote_fixture.h"
 #include "shell/force_update_controller.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace shell {
 namespace {
 
-using device::testing::LogLines;
+using test_support::LogCapture;
 using device::testing::PumpUntil;
-using device::testing::TempFolder;
+using test_support::TempFolder;
 using engine::Log;
 using remote::LocalRemoteConfig;
 
@@ -29,7 +30,7 @@ class RemoteConfigControllerTest : public ::testing::Test {
   }
 
   TempFolder folder{"remote-controller"};
-  LogLines log;
+  LogCapture log;
   remote::testing::RemoteRun run{folder.path()};
 };
 
@@ -88,10 +89,10 @@ TEST_F(RemoteConfigControllerTest, JsonRecordIsReadByFieldNameAndABrokenOneIsNoR
     EXPECT_FALSE(RemoteConfigController::GetJsonConfig(key, untouched)) << key;
     EXPECT_EQ(untouched.time_delay_show, 33) << key;
   }
-  EXPECT_EQ(log.Count(Log::Level::kError, "GetJsonConfig ForceUpdateConfig , key broken, exception: "), 1);
-  EXPECT_EQ(log.Count(Log::Level::kError, "GetJsonConfig ForceUpdateConfig , key not_a_record"), 1);
-  EXPECT_EQ(log.Count(Log::Level::kError, "GetJsonConfig ForceUpdateConfig , key wrong_type"), 1);
-  EXPECT_EQ(log.Count(Log::Level::kError, "GetJsonConfig"), 3);
+  EXPECT_EQ(log.Count("GetJsonConfig ForceUpdateConfig , key broken, exception: ", Log::Level::kError), 1);
+  EXPECT_EQ(log.Count("GetJsonConfig ForceUpdateConfig , key not_a_record", Log::Level::kError), 1);
+  EXPECT_EQ(log.Count("GetJsonConfig ForceUpdateConfig , key wrong_type", Log::Level::kError), 1);
+  EXPECT_EQ(log.Count("GetJsonConfig", Log::Level::kError), 3);
 }
 
 struct FetchCase {
@@ -108,7 +109,7 @@ TEST_P(FetchOutcomeTest, EveryOutcomeEndsTheFetchAndOnlySuccessBringsValues) {
   run.config().SetServerValue("answer", "42");
   c.script(run.config());
   Fetch();
-  for (const char* line : c.lines) EXPECT_EQ(log.Count(Log::Level::kInfo, line), 1) << c.name << ": " << line;
+  for (const char* line : c.lines) EXPECT_EQ(log.Count(line, Log::Level::kInfo), 1) << c.name << ": " << line;
   EXPECT_EQ(RemoteConfigController::GetIntConfig("answer", -1), c.valuesArrive ? 42 : -1) << c.name;
 }
 
@@ -144,7 +145,7 @@ TEST_F(RemoteConfigControllerTest, HookUpRunsOnce) {
   RemoteConfigController::RemoteConfigFirebaseInit();
   RemoteConfigController::RemoteConfigFirebaseInit();
   EXPECT_TRUE(RemoteConfigController::isInit());
-  EXPECT_EQ(log.Count(Log::Level::kInfo, "RemoteConfig configured and ready!"), 1);
+  EXPECT_EQ(log.Count("RemoteConfig configured and ready!", Log::Level::kInfo), 1);
 }
 
 }  // namespace

@@ -7,15 +7,16 @@
 #include <thread>
 
 #include "platform/device/support/pump.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/remote/support/remote_fixture.h"
 #include "shell/remote_config_controller.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace shell {
 namespace {
 
-using device::testing::LogLines;
-using device::testing::TempFolder;
+using test_support::LogCapture;
+using test_support::TempFolder;
 
 TEST(RemoteValuesCellThreads, ReaderAlwaysSeesKeysValuesAndFlagOfOneMoment) {
   RemoteValuesCell cell;
@@ -59,7 +60,7 @@ TEST(RemoteValuesCellThreads, ReaderAlwaysSeesKeysValuesAndFlagOfOneMoment) {
 
 TEST(RemoteConfigControllerThreads, FlagSeenDoneComesWithTheFetchedValues) {
   TempFolder folder{"remote-controller-threads"};
-  LogLines log;
+  LogCapture log;
   remote::testing::RemoteRun run{folder.path()};
   run.config().SetServerValue("answer", "42");
   RemoteConfigController::RemoteConfigFirebaseInit();
@@ -79,7 +80,7 @@ TEST(RemoteConfigControllerThreads, FlagSeenDoneComesWithTheFetchedValues) {
 
 TEST(RemoteConfigControllerThreads, LateActivationAfterTheTimeOutKeepsTheRunsValues) {
   TempFolder folder{"remote-controller-late"};
-  LogLines log;
+  LogCapture log;
   remote::testing::RemoteRun run{folder.path()};
   run.config().SetServerValue("answer", "42");
   run.config().knobs().SetLatency(0.5);

@@ -9,6 +9,7 @@
 #include "platform/engine/scene_manager.h"
 #include "shell/simple_pool.h"
 #include "shell/simple_pool2.h"
+#include "support/log_capture.h"
 
 namespace shell {
 namespace {
@@ -20,8 +21,6 @@ class Sparkle : public engine::Component {};
 class SimplePoolTest : public ::testing::Test {
  protected:
   SimplePoolTest() {
-    engine::Log::SetEcho(false);
-    engine::Log::SetSink([this](engine::Log::Level, std::string_view line) { logLines.emplace_back(line); });
     SimplePool2::ClearPool();
     SimplePool::ClearPool();
     world().scenes().Register("A", [](engine::Engine&) {});
@@ -37,14 +36,12 @@ class SimplePoolTest : public ::testing::Test {
   ~SimplePoolTest() override {
     SimplePool2::ClearPool();
     SimplePool::ClearPool();
-    engine::Log::SetSink(nullptr);
-    engine::Log::SetEcho(true);
   }
 
   engine::Engine& world() { return app.engine(); }
 
   engine::HeadlessApp app;
-  std::vector<std::string> logLines;
+  test_support::LogCapture log;
 };
 
 TEST_F(SimplePoolTest, NewMembersAreNumberedAndAReturnedOneIsReused) {
@@ -96,8 +93,8 @@ TEST_F(SimplePoolTest, ReturningAForeignObjectLogsAndDestroysIt) {
   engine::Object* stray = world().CreateObject("Stray");
   engine::ObjectRef ref = stray->ref();
   SimplePool2::Despawn(*stray);
-  ASSERT_FALSE(logLines.empty());
-  EXPECT_EQ(logLines.back(), "Object 'Stray' wasn't spawned from a pool. Destroying it instead.");
+  ASSERT_FALSE(log.lines().empty());
+  EXPECT_EQ(log.lines().back(), "Object 'Stray' wasn't spawned from a pool. Destroying it instead.");
   app.Step();
   EXPECT_FALSE(ref.alive());
 }

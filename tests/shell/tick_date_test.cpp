@@ -10,13 +10,14 @@
 #include "shell/prefs_codec.h"
 #include "shell/support/prefs_fixtures.h"
 #include "shell/versioned_prefs.h"
+#include "support/log_capture.h"
 
 namespace shell {
 namespace {
 
 using device::DateTime;
 using device::DateTimeKind;
-using testing::LogCapture;
+using test_support::LogCapture;
 using testing::ZoneScope;
 
 DateTime Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
@@ -239,7 +240,7 @@ TEST_F(DateKeyTest, AnUnreadableTickDateIsReportedOnceAndFilledAgain) {
   store->SetString("CURRENT_BIRD_SKIN", "[]");
   const DateTime read = ReadTickDate(prefs, "LAST_TIME_ONLINE", 10, WriteMode::kVersioned, clock);
   EXPECT_EQ(read, Local(2021, 6, 21, 12));
-  EXPECT_EQ(log.CountMentioning("\"LAST_TIME_ONLINE\""), 1u);
+  EXPECT_EQ(log.Count("\"LAST_TIME_ONLINE\""), 1);
   EXPECT_EQ(ReadTickDate(prefs, "LAST_TIME_ONLINE", 10, WriteMode::kVersioned, clock), read);
   EXPECT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(store->GetString("CURRENT_BIRD_SKIN"), "[]");
@@ -247,7 +248,7 @@ TEST_F(DateKeyTest, AnUnreadableTickDateIsReportedOnceAndFilledAgain) {
   // A number under the key is another type: the same.
   store->SetInt("LAST_TIME_OPEN_GAME", 5);
   EXPECT_EQ(ReadTickDate(prefs, "LAST_TIME_OPEN_GAME", 1, WriteMode::kVersioned, clock), Local(2021, 6, 30, 12));
-  EXPECT_EQ(log.CountMentioning("\"LAST_TIME_OPEN_GAME\""), 1u);
+  EXPECT_EQ(log.Count("\"LAST_TIME_OPEN_GAME\""), 1);
 }
 
 TEST_F(DateKeyTest, InvariantDatesReadTheirDefaultOrTheMinimumDate) {
@@ -264,8 +265,8 @@ TEST_F(DateKeyTest, InvariantDatesReadTheirDefaultOrTheMinimumDate) {
   store->SetString("Last_Time_PlayFab", "2024-02-29 13:05:09");
   EXPECT_EQ(ReadInvariantDate(prefs, "Last_Time_PlayFab", fallback, DateParse::kStrict),
             DateTime::FromCivil(2021, 3, 23, 12, 0, 0));
-  EXPECT_EQ(log.CountMentioning("\"last_time_popup_notification\""), 1u);
-  EXPECT_EQ(log.CountMentioning("\"Last_Time_PlayFab\""), 1u);
+  EXPECT_EQ(log.Count("\"last_time_popup_notification\""), 1);
+  EXPECT_EQ(log.Count("\"Last_Time_PlayFab\""), 1);
 
   WriteInvariantDate(prefs, "Last_Time_PlayFab", DateTime::FromCivil(2024, 2, 29, 13, 5, 9), WriteMode::kRaw);
   EXPECT_EQ(store->GetString("Last_Time_PlayFab"), "02/29/2024 13:05:09");

@@ -15,13 +15,14 @@
 #include "platform/ui/text.h"
 #include "shell/localization.h"
 #include "shell/support/prefs_fixtures.h"
+#include "support/log_capture.h"
 
 namespace shell {
 namespace {
 
 using device::DateTime;
 using device::DateTimeKind;
-using testing::LogCapture;
+using test_support::LogCapture;
 using testing::ZoneScope;
 
 DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {

@@ -107,8 +107,8 @@ const IntCase kIntKeys[] = {
     PROFILE_KEY(CurrentNumRemoveJail, "CURRENT_NUM_REMOVE_JAIL", 0, V::kVersioned),
     PROFILE_KEY(CurrentBranchSkin, "CURRENT_BRANCH_SKIN", 0, V::kVersioned),
     PROFILE_KEY(CurrentTheme, "CURRENT_THEME", 0, V::kVersioned),
-    PROFILE_KEY(CurrentRandomBranch, "CURRENT_RANDOM_BRANCH_SKIN", 0, V::kVersioned),
-    PROFILE_KEY(CurrentRandomTheme, "CURRENT_RANDOM_THEME", 0, V::kVersioned),
+    PROFILE_KEY(CurrentRandomBranch, "CURRENT_RANDOM_BRANCH_SKIN", -1, V::kVersioned),
+    PROFILE_KEY(CurrentRandomTheme, "CURRENT_RANDOM_THEME", -1, V::kVersioned),
     PROFILE_KEY(NumShowedAccumulationRewardRandom, "NUM_SHOWED_ACCUMULATION_REWARD_RANDOM", 0, V::kVersioned),
     PROFILE_KEY(NumberOfAdsInDay, "NUMBER_OF_ADS_IN_DAY", 0, V::kVersioned),
     PROFILE_KEY(NumberOfDisplayedInterstitialD0_D1, "number_of_displayed_interstitial_d0", 0, V::kRaw),
@@ -693,6 +693,36 @@ TEST(StoredJsonTest, UnreadableListsReadEmptyWithOneLineNamingTheKey) {
     EXPECT_EQ(log.CountMentioning(std::string("\"") + c.key + "\""), 1u);
   }
   EXPECT_EQ(log.lines().size(), std::size(cases));
+}
+
+TEST(StoredJsonTest, NumbersBeyondAWholeNumberFieldAreRefused) {
+  VersionedPrefs::ForgetReportedKeysForTesting();
+  LogCapture log;
+  for (const char* text : {"[{\"idBird\":1e308}]", "[{\"idBird\":-3e9}]", "[{\"idBird\":2147483648}]",
+                           "[{\"idBird\":18446744073709551615}]"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(ReadJsonList<TestBirdSkin>("OWNED_BIRD_SKIN", text).empty());
+  }
+  EXPECT_TRUE(ReadJsonList<int>("OWNED_THEME", "[1,1e300]").empty());
+  // The int bounds themselves still read, and a fraction is cut toward zero.
+  const auto edges = ReadJsonList<TestBirdSkin>("k", "[{\"idBird\":2147483647,\"idSkin\":-2147483648},{\"idBird\":2.9}]");
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_EQ(edges[0].idBird, 2147483647);
+  EXPECT_EQ(edges[0].idSkin, -2147483647 - 1);
+  EXPECT_EQ(edges[1].idBird, 2);
+  EXPECT_EQ(ReadJsonList<int>("OWNED_THEME", "[-2147483648,2147483647]"),
+            (std::vector<int>{-2147483647 - 1, 2147483647}));
+}
+
+TEST_F(UseProfileTest, AStoredZeroPickIsKeptAsAPick) {
+  // Only a missing key means "no pick": a profile that stored the default
+  // branch or theme keeps it.
+  RecordingPrefs stored;
+  stored.SetInt("CURRENT_RANDOM_BRANCH_SKIN", 0);
+  stored.SetInt("CURRENT_RANDOM_THEME", 0);
+  UseProfile p(stored, &clock);
+  EXPECT_EQ(p.CurrentRandomBranch(), 0);
+  EXPECT_EQ(p.CurrentRandomTheme(), 0);
 }
 
 }  // namespace

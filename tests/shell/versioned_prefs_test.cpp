@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "shell/support/prefs_fixtures.h"
+#include "support/log_capture.h"
 
 namespace shell {
 namespace {
 
-using testing::LogCapture;
+using test_support::LogCapture;
 using testing::RecordingPrefs;
 
 class VersionedPrefsTest : public ::testing::Test {
@@ -171,9 +172,9 @@ TEST_F(VersionedPrefsTest, AValueOfAnotherTypeReadsAsTheDefaultAndIsReportedOnce
   EXPECT_EQ(prefs.GetFloat("revenue_d0", 0.5f), 0.5f);
   EXPECT_TRUE(prefs.GetBool("CURRENT_LEVEL", true));
 
-  EXPECT_EQ(log.CountMentioning("\"CURRENT_LEVEL\""), 1u);
-  EXPECT_EQ(log.CountMentioning("\"OWNED_THEME\""), 1u);
-  EXPECT_EQ(log.CountMentioning("\"revenue_d0\""), 1u);
+  EXPECT_EQ(log.Count("\"CURRENT_LEVEL\""), 1);
+  EXPECT_EQ(log.Count("\"OWNED_THEME\""), 1);
+  EXPECT_EQ(log.Count("\"revenue_d0\""), 1);
   EXPECT_EQ(log.lines().size(), 3u);
   // Nothing else is touched.
   EXPECT_EQ(prefs.GetInt("CURRENT_LEVEL_PLAY", 1), 8);
@@ -195,7 +196,7 @@ TEST_F(VersionedPrefsTest, ACounterOfAnotherTypeStartsAgainFromTheFirstWrite) {
   EXPECT_EQ(prefs.VersionData(), -1);
   prefs.SetInt("a", 1);
   EXPECT_EQ(prefs.VersionData(), 0);
-  EXPECT_EQ(log.CountMentioning("\"version_data\""), 1u);
+  EXPECT_EQ(log.Count("\"version_data\""), 1);
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 #include "content_server.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/loopback_server.h"
+#include "support/temp_folder.h"
 
 namespace contentserver {
 namespace {
@@ -20,48 +20,35 @@ namespace fs = std::filesystem;
 class ContentServerTest : public ::testing::Test {
  protected:
   ContentServerTest() {
-    static std::atomic<int> counter{0};
-    const char* root = std::getenv("PERCHLINE_TEST_TMP");
-    top_ = (root && *root ? fs::path(root) : fs::temp_directory_path()) /
-           ("content-server-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(top_);
     fs::create_directories(dir() / "sub");
     Write(dir() / "home_decor_forest.ndata", "forest pack");
     Write(dir() / "v1.2-pack_x.ndata", "dotted");
     Write(dir() / "sub" / "inner.ndata", "inner");
     Write(dir() / "notes.txt", "notes");
-    Write(top_ / "outside.ndata", "outside");
-    fs::create_symlink(top_ / "outside.ndata", dir() / "link.ndata");
+    Write(top() / "outside.ndata", "outside");
+    fs::create_symlink(top() / "outside.ndata", dir() / "link.ndata");
     fs::create_directories(dir() / "folder.ndata");
-    AddPackRoutes(server_, dir(), [this](const std::string& line) {
+    AddPackRoutes(server_.routes(), dir(), [this](const std::string& line) {
       std::lock_guard lock(mutex_);
       lines_.push_back(line);
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
-  }
-  ~ContentServerTest() override {
-    server_.stop();
-    thread_.join();
-    std::error_code ignored;
-    fs::remove_all(top_, ignored);
+    server_.Start();
   }
 
-  fs::path dir() const { return top_ / "packs"; }
+  fs::path top() const { return folder_.path(); }
+  fs::path dir() const { return top() / "packs"; }
   static void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
   httplib::Result Get(const std::string& path) {
-    httplib::Client client("127.0.0.1", port_);
+    httplib::Client client("127.0.0.1", server_.port());
     return client.Get(path);
   }
 
-  fs::path top_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  test_support::TempFolder folder_{"content-server"};
+  // Before the server, which stops first: its handlers log here.
   std::mutex mutex_;
   std::vector<std::string> lines_;
+  test_support::LoopbackServer server_;
 };
 
 TEST_F(ContentServerTest, ServesPackFilesDirectlyInItsFolder) {

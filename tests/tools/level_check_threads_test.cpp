@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "level_check.h"
 #include "level_generator.h"
+#include "support/temp_folder.h"
 
 namespace leveltools {
 namespace {
@@ -27,15 +26,9 @@ TEST(ParallelFor, RunsEveryIndexExactlyOnce) {
 
 class CheckFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("PERCHLINE_TEST_TMP");
-    dir = std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
-          ("levelcheck-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void Write(int level, const std::string& text) { std::ofstream(LevelFilePath(dir, level), std::ios::binary) << text; }
-  std::filesystem::path dir;
+  const test_support::TempFolder folder{"levelcheck"};
+  const std::filesystem::path dir = folder.path();
 };
 
 TEST_F(CheckFolderTest, ManyJobsReportTheSameAsOneAndTheFirstFailureInOrder) {

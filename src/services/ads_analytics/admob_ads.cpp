@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "platform/ads/mediation.h"
+#include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scheduler.h"
+#include "shell/remote_config_controller.h"
 #include "shell/use_profile.h"
 
 namespace ads_analytics {
@@ -23,6 +25,7 @@ void AdmobAds::Init() {
 
 namespace {
 bool g_rewardedAvailable = true;
+bool g_interstitialAvailable = true;
 }  // namespace
 
 void AdmobAds::SetRewardedAvailable(bool available) { g_rewardedAvailable = available; }
@@ -31,7 +34,8 @@ bool AdmobAds::RewardedAvailable() { return g_rewardedAvailable; }
 void AdmobAds::ShowVideoReward(std::function<void()> onReward, std::function<void()> onNotLoaded,
                                std::function<void()> /*onClose*/, ActionWatchVideo purpose, std::string levelText,
                                std::string placement) {
-  if (!g_rewardedAvailable) {
+  // Nothing can load without the network.
+  if (!g_rewardedAvailable || !device::Device::Of(engine()).isOnline()) {
     if (onNotLoaded) onNotLoaded();
     return;
   }
@@ -46,6 +50,41 @@ void AdmobAds::ShowVideoReward(std::function<void()> onReward, std::function<voi
         if (onReward) onReward();
       },
       engine::TimeKind::kReal, object().ref());
+}
+
+void AdmobAds::SetInterstitialAvailable(bool available) { g_interstitialAvailable = available; }
+bool AdmobAds::InterstitialAvailable() { return g_interstitialAvailable; }
+
+bool AdmobAds::ShowInterstitial(bool isShowImmediatly, std::string placement, std::function<void()> onClose,
+                                std::string levelText) {
+  auto closeNow = [&onClose] {
+    if (onClose) onClose();
+    return false;
+  };
+  const shell::UseProfile profile = shell::UseProfile::Current();
+  if (profile.IsRemoveAds()) return closeNow();
+  const float levelStart = shell::RemoteConfigController::GetFloatConfig(kLevelStartKey, kLevelStartDefault);
+  const float delay = shell::RemoteConfigController::GetFloatConfig(kDelayKey, kDelayDefault);
+  if (!(static_cast<float>(profile.CurrentLevel()) > levelStart) || !(countdownAds > delay)) return closeNow();
+  // The mediation shows one at a time; a second request is a failure to show.
+  if (!g_interstitialAvailable || interstitialShowing_) return closeNow();
+  interstitialShowing_ = true;
+  engine::Log::Info(engine::Log::Line("Interstitial", isShowImmediatly ? " (immediate)" : "", " level ", levelText,
+                                      " at ", placement));
+  engine().scheduler().After(
+      kInterstitialSeconds,
+      [self = RefAs<AdmobAds>(), onClose = std::move(onClose)] {
+        AdmobAds* ads = self.get();
+        if (!ads) return;
+        ads->interstitialShowing_ = false;
+        ads->countdownAds = 0;
+        shell::UseProfile p = shell::UseProfile::Current();
+        p.SetNumberOfAdsInDay(p.NumberOfAdsInDay() + 1);
+        ++shell::UseProfile::NumberOfAdsInPlay;
+        if (onClose) onClose();
+      },
+      engine::TimeKind::kReal, object().ref());
+  return true;
 }
 
 void AdmobAds::OnFrame() { countdownAds += time().unscaledDeltaTime(); }

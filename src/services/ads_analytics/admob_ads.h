@@ -43,8 +43,9 @@ class AdmobAds : public engine::Component {
   // Seconds (real time) a rewarded video plays before its reward.
   static constexpr float kRewardSeconds = 0.5f;
   // A rewarded video: until the mediation serves real ones, one always plays
-  // and rewards after kRewardSeconds, unless ads are switched off for tests;
-  // then onNotLoaded runs at once. onClose is never called.
+  // and rewards after kRewardSeconds, unless the device is offline or ads
+  // are switched off for tests; then onNotLoaded runs at once. onClose is
+  // never called.
   void ShowVideoReward(std::function<void()> onReward, std::function<void()> onNotLoaded,
                        std::function<void()> onClose, ActionWatchVideo purpose, std::string levelText,
                        std::string placement);
@@ -52,11 +53,34 @@ class AdmobAds : public engine::Component {
   static void SetRewardedAvailable(bool available);
   static bool RewardedAvailable();
 
+  // Seconds (real time) an interstitial stays up before it closes.
+  static constexpr float kInterstitialSeconds = 0.5f;
+  // Remote keys of the interstitial gate and their defaults.
+  static constexpr const char* kLevelStartKey = "level_start_show_initstiall";
+  static constexpr float kLevelStartDefault = 3;
+  static constexpr const char* kDelayKey = "delay_show_initi_ads";
+  static constexpr float kDelayDefault = 90;
+  // An interstitial between two plays. Nothing shows to a player who removed
+  // ads, up to the remote starting level (the profile's CurrentLevel must be
+  // above it), within the remote gap since the last ad, or while one is up;
+  // then onClose runs at once and the result is false. Until the mediation
+  // serves real ones, one always shows unless switched off for tests, and
+  // closes after kInterstitialSeconds: the day's stored count and the run's
+  // count grow by one, the gap restarts, then onClose runs. The result is
+  // true then. isShowImmediatly and the texts are only logged.
+  bool ShowInterstitial(bool isShowImmediatly, std::string placement, std::function<void()> onClose,
+                        std::string levelText = {});
+  // The test knob: whether an interstitial can be shown.
+  static void SetInterstitialAvailable(bool available);
+  static bool InterstitialAvailable();
+  bool interstitialShowing() const { return interstitialShowing_; }
+
  protected:
   void OnFrame() override;
 
  private:
   bool initialized_ = false;
+  bool interstitialShowing_ = false;
 };
 
 }  // namespace ads_analytics

@@ -54,4 +54,17 @@ void AnalyticsController::SetUserProperties() {
   analytics.SetUserProperty(shell::StringHelper::LEVEL, std::to_string(profile.CurrentLevel()));
 }
 
+void AnalyticsController::LogTutLevelStart(int level) {
+  if (!firebaseInitialized()) return;
+  remote::RemotePlatform::Of(engine::Engine::Current()).analytics().LogEvent("tutorial_start_" + std::to_string(level));
+}
+
+void AnalyticsController::LogTutLevelEnd(int level) {
+  remote::Analytics& analytics = remote::RemotePlatform::Of(engine::Engine::Current()).analytics();
+  if (firebaseInitialized()) analytics.LogEvent("tutorial_end_" + std::to_string(level));
+  // Attribution counts completions whether or not analytics has started.
+  const std::string id = std::to_string(level);
+  analytics.LogEvent("af_tutorial_completion", {{"af_success", id}, {"af_tutorial_id", id}});
+}
+
 }  // namespace ads_analytics

@@ -20,6 +20,15 @@ class AnalyticsController : public engine::Component {
   // With analytics ready: the user properties "retent_type" (retention
   // days), "days_played", "paying_type" and "level", as decimal text.
   static void SetUserProperties();
+
+  // The hand tutorial of a first level starts: with analytics ready, the
+  // event "tutorial_start_<level>" without parameters.
+  static void LogTutLevelStart(int level);
+  // It ends: with analytics ready, "tutorial_end_<level>"; and always the
+  // attribution event "af_tutorial_completion" with "af_success" and
+  // "af_tutorial_id" both the level as text. There is no attribution service
+  // of its own yet, so that event goes to the analytics log under its name.
+  static void LogTutLevelEnd(int level);
 };
 
 }  // namespace ads_analytics

@@ -12,7 +12,6 @@
 #include "platform/cloud/local_cloud_client.h"
 #include "platform/consent/local_consent_information.h"
 #include "platform/device/device.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/headless_app.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/device/device.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/engine/headless_app.h"
+#include "support/log_capture.h"
 
 namespace ads {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(MediationTest, AFailedStartNeverReportsAndMayBeTriedAgain) {
       {"failure", [](MediationTest& t) { t.mediation->knobs().FailNextCall({1, "scripted"}); },
        [](MediationTest&) {}},
   };
-  device::testing::LogLines lines;
+  test_support::LogCapture lines;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mediation = &LocalMediation::InstallOn(app.engine());
@@ -87,8 +87,8 @@ TEST_F(MediationTest, AFailedStartNeverReportsAndMayBeTriedAgain) {
     EXPECT_EQ(initialized, 1);
     EXPECT_TRUE(mediation->isInitialized());
   }
-  EXPECT_EQ(lines.Count(engine::Log::Level::kWarning, "start failed"), 3);
-  EXPECT_FALSE(lines.Mentions("a1b2c3d4e"));  // the key stays out of the log
+  EXPECT_EQ(lines.Count("start failed", engine::Log::Level::kWarning), 3);
+  EXPECT_FALSE(lines.Has("a1b2c3d4e"));  // the key stays out of the log
 }
 
 TEST_F(MediationTest, LatencyIsCountedInRealTime) {

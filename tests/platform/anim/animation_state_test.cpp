@@ -8,13 +8,13 @@
 
 #include "platform/anim/skeleton.h"
 #include "support/anim_fixtures.h"
+#include "support/log_capture.h"
 
 namespace anim {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::LogCapture;
 using testing::TestData;
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -226,7 +226,7 @@ TEST(StateUnknown, UnknownAnimationLogsOncePlaysNothingAndCompletesOnceWhenNotLo
   auto set = SkeletonDataSet::Parse(testing::kTestSkeletons);  // a fresh once-only record
   AnimationState state(set->Find("t"));
   Skeleton skeleton(set->Find("t"));
-  LogCapture warnings;
+  test_support::LogCapture log;
   state.SetAnimation(0, "idle", true);
   state.Update(0.25f);
   state.Apply(skeleton);
@@ -246,7 +246,7 @@ TEST(StateUnknown, UnknownAnimationLogsOncePlaysNothingAndCompletesOnceWhenNotLo
   looped->OnComplete([&](TrackEntry&) { ++loopCompletions; });
   for (int i = 0; i < 5; ++i) state.Update(kFrame);
   EXPECT_EQ(loopCompletions, 0);
-  EXPECT_EQ(warnings.lines.size(), 1u) << "one line per skeleton and name";
+  EXPECT_EQ(log.lines(engine::Log::Level::kWarning).size(), 1u) << "one line per skeleton and name";
 }
 
 TEST_F(StateTest, EmptyAnimationReturnsTheFigureToTheSetupPose) {

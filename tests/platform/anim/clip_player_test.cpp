@@ -9,6 +9,7 @@
 #include "platform/engine/headless_app.h"
 #include "platform/engine/object.h"
 #include "support/anim_fixtures.h"
+#include "support/log_capture.h"
 
 namespace anim {
 namespace {
@@ -147,12 +148,12 @@ TEST_F(ClipPlayerTest, PlayingAgainRestartsFromTheRestPose) {
 }
 
 TEST_F(ClipPlayerTest, UnknownClipLogsOnceAndPlaysNothing) {
-  testing::LogCapture warnings;
+  test_support::LogCapture log;
   EXPECT_FALSE(player->Play("nope"));
   EXPECT_FALSE(player->Play("nope"));
   player->SetTrigger("nope");
   EXPECT_FALSE(player->IsPlaying());
-  EXPECT_EQ(warnings.lines.size(), 1u);
+  EXPECT_EQ(log.lines(engine::Log::Level::kWarning).size(), 1u);
 }
 
 TEST(ClipTableTest, MalformedTablesAreRefused) {

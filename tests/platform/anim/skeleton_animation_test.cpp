@@ -10,6 +10,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"
 #include "support/anim_fixtures.h"
+#include "support/log_capture.h"
 
 namespace anim {
 namespace {
@@ -148,9 +149,9 @@ TEST_F(SkeletonAnimationTest, AttachmentPointsFollowTheObject) {
 TEST_F(SkeletonAnimationTest, DataSetAtRunTimeByNameReinitialises) {
   auto* s = Make<SkeletonGraphic>("", "");
   EXPECT_FALSE(s->valid());
-  testing::LogCapture errors(engine::Log::Level::kError);
+  test_support::LogCapture errors(engine::Log::Level::kError);
   EXPECT_FALSE(s->SetSkeletonData("missing"));
-  EXPECT_EQ(errors.lines.size(), 1u);
+  EXPECT_EQ(errors.lines().size(), 1u);
   ASSERT_TRUE(s->SetSkeletonData("u"));
   EXPECT_TRUE(s->valid());
   EXPECT_NE(s->skeleton().data().FindAnimation("extra"), nullptr);
@@ -181,7 +182,7 @@ TEST_F(SkeletonAnimationTest, ListenerMayReinitialiseDuringTheUpdate) {
 }
 
 TEST_F(SkeletonAnimationTest, InitialSkinAppliesAndAMissingOneWarns) {
-  testing::LogCapture warnings;
+  test_support::LogCapture log;
   Object* o = app.engine().CreateObject("Skinned");
   auto* s = o->AddComponentWith<SkeletonAnimation>([](SkeletonAnimation& a) {
     a.skeletonDataName = "t";
@@ -193,7 +194,7 @@ TEST_F(SkeletonAnimationTest, InitialSkinAppliesAndAMissingOneWarns) {
     a.initialSkinName = "skin-404";
   });
   EXPECT_EQ(bad->skeleton().skin(), nullptr);
-  EXPECT_EQ(warnings.lines.size(), 1u);
+  EXPECT_EQ(log.lines(engine::Log::Level::kWarning).size(), 1u);
 }
 
 }  // namespace

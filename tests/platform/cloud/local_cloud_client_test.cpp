@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "platform/device/device.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/engine/headless_app.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace cloud {
 namespace {
 
-using device::testing::TempFolder;
+using test_support::TempFolder;
 
 // One answer of the backend: the result or the error, and how often and
 // where the callbacks ran.
@@ -256,13 +257,13 @@ TEST_F(CloudTest, AccountsAndDataSurviveARestart) {
 TEST_F(CloudTest, AStoreThatIsNotADatabaseIsMovedAsideAndStartedAfresh) {
   run.reset();
   std::ofstream(folder.path() / LocalCloudClient::kDatabaseFile) << std::string(4096, 'z');
-  device::testing::LogLines lines;
+  test_support::LogCapture lines;
   CloudRun second(folder.path());
   auto login = second.Login("device-1");
   ASSERT_TRUE(login.result.has_value());
   EXPECT_TRUE(login.result->newlyCreated);
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "cloud.db.unreadable"));
-  EXPECT_EQ(lines.Count(engine::Log::Level::kWarning, "not a database"), 1);
+  EXPECT_EQ(lines.Count("not a database", engine::Log::Level::kWarning), 1);
 }
 
 TEST(CloudWithoutDataFolder, KeepsEverythingInMemory) {

@@ -11,13 +11,14 @@
 #include <thread>
 
 #include "platform/device/device.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/engine/headless_app.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace consent {
 namespace {
 
-using device::testing::TempFolder;
+using test_support::TempFolder;
 
 // One run of the game: an engine, a device with the data folder, the service.
 struct ConsentRun {
@@ -270,10 +271,10 @@ TEST_F(ConsentTest, ALaterRunFindsTheConsentObtainedAndResetForgetsIt) {
 TEST_F(ConsentTest, AnUnreadableStoredChoiceMeansAskingAgain) {
   run.reset();
   std::ofstream(folder.path() / LocalConsentInformation::kStateFile) << R"({"accepted": "maybe"})";
-  device::testing::LogLines lines;
+  test_support::LogCapture lines;
   run.emplace(folder.path());
   EXPECT_EQ(service().consentStatus(), ConsentStatus::kUnknown);
-  EXPECT_EQ(lines.Count(engine::Log::Level::kWarning, "asked again"), 1);
+  EXPECT_EQ(lines.Count("asked again", engine::Log::Level::kWarning), 1);
 }
 
 TEST_F(ConsentTest, LatencyDelaysEveryAnswerInRealTime) {

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "platform/device/support/pump.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/engine/component.h"
 #include "platform/engine/headless_app.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace device {
 namespace {
@@ -163,7 +164,7 @@ class FakeBrowser {
   }
 
  private:
-  testing::TempFolder folder_{"browser"};
+  test_support::TempFolder folder_{"browser"};
   std::string oldPath_;
 };
 
@@ -171,7 +172,7 @@ TEST(Device, LinksAreRecordedAndOnlyWebLinksReachTheBrowserAsOneArgument) {
   engine::HeadlessApp app;
   LocalDevice& device = LocalDevice::InstallOn(app.engine());
   FakeBrowser browser;
-  testing::LogLines lines;
+  test_support::LogCapture lines;
 
   // Headless: recorded, never launched.
   device.OpenUrl("https://store.example/app");
@@ -179,8 +180,8 @@ TEST(Device, LinksAreRecordedAndOnlyWebLinksReachTheBrowserAsOneArgument) {
 
   device.SetBrowserEnabled(true);
   device.OpenUrl("file:///etc/passwd");
-  EXPECT_EQ(lines.Count(engine::Log::Level::kWarning, "only http and https"), 1);
-  EXPECT_FALSE(lines.Mentions("/etc/passwd"));
+  EXPECT_EQ(lines.Count("only http and https", engine::Log::Level::kWarning), 1);
+  EXPECT_FALSE(lines.Has("/etc/passwd"));
 
   const std::string link = "https://example.com/?q=$(touch pwned);x&y=1";
   device.OpenUrl(link);  // has a blank: refused

@@ -11,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/engine/tween.h"
+#include "support/log_capture.h"
 
 namespace engine {
 namespace {
@@ -211,16 +212,13 @@ TEST_F(AudioTest, ClipsComeFromTheTableAndUnknownNamesStillPlay) {
   EXPECT_EQ(click.kind, AudioKind::kSfx);
   EXPECT_FLOAT_EQ(click.length, 0.08f);
   EXPECT_TRUE(audio().HasClip("bgMusic"));
-  std::vector<std::string> infos;
-  Log::SetEcho(false);
-  Log::SetSink([&](Log::Level, std::string_view line) { infos.emplace_back(line); });
+  test_support::LogCapture log;
   const AudioClip odd = audio().Clip("mysteryChirp");
   audio().Clip("mysteryChirp");
-  Log::SetSink(nullptr);
-  Log::SetEcho(true);
+  const size_t logged = log.lines().size();
   EXPECT_EQ(odd.name, "mysteryChirp");
   EXPECT_EQ(odd.kind, AudioKind::kSfx);
-  EXPECT_EQ(infos.size(), 1u);
+  EXPECT_EQ(logged, 1u);
   EXPECT_FALSE(audio().HasClip("mysteryChirp"));
 }
 

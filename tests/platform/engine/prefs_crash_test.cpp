@@ -3,20 +3,18 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "platform/engine/prefs.h"
+#include "support/killed_child.h"
+#include "support/temp_folder.h"
 
 namespace engine {
 namespace {
@@ -40,7 +38,7 @@ float Ratio(int sequence) { return static_cast<float>(sequence) * 0.25f; }
     store->SetFloat("ratio", Ratio(sequence));
     store->SetInt("sequence", sequence);
     store->Save();
-    if (write(report, &sequence, sizeof sequence) != static_cast<ssize_t>(sizeof sequence)) _exit(4);
+    test_support::Report(report, sequence);
   }
   _exit(5);
 }
@@ -64,19 +62,8 @@ std::string IntegrityOf(const fs::path& file) {
 
 class PrefsCrashTest : public testing::Test {
  protected:
-  PrefsCrashTest() {
-    const char* root = std::getenv("PERCHLINE_TEST_TMP");
-    folder_ = (root && *root ? fs::path(root) : fs::temp_directory_path()) /
-              ("prefs-crash-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  ~PrefsCrashTest() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
-  fs::path folder_;
+  test_support::TempFolder temp_{"prefs-crash"};
+  const fs::path folder_ = temp_.path();
 };
 
 TEST_F(PrefsCrashTest, EveryReportedSaveSurvivesSigkill) {
@@ -89,34 +76,14 @@ TEST_F(PrefsCrashTest, EveryReportedSaveSurvivesSigkill) {
   int reports = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      close(pipe_ends[0]);
-      WriteUntilKilled(folder_, pipe_ends[1]);
-    }
-    close(pipe_ends[1]);
-
-    // Most rounds kill between saves; every fourth may kill the child while
-    // it is still opening (and recovering) the store.
-    int reported = last_saved;
-    if (round % 4 != 3) {
-      int first = 0;
-      ASSERT_EQ(read(pipe_ends[0], &first, sizeof first), static_cast<ssize_t>(sizeof first)) << "child died early";
-      reported = first;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
-    for (int sequence = 0; read(pipe_ends[0], &sequence, sizeof sequence) == static_cast<ssize_t>(sizeof sequence);) {
-      reported = sequence;
-      ++reports;
-    }
-    close(pipe_ends[0]);
+    // Most rounds kill between saves (after the first one); every fourth
+    // may kill the child while it is still opening (and recovering) the store.
+    test_support::KilledChild child;
+    ASSERT_NO_FATAL_FAILURE(test_support::RunAndKill([&](int report) { WriteUntilKilled(folder_, report); },
+                                                     std::chrono::microseconds(delay_us(random)), round % 4 != 3,
+                                                     &child));
+    const int reported = child.LastOr(last_saved);
+    reports += static_cast<int>(child.later.size());
 
     std::unique_ptr<Prefs> store = Prefs::OpenFile(folder_);
     EXPECT_EQ(IntegrityOf(folder_ / "prefs.db"), "ok");

@@ -26,6 +26,8 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/sqlite_prefs.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace engine {
 namespace {
@@ -33,49 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using namespace std::string_view_literals;
-
-// A fresh folder per test under PERCHLINE_TEST_TMP (set by ctest) or the
-// system temp folder; removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    static int counter = 0;
-    const char* root = std::getenv("PERCHLINE_TEST_TMP");
-    path_ = (root && *root ? fs::path(root) : fs::temp_directory_path()) /
-            ("prefs-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// Collects error lines while it lives.
-class ErrorLines {
- public:
-  ErrorLines() {
-    Log::SetSink([this](Log::Level level, std::string_view line) {
-      if (level == Log::Level::kError) lines_.emplace_back(line);
-    });
-  }
-  ~ErrorLines() { Log::SetSink(nullptr); }
-  ErrorLines(const ErrorLines&) = delete;
-  ErrorLines& operator=(const ErrorLines&) = delete;
-
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  std::vector<std::string> lines_;
-};
 
 std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -334,7 +293,7 @@ class PrefsBehaviourTest : public testing::TestWithParam<std::tuple<StoreKind, B
     return std::get<0>(GetParam()) == StoreKind::kMemory ? Prefs::InMemory() : Prefs::OpenFile(folder_.path());
   }
 
-  TempFolder folder_;
+  test_support::TempFolder folder_{"prefs"};
 };
 
 TEST_P(PrefsBehaviourTest, HoldsBeforeAndAfterReopening) {
@@ -370,8 +329,8 @@ class SqlitePrefsTest : public testing::Test {
  protected:
   fs::path File() const { return folder_.path() / "prefs.db"; }
 
-  TempFolder folder_;
-  ErrorLines errors_;
+  test_support::TempFolder folder_{"prefs"};
+  test_support::LogCapture errors_{Log::Level::kError};
 };
 
 TEST_F(SqlitePrefsTest, OpenFileCreatesTheFolderAndUsesAWriteAheadLog) {
@@ -479,7 +438,7 @@ const CrashCase kCrashCases[] = {
 
 class SqlitePrefsCrashTest : public testing::TestWithParam<CrashCase> {
  protected:
-  TempFolder folder_;
+  test_support::TempFolder folder_{"prefs"};
 };
 
 TEST_P(SqlitePrefsCrashTest, KeepsOnlySavedWrites) {
@@ -588,8 +547,8 @@ class SqlitePrefsBrokenFileTest : public testing::TestWithParam<BrokenCase> {
  protected:
   fs::path File() const { return folder_.path() / "prefs.db"; }
 
-  TempFolder folder_;
-  ErrorLines errors_;
+  test_support::TempFolder folder_{"prefs"};
+  test_support::LogCapture errors_{Log::Level::kError};
 };
 
 TEST_P(SqlitePrefsBrokenFileTest, IsMovedAsideAndAFreshStoreStarts) {

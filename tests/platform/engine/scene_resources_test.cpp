@@ -8,6 +8,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/scene_manager.h"
 #include "support/recorder.h"
+#include "support/temp_folder.h"
 
 namespace engine {
 namespace {
@@ -77,14 +78,12 @@ TEST_F(SceneTest, AsyncLoadReportsProgressAndWaitsForActivation) {
 
 class ResourcesTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("perchline-res-" + std::to_string(::getpid()) + "-" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  test_support::TempFolder folder{"perchline-res"};
+  const std::filesystem::path dir = folder.path();
   void Write(const std::string& rel, const std::string& text) {
     std::filesystem::create_directories((dir / rel).parent_path());
     std::ofstream(dir / rel) << text;
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 };
 
 TEST_F(ResourcesTest, TextByNameWithoutExtensionAndFoldersInNaturalOrder) {

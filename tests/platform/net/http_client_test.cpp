@@ -1,13 +1,8 @@
 #include "platform/net/http_client.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,16 +11,18 @@
 #include <thread>
 #include <vector>
 
-#include "platform/net/support/loopback_server.h"
+#include "platform/device/support/pump.h"
 #include "platform/engine/headless_app.h"
 #include "platform/net/url.h"
+#include "support/loopback_server.h"
+#include "support/temp_folder.h"
 
 namespace net {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::LoopbackServer;
-using testing::PumpUntil;
+using device::testing::PumpUntil;
+using test_support::LoopbackServer;
 
 // What a completion and the progress reports delivered, and on which thread.
 struct Outcome {
@@ -137,19 +134,9 @@ TEST_F(HttpClientTest, TransferLongerThanItsTimeOutIsAConnectionError) {
 }
 
 TEST_F(HttpClientTest, RefusedConnectionIsAConnectionError) {
-  // A bound socket that does not listen refuses every connection.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  socklen_t length = sizeof(address);
-  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const int port = ntohs(address.sin_port);
-
-  auto outcome = FetchAndWait("http://127.0.0.1:" + std::to_string(port) + "/");
-  close(fd);
+  const test_support::RefusingPort refusing;
+  ASSERT_TRUE(refusing.ok());
+  auto outcome = FetchAndWait(refusing.Url("/"));
   EXPECT_EQ(outcome->response.result, HttpResult::kConnectionError);
   EXPECT_EQ(outcome->response.statusCode, 0);
 }
@@ -352,19 +339,14 @@ TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimitAndNeverToLocalFiles) {
 class LocalFileTest : public HttpClientTest {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("PERCHLINE_TEST_TMP");
-    folder = fs::path(base ? base : fs::temp_directory_path().string()) /
-             ("http-local-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
     fs::create_directories(folder / "a folder");
     std::ofstream(folder / "picture one.png", std::ios::binary) << kBytes;
     fs::create_directory_symlink(folder / "a folder", folder / "link");
   }
-  void TearDown() override { fs::remove_all(folder); }
 
   const std::string kBytes = std::string("\x89PNG\0\r\n", 7) + std::string(50, '\xff');
-  fs::path folder;
+  test_support::TempFolder temp{"http-local"};
+  const fs::path folder = temp.path();
 };
 
 TEST_F(LocalFileTest, RegularFilesAreReadOnlyWhenAskedForAndNothingElse) {

@@ -7,9 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/device/support/pump.h"
 #include "platform/engine/headless_app.h"
 #include "platform/net/http_client.h"
-#include "platform/net/support/loopback_server.h"
+#include "support/loopback_server.h"
 
 // The test server is the compiled cpp-httplib of the system, built without
 // ThreadSanitizer: its own thread pool's hand-over is invisible to the
@@ -20,8 +21,8 @@ extern "C" const char* __tsan_default_suppressions() { return "race:libcpp-httpl
 namespace net {
 namespace {
 
-using testing::LoopbackServer;
-using testing::PumpUntil;
+using device::testing::PumpUntil;
+using test_support::LoopbackServer;
 
 // Several transfers at once: the server holds every answer until all
 // requests have arrived, so they are truly in flight together; each

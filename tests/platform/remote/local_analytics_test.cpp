@@ -9,12 +9,14 @@
 #include "platform/device/log_hash.h"
 #include "platform/remote/local_remote_platform.h"
 #include "platform/remote/support/remote_fixture.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace remote {
 namespace {
 
-using device::testing::LogLines;
-using device::testing::TempFolder;
+using test_support::LogCapture;
+using test_support::TempFolder;
 using testing::RemoteRun;
 
 std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file) {
@@ -80,7 +82,7 @@ TEST_F(LocalAnalyticsTest, TokensAndIdsReachTheFileOnlyAsHashes) {
 }
 
 TEST_F(LocalAnalyticsTest, NamesTheServiceRefusesAreDroppedWithAWarning) {
-  LogLines lines;
+  LogCapture lines;
   analytics().LogEvent("level start");
   analytics().LogEvent("3rd_level");
   analytics().LogEvent("firebase_open");
@@ -88,7 +90,7 @@ TEST_F(LocalAnalyticsTest, NamesTheServiceRefusesAreDroppedWithAWarning) {
   analytics().SetUserProperty("a_property_name_longer_than_24", "x");
   ASSERT_EQ(analytics().records().size(), 1u);
   EXPECT_EQ(analytics().records()[0].parameters.size(), 1u);
-  EXPECT_EQ(lines.Count(engine::Log::Level::kWarning, "not accepted"), 5);
+  EXPECT_EQ(lines.Count("not accepted", engine::Log::Level::kWarning), 5);
   EXPECT_EQ(ReadLines(LogFile()).size(), 1u);
 }
 

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "platform/remote/support/remote_fixture.h"
+#include "support/temp_folder.h"
 
 namespace remote {
 namespace {
 
 using device::testing::PumpUntil;
-using device::testing::TempFolder;
+using test_support::TempFolder;
 using testing::RemoteRun;
 
 class LocalRemotePlatformTest : public ::testing::Test {

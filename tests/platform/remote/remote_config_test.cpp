@@ -12,13 +12,15 @@
 #include "platform/engine/resources.h"
 #include "platform/remote/local_remote_platform.h"
 #include "platform/remote/support/remote_fixture.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace remote {
 namespace {
 
 using namespace std::chrono_literals;
-using device::testing::LogLines;
-using device::testing::TempFolder;
+using test_support::LogCapture;
+using test_support::TempFolder;
 using testing::RemoteRun;
 
 TEST(ConfigValue, TypedReadingsAreStrict) {
@@ -272,10 +274,10 @@ TEST_F(RemoteConfigTest, TheOverrideFileChangesAddsAndRemovesServerValues) {
 }
 
 TEST_F(RemoteConfigTest, MalformedServerFilesAreLoggedAndLeaveNoValuesFromThem) {
-  LogLines lines;
+  LogCapture lines;
   WriteFile(folder.path() / LocalRemoteConfig::kOverrideFile, R"({"default_num_return": )");
   ASSERT_TRUE(FetchAndActivate(r));
-  EXPECT_EQ(lines.Count(engine::Log::Level::kError, "remote_config_override.json"), 1);
+  EXPECT_EQ(lines.Count("remote_config_override.json", engine::Log::Level::kError), 1);
   EXPECT_EQ(r.config().GetValue("default_num_return").StringValue(), "2");
 
   TempFolder other{"remote-bad-resource"};
@@ -285,7 +287,7 @@ TEST_F(RemoteConfigTest, MalformedServerFilesAreLoggedAndLeaveNoValuesFromThem) 
   ASSERT_TRUE(bad.Await(fetch));
   EXPECT_TRUE(fetch.isCompletedSuccessfully());
   EXPECT_TRUE(bad.config().Keys().empty());
-  EXPECT_EQ(lines.Count(engine::Log::Level::kError, "\"remote_config\" is not a JSON object"), 1);
+  EXPECT_EQ(lines.Count("\"remote_config\" is not a JSON object", engine::Log::Level::kError), 1);
 }
 
 TEST_F(RemoteConfigTest, ActiveValuesAndTheLastFetchSurviveARestart) {
@@ -310,11 +312,11 @@ TEST_F(RemoteConfigTest, ActiveValuesAndTheLastFetchSurviveARestart) {
 TEST_F(RemoteConfigTest, AnUnreadableStateFileStartsAfresh) {
   run.reset();
   WriteFile(folder.path() / LocalRemoteConfig::kStateFile, "{not json");
-  LogLines lines;
+  LogCapture lines;
   RemoteRun second(folder.path());
   EXPECT_TRUE(second.config().Keys().empty());
   EXPECT_EQ(second.config().info().lastFetchStatus, LastFetchStatus::kPending);
-  EXPECT_EQ(lines.Count(engine::Log::Level::kWarning, "unreadable"), 1);
+  EXPECT_EQ(lines.Count("unreadable", engine::Log::Level::kWarning), 1);
   ASSERT_TRUE(FetchAndActivate(second));
   EXPECT_FALSE(second.config().Keys().empty());
 }

@@ -9,13 +9,14 @@
 
 #include "platform/remote/local_remote_platform.h"
 #include "platform/remote/support/remote_fixture.h"
+#include "support/temp_folder.h"
 
 namespace remote {
 namespace {
 
 using namespace std::chrono_literals;
 using device::testing::PumpUntil;
-using device::testing::TempFolder;
+using test_support::TempFolder;
 using testing::RemoteRun;
 
 // What a game publishes from the fetch completion: the keys and values it

@@ -9,6 +9,7 @@
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/renderer.h"
 #include "platform/ui/builders.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -120,9 +121,8 @@ TEST(Screenshot, WidgetTreeRendersToAPngWithNoDisplay) {
   EXPECT_GT(face.g, face.r + 40);
   EXPECT_GT(face.g, face.b + 40);
 
-  const char* tmp = std::getenv("PERCHLINE_TEST_TMP");
-  const std::filesystem::path out =
-      std::filesystem::path(tmp ? tmp : std::filesystem::temp_directory_path().string()) / "widget_tree.png";
+  const test_support::TempFolder folder("render");
+  const std::filesystem::path out = folder.path() / "widget_tree.png";
   ASSERT_TRUE(sdl::RenderScreenshot(app.engine(), out, &error)) << error;
   EXPECT_GT(std::filesystem::file_size(out), 1000u);
 }

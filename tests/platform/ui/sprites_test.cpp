@@ -1,30 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "platform/engine/log.h"
 #include "platform/ui/sprites.h"
+#include "support/log_capture.h"
 #include "ui_fixture.h"
 
 namespace {
-
-// Collects error lines while alive.
-class ErrorLines {
- public:
-  ErrorLines() {
-    engine::Log::SetEcho(false);
-    engine::Log::SetSink([this](engine::Log::Level level, std::string_view line) {
-      if (level == engine::Log::Level::kError) lines.emplace_back(line);
-    });
-  }
-  ~ErrorLines() {
-    engine::Log::SetSink(nullptr);
-    engine::Log::SetEcho(true);
-  }
-  std::vector<std::string> lines;
-};
 
 TEST(SpriteCatalogue, ReadsShapesLayersAndTexts) {
   ui::SpriteCatalogue catalogue;
@@ -55,7 +38,7 @@ TEST(SpriteCatalogue, ReadsShapesLayersAndTexts) {
 }
 
 TEST(SpriteCatalogue, BadEntriesAreSkippedWithTheirName) {
-  ErrorLines errors;
+  test_support::LogCapture errors(engine::Log::Level::kError);
   ui::SpriteCatalogue catalogue;
   ASSERT_TRUE(catalogue.LoadJson(R"({
     "ok": { "shape": "rect" },
@@ -67,31 +50,29 @@ TEST(SpriteCatalogue, BadEntriesAreSkippedWithTheirName) {
   EXPECT_FALSE(catalogue.Has("badShape"));
   EXPECT_FALSE(catalogue.Has("badColour"));
   EXPECT_FALSE(catalogue.Has("badPolygon"));
-  ASSERT_EQ(errors.lines.size(), 3u);
+  ASSERT_EQ(errors.lines().size(), 3u);
   for (const char* name : {"badShape", "badColour", "badPolygon"}) {
-    const bool named = std::any_of(errors.lines.begin(), errors.lines.end(),
-                                   [&](const std::string& line) { return line.find(name) != std::string::npos; });
-    EXPECT_TRUE(named) << name;
+    EXPECT_TRUE(errors.Has(name)) << name;
   }
   EXPECT_FALSE(catalogue.LoadJson("[1, 2]"));
 }
 
 TEST(SpriteCatalogue, UnknownNamesDrawAPlaceholderAndLogOnce) {
-  ErrorLines errors;
+  test_support::LogCapture errors(engine::Log::Level::kError);
   ui::SpriteCatalogue catalogue;
   EXPECT_TRUE(catalogue.Get("icon_missing").placeholder);
   EXPECT_TRUE(catalogue.Get("icon_missing").placeholder);
   EXPECT_TRUE(catalogue.Get("other_missing").placeholder);
-  EXPECT_EQ(errors.lines.size(), 2u);
+  EXPECT_EQ(errors.lines().size(), 2u);
 }
 
 TEST(SpriteCatalogue, TheShippedCatalogueLoadsCleanly) {
-  ErrorLines errors;
+  test_support::LogCapture errors(engine::Log::Level::kError);
   engine::HeadlessOptions options;
   options.resourcesDir = PERCHLINE_RESOURCES_DIR;
   engine::HeadlessApp app(std::move(options));
   ui::SpriteCatalogue& sprites = ui::UiSystem::Of(app.engine()).sprites();
-  EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+  EXPECT_TRUE(errors.lines().empty()) << errors.lines().front();
   for (const char* name : {"panel", "button_green", "icon_coin", "icon_gem", "icon_close", "icon_back",
                            "icon_settings", "icon_undo", "icon_add_branch"}) {
     const ui::SpriteDef* def = sprites.Find(name);

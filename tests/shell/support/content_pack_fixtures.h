@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -24,41 +22,18 @@
 #include "platform/engine/headless_app.h"
 #include "platform/engine/log.h"
 #include "platform/net/http_client.h"
-#include "platform/net/support/loopback_server.h"
 #include "shell/asset_bundle_controller.h"
 #include "shell/asset_bundle_database.h"
 #include "shell/content_pack_format.h"
 #include "shell/md5_utilities.h"
 #include "shell/waiting_box.h"
+#include "support/loopback_server.h"
+#include "support/temp_folder.h"
 
 namespace shell::testing {
 
 namespace fs = std::filesystem;
 using ErrorCode = AssetBundleController::ErrorCode;
-
-// A fresh folder under PERCHLINE_TEST_TMP (set by ctest) or the system's
-// temporary folder; removed afterwards.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& prefix = "packs") {
-    static std::atomic<int> counter{0};
-    const char* root = std::getenv("PERCHLINE_TEST_TMP");
-    path_ = (root && *root ? fs::path(root) : fs::temp_directory_path()) /
-            (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 inline std::optional<std::string> ReadFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -72,33 +47,6 @@ inline void WriteFileBytes(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
 }
-
-// Every log line while it lives.
-class LogLines {
- public:
-  LogLines() {
-    engine::Log::SetSink([this](engine::Log::Level level, std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.push_back({level, std::string(line)});
-    });
-  }
-  ~LogLines() { engine::Log::SetSink(nullptr); }
-  bool Has(std::string_view text, std::optional<engine::Log::Level> level = std::nullopt) const {
-    return Count(text, level) > 0;
-  }
-  int Count(std::string_view text, std::optional<engine::Log::Level> level = std::nullopt) const {
-    std::lock_guard lock(mutex_);
-    int n = 0;
-    for (const auto& [l, line] : lines_) {
-      if (line.find(text) != std::string::npos && (!level || *level == l)) ++n;
-    }
-    return n;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::pair<engine::Log::Level, std::string>> lines_;
-};
 
 // The waiting overlay as a record of what it was asked to do, installed in
 // place of the real one (and never added to an object).
@@ -321,7 +269,7 @@ class PackServer {
   std::map<std::string, int> hits_;
   int allowed_ = 0;
   bool closing_ = false;
-  net::testing::LoopbackServer server_;
+  test_support::LoopbackServer server_;
 };
 
 // The one outcome of a request, and how often an action ran.
@@ -413,7 +361,7 @@ class ContentPackTest : public ::testing::Test {
   // Declared first, destroyed last: the engine (and its HTTP client) goes
   // before the server it talks to.
   PackServer server;
-  TempFolder data;
+  test_support::TempFolder data;
   engine::HeadlessApp app{Options()};
   RecordingWaitingBox box;
   engine::Object* root = nullptr;

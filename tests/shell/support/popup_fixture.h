@@ -18,6 +18,7 @@
 #include "shell/box_controller.h"
 #include "shell/popup_builders.h"
 #include "shell/shell_templates.h"
+#include "support/log_capture.h"
 
 namespace shell::testing {
 
@@ -84,8 +85,6 @@ class PopupTest : public ::testing::Test {
   }
 
   PopupTest() : app(Options()) {
-    engine::Log::SetEcho(false);
-    engine::Log::SetSink([this](engine::Log::Level, std::string_view line) { logLines.emplace_back(line); });
     RegisterShellTemplates(engine());
     engine::Resources& resources = engine().resources();
     resources.RegisterTemplate(std::string(kSampleA),
@@ -102,11 +101,6 @@ class PopupTest : public ::testing::Test {
       });
     }
     app.Boot("Scene");
-  }
-
-  ~PopupTest() override {
-    engine::Log::SetSink(nullptr);
-    engine::Log::SetEcho(true);
   }
 
   engine::Engine& engine() { return app.engine(); }
@@ -135,7 +129,7 @@ class PopupTest : public ::testing::Test {
   }
 
   bool Logged(std::string_view line) const {
-    for (const std::string& l : logLines) {
+    for (const std::string& l : log.lines()) {
       if (l == line) return true;
     }
     return false;
@@ -144,7 +138,9 @@ class PopupTest : public ::testing::Test {
   TestScreen* screen() { return app.FindComponent<TestScreen>("Canvas/Screen"); }
 
   engine::HeadlessApp app;
-  std::vector<std::string> logLines;
+  // Declared after the app: it captures while the app exists, not the app's
+  // own making and teardown.
+  test_support::LogCapture log;
 };
 
 }  // namespace shell::testing

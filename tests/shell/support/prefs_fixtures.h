@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
+#include "support/log_capture.h"
 
 namespace shell::testing {
 
@@ -69,31 +68,11 @@ class RecordingPrefs final : public engine::Prefs {
   int saves_ = 0;
 };
 
-// Collects log lines for the life of the scope and keeps them off stderr.
-class LogCapture {
+// The shared capture under its older name and count, for the tests still
+// written against them; new tests use test_support::LogCapture.
+class LogCapture : public test_support::LogCapture {
  public:
-  LogCapture() {
-    engine::Log::SetEcho(false);
-    engine::Log::SetSink([this](engine::Log::Level, std::string_view line) { lines_.emplace_back(line); });
-  }
-  ~LogCapture() {
-    engine::Log::SetSink(nullptr);
-    engine::Log::SetEcho(true);
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  const std::vector<std::string>& lines() const { return lines_; }
-  // Lines that name `text` (a key in quotes, for instance).
-  size_t CountMentioning(std::string_view text) const {
-    return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& line) {
-      return line.find(text) != std::string::npos;
-    }));
-  }
-  void Clear() { lines_.clear(); }
-
- private:
-  std::vector<std::string> lines_;
+  size_t CountMentioning(std::string_view text) const { return static_cast<size_t>(Count(text)); }
 };
 
 // Puts the process in a time zone for the life of the scope. `available` is

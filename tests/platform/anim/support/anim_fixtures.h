@@ -1,12 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/anim/skeleton_data.h"
-#include "platform/engine/log.h"
 
 namespace anim::testing {
 
@@ -37,24 +34,5 @@ inline std::shared_ptr<const SkeletonData> TestData(std::string_view name = "t")
   static auto set = SkeletonDataSet::Parse(kTestSkeletons);
   return set->Find(name);
 }
-
-// Collects log lines of one level while alive, with the echo off.
-class LogCapture {
- public:
-  explicit LogCapture(engine::Log::Level level = engine::Log::Level::kWarning) {
-    engine::Log::SetEcho(false);
-    engine::Log::SetSink([this, level](engine::Log::Level l, std::string_view line) {
-      if (l == level) lines.emplace_back(line);
-    });
-  }
-  ~LogCapture() {
-    engine::Log::SetSink(nullptr);
-    engine::Log::SetEcho(true);
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  std::vector<std::string> lines;
-};
 
 }  // namespace anim::testing

@@ -7,7 +7,6 @@
 
 #include "platform/device/device.h"
 #include "platform/device/support/pump.h"
-#include "platform/device/support/stand_in_fixtures.h"
 #include "platform/engine/headless_app.h"
 #include "platform/remote/local_remote_platform.h"
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -8,13 +12,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/device/support/pump.h"
-
-namespace net::testing {
+namespace test_support {
 
 // A cpp-httplib server on 127.0.0.1 and a free port, with Nagle off so small
 // answers are not held back. Handlers that must wait for the test call
 // WaitForRelease; the destructor releases them before stopping the server.
+// Targets that use it link cpp-httplib.
 class LoopbackServer {
  public:
   LoopbackServer() { server_.set_tcp_nodelay(true); }
@@ -62,6 +65,37 @@ class LoopbackServer {
   bool released_ = false;
 };
 
-using device::testing::PumpUntil;
+// A loopback port that refuses every connection: a socket bound to it that
+// never listens, held for the object's life. ok() is false when the socket
+// could not be had.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd_ < 0) return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~RefusingPort() {
+    if (fd_ >= 0) close(fd_);
+  }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
 
-}  // namespace net::testing
+  bool ok() const { return port_ > 0; }
+  int port() const { return port_; }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace test_support
