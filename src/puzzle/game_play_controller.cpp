@@ -4,14 +4,17 @@
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
+#include "platform/ui/selectable.h"
 #include "puzzle/bird_base.h"
 #include "puzzle/extral_play_controller.h"
 #include "puzzle/game_links.h"
+#include "puzzle/game_scene.h"
 #include "puzzle/gameplay_parts.h"
 #include "puzzle/home_scene.h"
 #include "puzzle/level.h"
 #include "puzzle/return_controller.h"
 #include "puzzle/skin_controller.h"
+#include "puzzle/tutorial_manager.h"
 #include "shell/force_update_controller.h"
 #include "shell/game_controller.h"
 #include "shell/time_manager.h"
@@ -52,9 +55,11 @@ void GamePlayController::Init() {
     if (PlayerContain* player = playerContain.get()) player->Init();
     SetCurrentScene(shell::SceneType::GamePlay);
     InitLevel();
+    if (GameScene* screen = gameScene.get()) screen->Init();
     if (ReturnController* undo = returnController.get()) undo->Init();
     if (IQScoreControllerBase* iq = iqScoreController.get()) iq->Init();
     if (ScoreControllerBase* score = scoreController.get()) score->Init();
+    CheckShowFeatureBox();
   } else {
     if (ReturnController* undo = returnController.get()) undo->Init();
     if (ScoreControllerBase* score = scoreController.get()) score->Init();
@@ -63,9 +68,31 @@ void GamePlayController::Init() {
   if (SkinController* skins = skinController.get()) skins->Init();
   if (MiniGameControllerBase* mini = miniGameController.get()) mini->Init();
   ResetDay();
+  if (CurrentModeGame() == ModeGame::Campaign) CheckTutorial();
   if (shell::GameController* app = shell::GameController::Instance()) {
     if (shell::ForceUpdateController* update = app->forceUpdateController.get()) update->InitHome();
   }
+}
+
+void GamePlayController::CheckShowFeatureBox() {
+  shell::GameController* app = shell::GameController::Instance();
+  if (!app || !app->openFeatureBox) return;
+  app->openFeatureBox = false;
+  if (const auto& open = ScreenEntries().openFeatureBox) open();
+}
+
+void GamePlayController::CheckTutorial() {
+  shell::GameController* app = shell::GameController::Instance();
+  TutorialManager* tutorials = app ? app->tutorialManager.get() : nullptr;
+  if (!tutorials) return;
+  // A hidden button (the features hub is not in this build) gets no hand,
+  // and so the showing is not counted.
+  tutorials->featureBoxBtn = [screen = gameScene]() -> engine::Object* {
+    const GameScene* s = screen.get();
+    ui::Button* button = s ? s->featureBoxBtn.get() : nullptr;
+    return button && button->object().activeInHierarchy() ? &button->object() : nullptr;
+  };
+  tutorials->ShowHandInButtonFeature();
 }
 
 bool GamePlayController::IsShowRate() const {

@@ -7,6 +7,7 @@ namespace puzzle {
 
 class HintController;
 class ExtralPlayController;
+class GameScene;
 class IQScoreControllerBase;
 class Level;
 class MiniGameControllerBase;
@@ -36,6 +37,8 @@ class GamePlayController : public shell::Singleton<GamePlayController> {
   engine::Ref<HintController> hintController;
   engine::Ref<SkinController> skinController;
   engine::Ref<PlayerContain> playerContain;
+  // The campaign screen; none in a duel.
+  engine::Ref<GameScene> gameScene;
 
   // ---- run time ----
   StateGame state = StateGame::Loading;
@@ -46,6 +49,11 @@ class GamePlayController : public shell::Singleton<GamePlayController> {
   bool IsShowRate() const;
   // The new-day reset, when a local day has begun since the last time online.
   void ResetDay();
+  // A login or the decoration scene asked for the features hub: open it once.
+  void CheckShowFeatureBox();
+  // The hand over the features button, on the first level starts from the
+  // duel level on.
+  void CheckTutorial();
   void PlayAnimFly() {}
   void PlayAnimFlyOut() {}
 

@@ -410,7 +410,7 @@ void BuildGamePlay(engine::Engine& e) {
   });
   tutorial->hintController = hints->RefAs<HintController>();
   auto* player = root->AddComponent<PlayerContain>();
-  BuildGameScene(e, *hud);
+  GameScene* screen = BuildGameScene(e, *hud);
 
   GamePlaySceneParts parts;
   parts.root = root;
@@ -429,6 +429,7 @@ void BuildGamePlay(engine::Engine& e) {
     c.hintController = hints->RefAs<HintController>();
     c.skinController = skins->RefAs<SkinController>();
     c.playerContain = player->RefAs<PlayerContain>();
+    if (screen) c.gameScene = screen->RefAs<GameScene>();
   });
 }
 

@@ -305,7 +305,11 @@ namespace {
 
 engine::Object* BuildHand(engine::Engine& e, engine::Object* parent, const char* name) {
   engine::Object* hand = e.CreateObject(name, parent);
-  engine::Object* picture = e.CreateObject("Hand", hand);
+  // Whoever takes the hand may set its scale (a pulse does); this inner
+  // object keeps it at its drawn size under a scaled parent (see
+  // KeepHandSize).
+  engine::Object* size = e.CreateObject(std::string(kHandSizeChild), hand);
+  engine::Object* picture = e.CreateObject("Hand", size);
   // The fingertip is the hand's origin; the hand points down at it from
   // above, so it never covers the birds it points at.
   picture->SetLocalPosition({0.16f, 0.3f, 0});
@@ -319,6 +323,14 @@ engine::Object* BuildHand(engine::Engine& e, engine::Object* parent, const char*
 }
 
 }  // namespace
+
+void KeepHandSize(engine::Object& hand, const engine::Object* parent) {
+  engine::Object* size = hand.Find(kHandSizeChild);
+  if (!size) return;
+  const engine::Vec3 s = parent ? parent->lossyScale() : engine::Vec3{1, 1, 1};
+  const auto inverse = [](float v) { return v != 0 ? 1 / v : 1; };
+  size->SetLocalScale({inverse(s.x), inverse(s.y), inverse(s.z)});
+}
 
 void RegisterTutorialHands(engine::Engine& engine) {
   // A pointing hand: a white palm with a raised finger whose tip is at the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -106,6 +107,12 @@ class TutorialController : public engine::Component {
 // and one that pulses.
 inline constexpr const char* kHandTutTemplate = "UI/Tutorial/HandTut";
 inline constexpr const char* kHandTutConfigTemplate = "UI/Tutorial/HandTutConfig";
+// The inner object of the two hand templates that carries their drawn size.
+inline constexpr std::string_view kHandSizeChild = "Size";
+// Keeps a hand of those templates at its drawn size in the world under
+// `parent`, whatever scale the parent has (a button on a canvas is scaled
+// to canvas units).
+void KeepHandSize(engine::Object& hand, const engine::Object* parent);
 void RegisterTutorialHands(engine::Engine& engine);
 
 // The running scene's tutorial, or nullptr (none wired, or no scene).

@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
+#include "puzzle/tutorial_controller.h"
 #include "shell/scale_in_out_tut.h"
 #include "shell/simple_pool2.h"
 #include "shell/use_profile.h"
@@ -58,6 +59,7 @@ engine::Object* TutorialManager::Take(const std::string& templatePath, float x, 
   if (!hand) return nullptr;
   hand->SetParent(parent, true);
   hand->SetLocalScale(1);
+  KeepHandSize(*hand, parent);
   return hand;
 }
 

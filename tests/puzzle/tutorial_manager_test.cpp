@@ -15,6 +15,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene_manager.h"
+#include "puzzle/tutorial_controller.h"
 #include "puzzle/tutorial_flags.h"
 #include "shell/scale_in_out_tut.h"
 #include "shell/simple_pool2.h"
@@ -270,6 +271,31 @@ TEST_F(TutorialManagerTest, HandsForCallersAreTheirsToKeep) {
   EXPECT_EQ(handsOnButton(), 1);
   EXPECT_TRUE(plain->activeSelf());
   EXPECT_TRUE(pulsing->activeSelf());
+}
+
+TEST(TutorialHands, TheGameHandsKeepTheirDrawnSizeUnderAScaledButton) {
+  engine::HeadlessApp app;
+  engine::Engine& e = app.engine();
+  RegisterTutorialHands(e);
+  e.scenes().Register("Scene", [](engine::Engine&) {});
+  app.Boot("Scene");
+  // A button on a canvas is scaled to canvas units, far below one.
+  engine::Object* canvas = e.CreateObject("Canvas");
+  canvas->SetLocalScale(0.005f);
+  engine::Object* button = e.CreateObject("Button", canvas);
+  auto* manager = e.CreateObject("Root")->AddComponentWith<TutorialManager>([](TutorialManager& m) {
+    m.handTut = kHandTutTemplate;
+    m.handTutConfig = kHandTutConfigTemplate;
+  });
+  for (engine::Object* hand : {manager->SpawnHand(0, 0, button), manager->SpawnHandMethod(0, 0, button),
+                               manager->SpawnHandMethodConfigSize(0, 0, button, {1, 1, 1}, {1, 1, 1})}) {
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(hand->parent(), button);
+    const engine::Object* picture = hand->Find("Size/Hand");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR(picture->lossyScale().x, 1, 1e-4);
+    EXPECT_NEAR(picture->lossyScale().y, 1, 1e-4);
+  }
 }
 
 }  // namespace

@@ -191,8 +191,8 @@ class CountryLookupTest : public ForceUpdateTest {
 TEST_F(CountryLookupTest, ReplyCountryIsTakenWhenItIsAKnownCode) {
   controller->Init();
   ASSERT_TRUE(Settled(1));
-  app.Step(2);
-  EXPECT_EQ(ForceUpdateController::country(), "VN");
+  // The reply reaches the main thread through the posted queue.
+  EXPECT_TRUE(device::testing::PumpUntil(app, [] { return ForceUpdateController::country() == "VN"; }));
 }
 
 TEST_F(CountryLookupTest, BadRepliesLeaveTheCountryEmptyAndTheNextSceneTriesAgain) {
@@ -214,8 +214,7 @@ TEST_F(CountryLookupTest, BadRepliesLeaveTheCountryEmptyAndTheNextSceneTriesAgai
   status = 200;
   controller->InitHome();
   ASSERT_TRUE(Settled(6));
-  app.Step(2);
-  EXPECT_EQ(ForceUpdateController::country(), "VN");
+  EXPECT_TRUE(device::testing::PumpUntil(app, [] { return ForceUpdateController::country() == "VN"; }));
 }
 
 TEST_F(CountryLookupTest, PlainHttpToAnotherHostIsNeverSent) {
