@@ -208,23 +208,16 @@ void GameScene::OnClickReturn() {
     return;
   }
   shell::PlayClickSound();
-  AdmobAds* ads = Ads(engine());
-  auto self = RefAs<GameScene>();
-  auto reward = [self] {
-    GameScene* scene = self.get();
-    if (!scene) return;
-    shell::UseProfile p = shell::UseProfile::Current();
-    p.SetCurrentNumReturn(p.CurrentNumReturn() + ReturnVideoReward());
-    scene->UpdateNumReturn();
-  };
-  auto notLoaded = [self] {
-    if (GameScene* scene = self.get()) scene->ToastNoAds(scene->returnBtn ? &scene->returnBtn->object() : nullptr);
-  };
-  if (!ads) {
-    notLoaded();
-    return;
-  }
-  ads->ShowVideoReward(reward, notLoaded, nullptr, ActionWatchVideo::Return, LevelText(), "Video_Return");
+  // The reward adds to the stock; the next tap undoes.
+  ShowRewarded(
+      [self = RefAs<GameScene>()] {
+        GameScene* scene = self.get();
+        if (!scene) return;
+        shell::UseProfile p = shell::UseProfile::Current();
+        p.SetCurrentNumReturn(p.CurrentNumReturn() + ReturnVideoReward());
+        scene->UpdateNumReturn();
+      },
+      returnBtn, ActionWatchVideo::Return, "Video_Return");
 }
 
 void GameScene::OnReturnHandle() {
@@ -250,23 +243,14 @@ void GameScene::OnClickBuyStand() {
     return;
   }
   shell::PlayClickSound();
-  auto self = RefAs<GameScene>();
-  auto notLoaded = [self] {
-    if (GameScene* scene = self.get()) scene->ToastNoAds(scene->buyStandBtn ? &scene->buyStandBtn->object() : nullptr);
-  };
-  AdmobAds* ads = Ads(engine());
-  if (!ads) {
-    notLoaded();
-    return;
-  }
-  ads->ShowVideoReward(
-      [self] {
+  ShowRewarded(
+      [self = RefAs<GameScene>()] {
         if (GameScene* scene = self.get()) {
           scene->BuyStandHandle();
           scene->UpdateNumAddBranch();
         }
       },
-      notLoaded, nullptr, ActionWatchVideo::BuyStand, LevelText(), "Video_ExtraBranch");
+      buyStandBtn, ActionWatchVideo::BuyStand, "Video_ExtraBranch");
 }
 
 void GameScene::BuyStandHandle() {
@@ -285,17 +269,8 @@ void GameScene::BuyStandHandle() {
 
 void GameScene::OnClickSkip() {
   shell::PlayClickSound();
-  auto self = RefAs<GameScene>();
-  auto notLoaded = [self] {
-    if (GameScene* scene = self.get()) scene->ToastNoAds(scene->skipBtn ? &scene->skipBtn->object() : nullptr);
-  };
-  AdmobAds* ads = Ads(engine());
-  if (!ads) {
-    notLoaded();
-    return;
-  }
-  ads->ShowVideoReward(
-      [self] {
+  ShowRewarded(
+      [self = RefAs<GameScene>()] {
         if (!self.get()) return;
         GamePlayController* root = GamePlayController::Instance();
         Level* level = root ? root->level.get() : nullptr;
@@ -311,7 +286,7 @@ void GameScene::OnClickSkip() {
         }
         level->Win();
       },
-      notLoaded, nullptr, ActionWatchVideo::Skip_level, LevelText(), "Video_Skip");
+      skipBtn, ActionWatchVideo::Skip_level, "Video_Skip");
 }
 
 void GameScene::OnClickReplay() {
@@ -340,6 +315,19 @@ void GameScene::ReloadActiveScene() {
 void GameScene::Toast(Object* from, std::string_view key) {
   const engine::Vec3 at = from ? from->position() : object().position();
   shell::MoneyEffectController::Instance().SpawnEffectText_FlyUp(at, shell::Localize(key));
+}
+
+void GameScene::ShowRewarded(std::function<void()> onReward, const engine::Ref<ui::Button>& from,
+                             ActionWatchVideo purpose, const char* placement) {
+  auto notLoaded = [self = RefAs<GameScene>(), from] {
+    if (GameScene* scene = self.get()) scene->ToastNoAds(from ? &from->object() : nullptr);
+  };
+  AdmobAds* ads = Ads(engine());
+  if (!ads) {
+    notLoaded();
+    return;
+  }
+  ads->ShowVideoReward(std::move(onReward), notLoaded, nullptr, purpose, LevelText(), placement);
 }
 
 void GameScene::ToastNoAds(Object* from) { Toast(from, "s_noads_moment"); }

@@ -27,6 +27,10 @@ namespace shell {
 class NotificationUI;
 }
 
+namespace ads_analytics {
+enum class ActionWatchVideo : int;
+}
+
 namespace puzzle {
 
 // One obstacle kind on the remover buttons of a level with two or more kinds.
@@ -173,6 +177,11 @@ class GameScene : public shell::BaseScene {
   void CheckExtrals();
   // The "no ad right now" toast, rising from the tapped button.
   void ToastNoAds(engine::Object* from);
+  // A rewarded video for `purpose`; when none can be shown, the toast rises
+  // from `from`. The reward may arrive after the screen is gone: it must
+  // check its own handle.
+  void ShowRewarded(std::function<void()> onReward, const engine::Ref<ui::Button>& from,
+                    ads_analytics::ActionWatchVideo purpose, const char* placement);
   void StopRoutines();
 
   engine::Subscription lockSubscription_;

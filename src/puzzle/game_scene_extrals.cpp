@@ -26,7 +26,6 @@ namespace puzzle {
 
 using namespace screen;
 using ads_analytics::ActionWatchVideo;
-using ads_analytics::AdmobAds;
 using engine::Object;
 
 namespace {
@@ -307,40 +306,20 @@ void GameScene::OnClickBuyExtral(std::function<void()> removal) {
     UpdateNumRemoveExtral();
     return;
   }
-  auto self = RefAs<GameScene>();
-  auto notLoaded = [self] {
-    if (GameScene* scene = self.get()) scene->ToastNoAds(scene->extralBtn ? &scene->extralBtn->object() : nullptr);
-  };
-  AdmobAds* ads = Ads(engine());
-  if (!ads) {
-    notLoaded();
-    return;
-  }
-  ads->ShowVideoReward(
-      [self, removal = std::move(removal)] {
+  ShowRewarded(
+      [self = RefAs<GameScene>(), removal = std::move(removal)] {
         GameScene* scene = self.get();
         if (!scene) return;
         SetInteractable(scene->extralBtn, false);
         scene->isExtralSuccess = true;
         if (removal) removal();
       },
-      notLoaded, nullptr, ActionWatchVideo::BuyExtral, LevelText(), "Video_RemoveExtra");
+      extralBtn, ActionWatchVideo::BuyExtral, "Video_RemoveExtra");
 }
 
 void GameScene::BuyExtralWithVideo(const HomeExtral& entry) {
-  auto self = RefAs<GameScene>();
-  auto notLoaded = [self] {
-    GameScene* scene = self.get();
-    if (!scene) return;
-    scene->ToastNoAds(scene->extralCombinationBtn ? &scene->extralCombinationBtn->object() : nullptr);
-  };
-  AdmobAds* ads = Ads(engine());
-  if (!ads) {
-    notLoaded();
-    return;
-  }
-  ads->ShowVideoReward(
-      [self, kind = entry.type, removal = entry.actionExtralDone] {
+  ShowRewarded(
+      [self = RefAs<GameScene>(), kind = entry.type, removal = entry.actionExtralDone] {
         GameScene* scene = self.get();
         if (!scene) return;
         {
@@ -352,7 +331,7 @@ void GameScene::BuyExtralWithVideo(const HomeExtral& entry) {
         scene->SetAdIcon();
         scene->CheckExtrals();
       },
-      notLoaded, nullptr, ActionWatchVideo::BuyExtral, LevelText(), "Video_RemoveExtra");
+      extralCombinationBtn, ActionWatchVideo::BuyExtral, "Video_RemoveExtra");
 }
 
 void GameScene::OnClickBuySubExtral(const HomeExtral& entry) {
