@@ -178,6 +178,8 @@ class CountryLookupTest : public ForceUpdateTest {
     server.Start();
     controller->ipInfoUrl = server.Url("/json");
   }
+  // Handled replies that were refused (each logs one warning).
+  int Failures() const { return log.Count("Country lookup", engine::Log::Level::kWarning); }
   bool Settled(int expectedHits) {
     return device::testing::PumpUntil(
         app, [&] { return hits.load() >= expectedHits && net::HttpClient::Of(app.engine()).activeCount() == 0; });
@@ -200,16 +202,19 @@ TEST_F(CountryLookupTest, BadRepliesLeaveTheCountryEmptyAndTheNextSceneTriesAgai
     reply = bad;
     ForceUpdateController::SetCountryForTesting("");
     const int before = hits.load();
+    const int failures = Failures();
     controller->InitHome();
     ASSERT_TRUE(Settled(before + 1));
-    app.Step(2);
+    // Wait for the reply to be handled, not only received.
+    ASSERT_TRUE(device::testing::PumpUntil(app, [&] { return Failures() > failures; })) << bad;
     EXPECT_EQ(ForceUpdateController::country(), "") << bad;
   }
   reply = R"({"country":"VN"})";
   status = 500;
+  const int failures = Failures();
   controller->InitHome();
   ASSERT_TRUE(Settled(5));
-  app.Step(2);
+  ASSERT_TRUE(device::testing::PumpUntil(app, [&] { return Failures() > failures; }));
   EXPECT_EQ(ForceUpdateController::country(), "");
   status = 200;
   controller->InitHome();
