@@ -344,8 +344,10 @@ void CurlWorker::Finish(const std::shared_ptr<TransferState>& state, HttpRespons
   }
   if (response.result == HttpResult::kSuccess) state->progress.store(1.0f);
   state->done.store(true);
-  --active_;
   finished_(state, std::move(response));
+  // Counted until the reply is queued for the main thread, so whoever sees
+  // no transfer left gets every answer by the next frame.
+  --active_;
 }
 
 }  // namespace detail

@@ -114,7 +114,9 @@ class HttpClient {
   std::shared_ptr<HttpTransfer> Get(std::string url, Completion done, HttpOptions options = {},
                                     Progress progress = {});
 
-  // Transfers started and not yet ended.
+  // Transfers started whose reply is not yet queued for the main thread
+  // (once it is 0, every reply arrives by the next frame, unless a latency
+  // knob holds it back).
   size_t activeCount() const;
 
   // Test settings. Offline: every transfer ends with a connection error,
