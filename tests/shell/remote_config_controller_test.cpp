@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,12 @@ TEST_P(FetchOutcomeTest, EveryOutcomeEndsTheFetchAndOnlySuccessBringsValues) {
   run.config().SetServerValue("answer", "42");
   c.script(run.config());
   Fetch();
+  // A failed fetch is marked done before its reason is logged, on the task
+  // thread: wait for the lines themselves.
+  PumpUntil(run.app, [&] {
+    return std::all_of(c.lines.begin(), c.lines.end(),
+                       [&](const char* line) { return log.Count(line, Log::Level::kInfo) > 0; });
+  });
   for (const char* line : c.lines) EXPECT_EQ(log.Count(line, Log::Level::kInfo), 1) << c.name << ": " << line;
   EXPECT_EQ(RemoteConfigController::GetIntConfig("answer", -1), c.valuesArrive ? 42 : -1) << c.name;
 }
