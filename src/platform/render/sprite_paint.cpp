@@ -39,6 +39,24 @@ Vec2 Rotate(Vec2 v, float degrees) {
   return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 
+// A half turn of the mask this returns is the given mask mirrored top to
+// bottom.
+FillMask MirroredLeftToRight(FillMask m) {
+  switch (m.kind) {
+    case FillMask::Kind::kHorizontal:
+      m.origin = 1 - m.origin;
+      break;
+    case FillMask::Kind::kRadial360:
+      if (m.origin == 1 || m.origin == 3) m.origin = 4 - m.origin;
+      m.clockwise = !m.clockwise;
+      break;
+    case FillMask::Kind::kVertical:
+    case FillMask::Kind::kNone:
+      break;
+  }
+  return m;
+}
+
 }  // namespace
 
 void PaintSprite(const ui::SpriteDef& def, const SpritePaint& p, DrawList& out) {
@@ -83,11 +101,17 @@ void PaintSprite(const ui::SpriteDef& def, const SpritePaint& p, DrawList& out) 
     cmd.kind = KindOf(layer.shape);
     cmd.center = center;
     cmd.size = size;
-    cmd.rotation = rotation;
+    // These shapes are symmetric left to right but not top to bottom:
+    // mirrored top to bottom, one is turned half round instead (a polygon
+    // mirrors its points below).
+    const bool halfTurn = p.flipY && (layer.shape == ui::Shape::kTriangle || layer.shape == ui::Shape::kStar ||
+                                      layer.shape == ui::Shape::kHeart);
+    cmd.rotation = halfTurn ? rotation + 180 : rotation;
     cmd.fill = fill;
     if (layer.fillBottom && !p.solid) {
       cmd.fillBottom = ui::Multiply(*layer.fillBottom, p.tint);
-      if (p.flipY) std::swap(cmd.fill, *cmd.fillBottom);
+      // The half turn already brings the bottom colour up.
+      if (p.flipY && !halfTurn) std::swap(cmd.fill, *cmd.fillBottom);
     }
     cmd.outline = p.solid ? ui::WithAlpha(*p.solid, p.solid->a * layer.outline.a) : ui::Multiply(layer.outline, p.tint);
     cmd.outlineWidth = layer.outlineWidth * s;
@@ -101,7 +125,7 @@ void PaintSprite(const ui::SpriteDef& def, const SpritePaint& p, DrawList& out) 
         if (p.flipY) v.y = 1 - v.y;
       }
     }
-    cmd.mask = p.mask;
+    cmd.mask = halfTurn ? MirroredLeftToRight(p.mask) : p.mask;
     cmd.alpha = p.alpha;
     out.Add(std::move(cmd));
   }
