@@ -108,30 +108,10 @@ TrackEntryPtr AnimationState::SetAnimation(int track, std::string_view animation
 TrackEntryPtr AnimationState::AddAnimation(int track, std::string_view animation, bool loop, float delay) {
   Track& t = TrackAt(track);
   TrackEntryPtr entry = MakeEntry(track, animation, loop);
-  TrackEntryPtr last = !t.queue.empty() ? t.queue.back() : t.current;
-  if (!last) {
-    entry->delay = std::max(delay, 0.0f);
-    Begin(t, entry);
-    Drain();
-    return entry;
-  }
-  if (delay <= 0) {
-    const double d = last->duration();
-    if (d > 0) {
-      const double lastTime = last == t.current ? last->trackTime_ : 0;
-      if (last->loop) {
-        delay += static_cast<float>(d * (1 + static_cast<int>(lastTime / d + kEpsilon)));
-      } else {
-        delay += static_cast<float>(std::max(d, lastTime));
-      }
-      delay -= data_->Mix(last->animationName(), entry->animationName());
-    } else {
-      delay += static_cast<float>(last == t.current ? last->trackTime_ : 0);
-    }
-  }
-  entry->delay = std::max(delay, 0.0f);
-  t.queue.push_back(entry);
-  return entry;
+  // Counted from the end of the last entry, the two mix for their mix time.
+  return Enqueue(t, entry, delay, [&](const TrackEntry& last) {
+    return last.duration() > 0 ? data_->Mix(last.animationName(), entry->animationName()) : 0.0f;
+  });
 }
 
 TrackEntryPtr AnimationState::SetEmptyAnimation(int track, float mixDuration) {
@@ -146,6 +126,11 @@ TrackEntryPtr AnimationState::SetEmptyAnimation(int track, float mixDuration) {
 TrackEntryPtr AnimationState::AddEmptyAnimation(int track, float mixDuration, float delay) {
   Track& t = TrackAt(track);
   TrackEntryPtr entry = MakeEmpty(track, mixDuration);
+  return Enqueue(t, entry, delay, [&](const TrackEntry&) { return entry->emptyDuration_; });
+}
+
+TrackEntryPtr AnimationState::Enqueue(Track& t, TrackEntryPtr entry, float delay,
+                                      const std::function<float(const TrackEntry& last)>& overlap) {
   TrackEntryPtr last = !t.queue.empty() ? t.queue.back() : t.current;
   if (!last) {
     entry->delay = std::max(delay, 0.0f);
@@ -154,11 +139,13 @@ TrackEntryPtr AnimationState::AddEmptyAnimation(int track, float mixDuration, fl
     return entry;
   }
   if (delay <= 0) {
+    // From the end of the last entry: a looping one at the end of the loop
+    // it is in.
     const double d = last->duration();
     const double lastTime = last == t.current ? last->trackTime_ : 0;
     delay += static_cast<float>(last->loop && d > 0 ? d * (1 + static_cast<int>(lastTime / d + kEpsilon))
                                                     : std::max(d, lastTime));
-    delay -= entry->emptyDuration_;
+    delay -= overlap(*last);
   }
   entry->delay = std::max(delay, 0.0f);
   t.queue.push_back(entry);

@@ -150,6 +150,11 @@ class AnimationState {
   void Begin(Track& track, TrackEntryPtr entry);
   void Finish(TrackEntryPtr entry);
   void DropQueue(Track& track);
+  // Queues `entry` after the track's last entry, or starts it on an idle
+  // track. A delay <= 0 counts from the end of the last entry, less
+  // `overlap` of it.
+  TrackEntryPtr Enqueue(Track& t, TrackEntryPtr entry, float delay,
+                        const std::function<float(const TrackEntry& last)>& overlap);
   void Advance(TrackEntry& entry, float delta);
   void Drain();
 
