@@ -62,27 +62,36 @@ struct Board {
   std::unique_ptr<engine::HeadlessApp> app;
 };
 
-// The shipped level with the most birds.
-int LargestLevel() {
+size_t BirdsOf(const puzzle::LevelConfig& config) {
+  size_t birds = 0;
+  for (const puzzle::StandConfig& stand : config.standConfig) birds += stand.idBirds.size();
+  return birds;
+}
+
+// The shipped level that ranks highest by `rank` (the first of equals).
+template <typename Rank>
+int LevelWithMost(Rank rank) {
   engine::HeadlessOptions options;
   options.resourcesDir = PERCHLINE_RESOURCES_DIR;
   engine::HeadlessApp app(std::move(options));
   int best = 1;
-  size_t most = 0;
+  decltype(rank(puzzle::LevelConfig{})) most{};
   for (int number = 1; number <= puzzle::kMaxLevel; ++number) {
     const std::string* text = app.engine().resources().LoadText(puzzle::LevelResourceName(true, number));
     if (!text) continue;
     const puzzle::LevelParse parse = puzzle::ParseLevelConfig(*text);
     if (!parse.config) continue;
-    size_t birds = 0;
-    for (const puzzle::StandConfig& stand : parse.config->standConfig) birds += stand.idBirds.size();
-    if (birds > most) {
-      most = birds;
+    const auto size = rank(*parse.config);
+    if (size > most) {
+      most = size;
       best = number;
     }
   }
   return best;
 }
+
+// The shipped level with the most birds.
+int LargestLevel() { return LevelWithMost(BirdsOf); }
 
 void BM_IdleFrameOfTheLargestLevel(benchmark::State& state) {
   static const int number = LargestLevel();
@@ -97,25 +106,9 @@ BENCHMARK(BM_IdleFrameOfTheLargestLevel)->Unit(benchmark::kMicrosecond);
 
 // The shipped level with the most obstacles (then the most birds).
 int LargestObstacleLevel() {
-  engine::HeadlessOptions options;
-  options.resourcesDir = PERCHLINE_RESOURCES_DIR;
-  engine::HeadlessApp app(std::move(options));
-  int best = 1;
-  std::pair<size_t, size_t> most{0, 0};
-  for (int number = 1; number <= puzzle::kMaxLevel; ++number) {
-    const std::string* text = app.engine().resources().LoadText(puzzle::LevelResourceName(true, number));
-    if (!text) continue;
-    const puzzle::LevelParse parse = puzzle::ParseLevelConfig(*text);
-    if (!parse.config) continue;
-    size_t birds = 0;
-    for (const puzzle::StandConfig& stand : parse.config->standConfig) birds += stand.idBirds.size();
-    const std::pair<size_t, size_t> size{parse.config->extralsConfig.size(), birds};
-    if (size > most) {
-      most = size;
-      best = number;
-    }
-  }
-  return best;
+  return LevelWithMost([](const puzzle::LevelConfig& config) {
+    return std::pair<size_t, size_t>{config.extralsConfig.size(), BirdsOf(config)};
+  });
 }
 
 void BM_FrameOfTheLargestObstacleLevel(benchmark::State& state) {

@@ -354,10 +354,37 @@ void RegisterTutorialHands(engine::Engine& engine) {
   palm.insetTop = 48;
   palm.insetLeft = 4;
   palm.insetRight = 4;
+  // The curled fingers show as knuckles over the top of the palm, and a
+  // sleeve cuff closes the wrist.
+  std::vector<ui::SpriteLayer> knuckles;
+  for (const float left : {40.0f, 59.0f, 78.0f}) {
+    ui::SpriteLayer k;
+    k.shape = ui::Shape::kPill;
+    k.fill = skin;
+    k.outline = ink;
+    k.outlineWidth = 6;
+    k.insetLeft = left;
+    k.insetRight = 100 - left - 22;
+    k.insetTop = 38;
+    k.insetBottom = 52;
+    knuckles.push_back(k);
+  }
+  ui::SpriteLayer cuff;
+  cuff.shape = ui::Shape::kRounded;
+  cuff.radius = 6;
+  cuff.fill = engine::Color::Bytes(86, 170, 236);
+  cuff.outline = ink;
+  cuff.outlineWidth = 6;
+  cuff.insetTop = 100;
+  cuff.insetLeft = 12;
+  cuff.insetRight = 12;
   ui::SpriteDef hand;
   hand.name = "hand_tut";
   hand.size = {100, 120};
-  hand.layers = {finger, palm};
+  hand.layers = {finger};
+  hand.layers.insert(hand.layers.end(), knuckles.begin(), knuckles.end());
+  hand.layers.push_back(palm);
+  hand.layers.push_back(cuff);
   ui::UiSystem::Of(engine).sprites().Add(hand);
 
   engine::Resources& resources = engine.resources();
