@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "economy/skin_table_json.h"
-#include "platform/engine/engine.h"
 #include "shell/use_profile.h"
 
 namespace economy {

@@ -11,12 +11,6 @@
 #include "economy/skin_types.h"
 #include "platform/engine/math.h"
 
-namespace engine {
-class Engine;
-class Prefs;
-class Resources;
-}  // namespace engine
-
 namespace shell {
 class UseProfile;
 }

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "economy/bird_skin_database.h"
+#include "economy/branch_skin_database.h"
+#include "economy/theme_skin_database.h"
 #include "platform/engine/engine.h"
 #include "shell/prefs_codec.h"
 #include "shell/use_profile.h"
@@ -32,6 +35,12 @@ bool IsBranchKind(GiftType kind) {
 bool IsThemeKind(GiftType kind) {
   return InRanges(kind, {{36, 46}, {72, 77}, {80, 80}, {88, 91}, {94, 94}, {124, 136}, {139, 140}, {219, 219},
                          {222, 222}, {225, 225}, {228, 228}, {240, 244}, {246, 246}, {249, 249}});
+}
+
+// The first look of each bird, the one it starts in.
+bool IsDefaultSkinKind(GiftType kind) {
+  const int value = static_cast<int>(kind);
+  return value >= 5 && value <= 14;
 }
 
 // The named bird skins and the look each one is.
@@ -112,10 +121,10 @@ bool Contains(const std::vector<BirdSkin>& list, const BirdSkin& skin) {
 
 // The owned id list of a branch or theme claim: the id appended when new,
 // which then becomes the current one; written back either way.
-void ClaimId(int id, std::string_view key, std::string (shell::UseProfile::*owned)() const,
+void ClaimId(int id, std::vector<int> (*ownedList)(const shell::UseProfile&),
              void (shell::UseProfile::*setOwned)(std::string_view), void (shell::UseProfile::*setCurrent)(int)) {
   shell::UseProfile profile = shell::UseProfile::Current();
-  std::vector<int> ids = shell::ReadJsonList<int>(key, (profile.*owned)());
+  std::vector<int> ids = ownedList(profile);
   const bool fresh = std::find(ids.begin(), ids.end(), id) == ids.end();
   if (fresh) {
     ids.push_back(id);
@@ -167,7 +176,7 @@ std::string GiftDatabase::AnimOf(GiftType type) const { return GetAnimItem(type)
 
 std::optional<BirdSkin> GiftDatabase::BirdSkinOf(GiftType kind) {
   const int value = static_cast<int>(kind);
-  if (value >= 5 && value <= 14) return BirdSkin(value - 4, 0);
+  if (IsDefaultSkinKind(kind)) return BirdSkin(value - 4, 0);
   if (value >= 15 && value <= 24) return BirdSkin(value - 14, 1);
   for (const NamedSkin& named : kNamedSkins) {
     if (named.kind == kind) return BirdSkin(named.idBird, named.idSkin);
@@ -197,9 +206,8 @@ void GiftDatabase::Claim(GiftType giftType, int amount, Reason /*reason*/, bool 
     default:
       break;
   }
-  const int value = static_cast<int>(giftType);
   if (std::optional<BirdSkin> skin = BirdSkinOf(giftType)) {
-    if (value >= 5 && value <= 14) {
+    if (IsDefaultSkinKind(giftType)) {
       ClaimDefaultSkin(*skin);
     } else {
       ClaimSkin(*skin);
@@ -221,7 +229,7 @@ void GiftDatabase::ClaimDefaultSkin(const BirdSkin& skin) {
   // Before the first skin the equipped list is not the player's yet.
   if (!ownedText.empty()) {
     owned = shell::ReadJsonList<BirdSkin>(shell::StringHelper::OWNED_BIRD_SKIN, ownedText);
-    equipped = shell::ReadJsonList<BirdSkin>(shell::StringHelper::CURRENT_BIRD_SKIN, profile.CurrentBirdSkin());
+    equipped = BirdSkinDatabase::CurrentList(profile);
   }
   if (!Contains(owned, skin)) {
     owned.push_back(skin);
@@ -233,9 +241,8 @@ void GiftDatabase::ClaimDefaultSkin(const BirdSkin& skin) {
 
 void GiftDatabase::ClaimSkin(const BirdSkin& skin) {
   shell::UseProfile profile = shell::UseProfile::Current();
-  std::vector<BirdSkin> owned = shell::ReadJsonList<BirdSkin>(shell::StringHelper::OWNED_BIRD_SKIN, profile.OwnedBirdSkin());
-  std::vector<BirdSkin> equipped =
-      shell::ReadJsonList<BirdSkin>(shell::StringHelper::CURRENT_BIRD_SKIN, profile.CurrentBirdSkin());
+  std::vector<BirdSkin> owned = BirdSkinDatabase::OwnedList(profile);
+  std::vector<BirdSkin> equipped = BirdSkinDatabase::CurrentList(profile);
   if (!Contains(owned, skin)) owned.push_back(skin);
   // Worn in place of that bird's skin; a bird wearing nothing yet keeps it so.
   const auto same =
@@ -249,13 +256,13 @@ void GiftDatabase::ClaimSkin(const BirdSkin& skin) {
 }
 
 void GiftDatabase::ClaimBranch(int id) {
-  ClaimId(id, shell::StringHelper::OWNED_BRANCH_SKIN, &shell::UseProfile::OwnedBranchSkin,
-          &shell::UseProfile::SetOwnedBranchSkin, &shell::UseProfile::SetCurrentBranchSkin);
+  ClaimId(id, &BranchSkinDatabase::OwnedList, &shell::UseProfile::SetOwnedBranchSkin,
+          &shell::UseProfile::SetCurrentBranchSkin);
 }
 
 void GiftDatabase::ClaimTheme(int id) {
-  ClaimId(id, shell::StringHelper::OWNED_THEME, &shell::UseProfile::OwnedThemeSkin,
-          &shell::UseProfile::SetOwnedThemeSkin, &shell::UseProfile::SetCurrentTheme);
+  ClaimId(id, &ThemeSkinDatabase::OwnedList, &shell::UseProfile::SetOwnedThemeSkin,
+          &shell::UseProfile::SetCurrentTheme);
 }
 
 }  // namespace economy

@@ -12,7 +12,6 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/math.h"
-#include "platform/engine/resources.h"
 #include "shell/prefs_codec.h"
 
 namespace economy::skin_table {

@@ -1,8 +1,6 @@
 #include "economy/theme_skin_database.h"
 
-
 #include "economy/skin_table_json.h"
-#include "platform/engine/engine.h"
 #include "shell/use_profile.h"
 
 namespace economy {

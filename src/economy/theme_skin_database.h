@@ -10,12 +10,6 @@
 #include "economy/skin_catalogue_base.h"
 #include "economy/skin_types.h"
 
-namespace engine {
-class Engine;
-class Prefs;
-class Resources;
-}  // namespace engine
-
 namespace shell {
 class UseProfile;
 }

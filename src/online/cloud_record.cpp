@@ -1,7 +1,5 @@
 #include "online/cloud_record.h"
 
-#include <climits>
-#include <cstdint>
 #include <stdexcept>
 
 #include "platform/device/device.h"
@@ -17,21 +15,6 @@ namespace {
 // stack.
 constexpr int kDeepestRecordLevel = 16;
 
-// Members are read into ints with a plain cast, which is undefined for a
-// fraction beyond the range and wraps a larger whole number.
-bool FitsInt(const shell::Json& value) {
-  if (value.is_number_unsigned()) return value.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX);
-  if (value.is_number_integer()) {
-    const int64_t number = value.get<int64_t>();
-    return number >= INT_MIN && number <= INT_MAX;
-  }
-  if (value.is_number_float()) {
-    const double number = value.get<double>();
-    return number > static_cast<double>(INT_MIN) - 1.0 && number < static_cast<double>(INT_MAX) + 1.0;
-  }
-  return true;
-}
-
 }  // namespace
 
 shell::Json ReadRecordJson(std::string_view text) {
@@ -40,10 +23,13 @@ shell::Json ReadRecordJson(std::string_view text) {
     return true;
   });
   if (!json.is_object()) return json;
+  // Before the members' own readers, which refuse such a number in an int
+  // field too: this names the member in the log and also covers members kept
+  // as raw JSON, whose entries are read into ints later.
   for (const auto& [name, member] : json.items()) {
-    bool fits = FitsInt(member);
+    bool fits = shell::JsonNumberFits<int>(member);
     if (member.is_array()) {
-      for (const shell::Json& entry : member) fits = fits && FitsInt(entry);
+      for (const shell::Json& entry : member) fits = fits && shell::JsonNumberFits<int>(entry);
     }
     if (!fits) throw std::out_of_range("\"" + name + "\" holds a number beyond an int");
   }

@@ -20,7 +20,8 @@ using shell::NameMusic;
 // The gap of a named sound without the root, seconds of game time.
 float GapOf(NameMusic name);
 
-// A named sound; `source` is the bird's own, used without the root.
+// A named sound on the bird's own `source`; with the root, a caller without
+// a source plays it as an effect sound.
 void PlayOneShot(NameMusic name, std::string_view clip, engine::AudioSource* source);
 // A clip played once on a source of its own (an obstacle's) at `volume`, so
 // it overlaps the board's other sounds; without a source, an effect sound.

@@ -1,7 +1,6 @@
 #include "puzzle/egg_lock_bird_extral.h"
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/anim/skeleton_animation.h"

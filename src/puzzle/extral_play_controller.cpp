@@ -103,12 +103,11 @@ void ExtralPlayBase::AnnounceShown(bool hintLockedBird) {
   if (ExtralPlayController* manager = controller()) manager->InitDestroyExtralButton(data.type, this);
 }
 
-bool ExtralPlayBase::OpenOnCompletedColour(BirdBase* bird, bool isFlyOut, int colour, engine::Ref<BirdBase> opener) {
-  if (!isFlyOut || !bird || bird->id != colour) return false;
+void ExtralPlayBase::OpenOnCompletedColour(BirdBase* bird, bool isFlyOut, int colour, engine::Ref<BirdBase> opener) {
+  if (!isFlyOut || !bird || bird->id != colour) return;
   state = StateExtral::Success;
   StartSuccess(EndOnceFlownOff(std::move(opener)));
   if (TutorialController* tutorial = ActiveTutorial()) tutorial->DoneTutExtral();
-  return true;
 }
 
 engine::Routine ExtralPlayBase::EndOnceFlownOff(engine::Ref<BirdBase> bird) {

@@ -70,8 +70,8 @@ class ExtralPlayBase : public engine::Component {
   void AnnounceShown(bool hintLockedBird);
   // A completed branch whose top bird has `colour` opens the obstacle: it is
   // done at once, its end plays once `opener` has flown off, and the level's
-  // obstacle tutorial is over. Answers whether it opened.
-  bool OpenOnCompletedColour(BirdBase* bird, bool isFlyOut, int colour, engine::Ref<BirdBase> opener);
+  // obstacle tutorial is over.
+  void OpenOnCompletedColour(BirdBase* bird, bool isFlyOut, int colour, engine::Ref<BirdBase> opener);
   // The end, once the bird has flown off.
   engine::Routine EndOnceFlownOff(engine::Ref<BirdBase> bird);
 

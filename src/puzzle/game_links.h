@@ -22,9 +22,6 @@ struct LevelLogLinks {
   // Analytics: a level starts; a level is complete.
   std::function<void(int level)> logStartLevel;
   std::function<void(int level, float seconds)> logLevelComplete;
-  // Analytics: the hand tutorial of a first level starts and ends.
-  std::function<void(int level)> logTutLevelStart;
-  std::function<void(int level)> logTutLevelEnd;
 };
 LevelLogLinks& LevelLogs();
 

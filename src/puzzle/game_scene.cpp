@@ -11,9 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene_manager.h"
-#include "platform/render/sprite_renderer.h"
 #include "platform/ui/builders.h"
-#include "puzzle/extral_play_controller.h"
 #include "puzzle/game_links.h"
 #include "puzzle/game_play_controller.h"
 #include "puzzle/game_scene_support.h"
@@ -377,9 +375,9 @@ void GameScene::OpenEventGame(Object* from) {
     Toast(from, "s_please_connect_internet");
     return;
   }
-  // The session so far goes to the warehouse here as well as when the scene
-  // ends, so the warehouse sees the same play twice; its dashboards are
-  // built on that count, so it stays.
+  // The session so far goes to the warehouse. The scene's own log when it
+  // ends (not sent yet) will count this play again; the double count is
+  // kept, since the warehouse's figures may rely on it.
   const int seconds = shell::GameTimer::Instance().SecondsTime();
   if (seconds >= kMinSessionSeconds && seconds <= kMaxSessionSeconds) {
     try {

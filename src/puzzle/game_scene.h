@@ -192,6 +192,9 @@ class GameScene : public shell::BaseScene {
   // while our own removals run, a hold on the refreshes the obstacle
   // manager's reports would start (the caller refreshes once at the end).
   void BuyExtralWithVideo(const HomeExtral& entry);
+  // The single-kind button takes over `kind`: its picture, its growth into
+  // view and its removal (the caller refreshes the count).
+  void ShowSingleRemover(ExtralPlayType kind, const std::string& icon, std::function<void()> removal);
   class RefreshHold;
   int refreshHeld_ = 0;
 

@@ -15,8 +15,6 @@
 #include "puzzle/level.h"
 #include "puzzle/return_controller.h"
 #include "services/ads_analytics/admob_ads.h"
-#include "shell/localization.h"
-#include "shell/money_effect_controller.h"
 #include "shell/popup_builders.h"
 
 // The obstacle removers of the gameplay screen: one button on a level with
@@ -163,14 +161,8 @@ void GameScene::InitExtralButtons() {
 
 void GameScene::InitExtral(ExtralPlayType kind, engine::ObjectRef icon, std::function<void()> removal) {
   if (numTypeExtralInGame == 1) {
-    ui::Button* button = extralBtn.get();
-    if (!button) return;
-    currentExtralType = kind;
-    ShowIcon(iconExtralImg, IconSprite(icon), true);
-    Grow(button->object());
-    ActiveExtral(!UndoLockHeld());
-    button->onClick.RemoveAllListeners();
-    button->onClick.AddListener([this, removal = std::move(removal)] { OnClickBuyExtral(removal); });
+    if (!extralBtn) return;
+    ShowSingleRemover(kind, IconSprite(icon), std::move(removal));
     UpdateNumRemoveExtral();
     return;
   }
@@ -182,7 +174,17 @@ void GameScene::InitExtral(ExtralPlayType kind, engine::ObjectRef icon, std::fun
   if (ui::Button* button = extralCombinationBtn.get()) Grow(button->object());
   ActiveExtral(!UndoLockHeld());
   SetupExtralIcons();
-  SetAdIcon();
+}
+
+void GameScene::ShowSingleRemover(ExtralPlayType kind, const std::string& icon, std::function<void()> removal) {
+  currentExtralType = kind;
+  ShowIcon(iconExtralImg, icon, true);
+  ui::Button* button = extralBtn.get();
+  if (!button) return;
+  Grow(button->object());
+  ActiveExtral(!UndoLockHeld());
+  button->onClick.RemoveAllListeners();
+  button->onClick.AddListener([this, removal = std::move(removal)] { OnClickBuyExtral(removal); });
 }
 
 void GameScene::HandleCompleteExtral(ExtralPlayType kind) {
@@ -190,7 +192,6 @@ void GameScene::HandleCompleteExtral(ExtralPlayType kind) {
   Leave(listActiveExtrals, kind);
   if (refreshHeld_ > 0) return;
   SetupExtralIcons();
-  SetAdIcon();
   CheckExtrals();
 }
 
@@ -277,16 +278,8 @@ void GameScene::CheckExtrals() {
     if (!handedOver) {
       SetActive(subExtrals, false);
       SetInteractable(chooseExtralBtn, false);
-      currentExtralType = entry.type;
-      ShowIcon(iconExtralImg, entry.icon, true);
       if (ui::Button* combination = extralCombinationBtn.get()) combination->object().SetActive(false);
-      if (single) {
-        Grow(single->object());
-        ActiveExtral(!UndoLockHeld());
-        single->onClick.RemoveAllListeners();
-        single->onClick.AddListener([this, removal = entry.actionExtralDone] { OnClickBuyExtral(removal); });
-      }
-      UpdateNumRemoveExtral();
+      ShowSingleRemover(entry.type, entry.icon, entry.actionExtralDone);
     }
   } else if (listActiveExtrals.empty()) {
     isExtralSuccess = true;
@@ -328,7 +321,6 @@ void GameScene::BuyExtralWithVideo(const HomeExtral& entry) {
           Leave(scene->listActiveExtrals, kind);
         }
         scene->SetupExtralIcons();
-        scene->SetAdIcon();
         scene->CheckExtrals();
       },
       extralCombinationBtn, ActionWatchVideo::BuyExtral, "Video_RemoveExtra");
@@ -351,7 +343,6 @@ void GameScene::OnClickBuySubExtral(const HomeExtral& entry) {
     BuyExtralWithVideo(entry);
   }
   SetupExtralIcons();
-  SetAdIcon();
   CheckExtrals();
 }
 
@@ -380,18 +371,15 @@ void GameScene::OnClickBuyExtralCombination() {
     // Entries without stock may have been finished by one of the removals.
     std::erase_if(withoutStock, [this](const HomeExtral& e) { return !HasKind(listActiveExtrals, e.type); });
   }
+  // The combination button, the ad sign and the done state follow from the
+  // list in the refreshes below; the toggle is this handler's own.
   if (listActiveExtrals.empty()) {
-    SetInteractable(extralCombinationBtn, false);
     SetInteractable(chooseExtralBtn, false);
-    SetActive(adIcon, false);
   } else if (!withoutStock.empty()) {
     // One video buys the first kind without stock.
-    SetActive(adIcon, true);
-    ShowIcon(extralAdIcon, withoutStock.front().icon, false);
     BuyExtralWithVideo(withoutStock.front());
   }
   SetupExtralIcons();
-  SetAdIcon();
   CheckExtrals();
 }
 

@@ -82,5 +82,4 @@ BoosterButton MakeBooster(Object& parent, std::string name, const char* icon, Ve
   return out;
 }
 
-
 }  // namespace puzzle::screen

@@ -1,6 +1,5 @@
 #include "puzzle/lock_bird_extral.h"
 
-#include <utility>
 #include <vector>
 
 #include "platform/anim/skeleton_animation.h"

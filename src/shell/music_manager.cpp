@@ -118,11 +118,7 @@ void MusicManager::PlayOneShot(const engine::AudioClip& clip, SourceAudio source
 }
 
 void MusicManager::PlayOneShot(const engine::AudioClip& clip, SourceAudio source, float volume) {
-  if (!clip || !UseProfile::Current().OnSound()) return;
-  engine::AudioSource* target = Source(source);
-  if (!target) return;
-  target->SetVolume(volume);
-  target->PlayOneShot(clip);
+  if (engine::AudioSource* target = Source(source)) PlayOneShot(clip, *target, volume);
 }
 
 void MusicManager::PlayOneShot(const engine::AudioClip& clip, engine::AudioSource& source, float volume) {

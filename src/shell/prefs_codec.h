@@ -79,35 +79,34 @@ std::string DumpJson(const Json& value);
 // nothing, silently; text that is not JSON is nothing and reported.
 std::optional<Json> ParseStoredJson(std::string_view key, std::string_view text);
 
+// Whether a JSON number fits a T (anything else does: its reading fails or
+// succeeds on its own). A fraction fits when cutting it toward zero does.
+template <typename T>
+bool JsonNumberFits(const Json& json) {
+  if (json.is_number_unsigned()) {
+    return json.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+  }
+  if (json.is_number_integer()) {
+    const auto value = json.get<int64_t>();
+    return value >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+           (value <= 0 || static_cast<uint64_t>(value) <= static_cast<uint64_t>(std::numeric_limits<T>::max()));
+  }
+  if (json.is_number_float()) {
+    const double value = json.get<double>();
+    // Compared as doubles: every int32 bound is exact there.
+    return value > static_cast<double>(std::numeric_limits<T>::min()) - 1.0 &&
+           value < static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
+  }
+  return true;
+}
+
 // Whole-number fields refuse numbers they cannot hold (a stored or
 // downloaded 1e308 would otherwise be an out-of-range conversion); a
 // fraction within range is cut toward zero, as the library does.
 template <typename T>
 void ReadJsonNumber(const Json& json, T& out) {
-  if (json.is_number_integer() && !json.is_number_unsigned()) {
-    const auto value = json.get<int64_t>();
-    if (value < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-        (value > 0 && static_cast<uint64_t>(value) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
-      throw std::out_of_range("a number beyond the field's range");
-    }
-    out = static_cast<T>(value);
-  } else if (json.is_number_unsigned()) {
-    const auto value = json.get<uint64_t>();
-    if (value > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
-      throw std::out_of_range("a number beyond the field's range");
-    }
-    out = static_cast<T>(value);
-  } else if (json.is_number_float()) {
-    const double value = json.get<double>();
-    // Compared as doubles: every int32 bound is exact there.
-    if (!(value > static_cast<double>(std::numeric_limits<T>::min()) - 1.0 &&
-          value < static_cast<double>(std::numeric_limits<T>::max()) + 1.0)) {
-      throw std::out_of_range("a number beyond the field's range");
-    }
-    out = static_cast<T>(value);
-  } else {
-    json.get_to(out);  // throws the library's type error
-  }
+  if (!JsonNumberFits<T>(json)) throw std::out_of_range("a number beyond the field's range");
+  json.get_to(out);  // within range the library's cast; otherwise its type error
 }
 
 template <typename T>

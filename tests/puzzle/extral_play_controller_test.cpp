@@ -47,6 +47,19 @@ std::ostream& operator<<(std::ostream& out, const Heard& h) {
   return out << h.clip << "@" << h.source << "x" << h.volume;
 }
 
+// The last part of a source object's path, as the templates name it.
+std::string SourceName(const AudioEvent& e) { return e.source.substr(e.source.rfind('/') + 1); }
+
+// The root's audio service, in place before the scene boots.
+void AddRootMusic(testing::GameplayHarness& game) {
+  engine::Object* root = game.engine().CreateObject("Root");
+  root->DontDestroyOnLoad();
+  shell::MusicManager* music = shell::AddMusicManager(*root);
+  game.app().Step();
+  music->Init();
+  ASSERT_EQ(shell::MusicManager::Instance(), music);
+}
+
 struct SoundCase {
   const char* name;
   LevelConfig level;
@@ -128,7 +141,7 @@ class ExtralSoundTest : public testing::ExtralTest,
       if (e.kind != AudioEvent::kOneShot && e.kind != AudioEvent::kPlay) continue;
       // A one-shot overlaps; a play would cut whatever the source had on.
       EXPECT_EQ(e.kind, AudioEvent::kOneShot) << e.clip;
-      out.push_back({e.clip, e.source.substr(e.source.rfind('/') + 1), e.volume});
+      out.push_back({e.clip, SourceName(e), e.volume});
     }
     game.sounds().Clear();
     return out;
@@ -141,12 +154,7 @@ TEST_P(ExtralSoundTest, ShowAndOpeningPlayOnTheObstaclesOwnSources) {
   SCOPED_TRACE(c.name);
   game.profile().SetOnSound(soundOn);
   if (withRoot) {
-    engine::Object* root = game.engine().CreateObject("Root");
-    root->DontDestroyOnLoad();
-    shell::MusicManager* music = shell::AddMusicManager(*root);
-    game.app().Step();
-    music->Init();
-    ASSERT_EQ(shell::MusicManager::Instance(), music);
+    ASSERT_NO_FATAL_FAILURE(AddRootMusic(game));
   }
   Start(c.level);
   EXPECT_EQ(TakeHeard(), soundOn ? c.shown : std::vector<Heard>{});
@@ -226,11 +234,7 @@ TEST(ExtralClips, EveryTemplateCarriesItsOwnSources) {
 
 TEST(BirdSounds, TheCallAndTheTakeOffPlayOnTheBirdsOwnSourcesThroughTheRoot) {
   testing::GameplayHarness game;
-  engine::Object* root = game.engine().CreateObject("Root");
-  root->DontDestroyOnLoad();
-  shell::MusicManager* music = shell::AddMusicManager(*root);
-  game.app().Step();
-  music->Init();
+  ASSERT_NO_FATAL_FAILURE(AddRootMusic(game));
   ASSERT_TRUE(game.BootPlaying(1, testing::MakeLevel({{{0, 0, 1}}, {{1, 1}}, {{0}}})));
   game.app().Advance(1);
   game.sounds().Clear();
@@ -247,7 +251,7 @@ TEST(BirdSounds, TheCallAndTheTakeOffPlayOnTheBirdsOwnSourcesThroughTheRoot) {
     SCOPED_TRACE(expect.clip);
     const std::vector<AudioEvent> heard = game.sounds().EventsOf(AudioEvent::kOneShot, expect.clip);
     ASSERT_FALSE(heard.empty());
-    for (const AudioEvent& e : heard) EXPECT_EQ(e.source.substr(e.source.rfind('/') + 1), expect.source);
+    for (const AudioEvent& e : heard) EXPECT_EQ(SourceName(e), expect.source);
   }
 }
 

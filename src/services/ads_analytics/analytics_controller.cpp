@@ -18,6 +18,8 @@ struct AnalyticsState {
 
 AnalyticsState& State() { return engine::Engine::Current().Extension<AnalyticsState>(); }
 
+remote::Analytics& Analytics() { return remote::RemotePlatform::Of(engine::Engine::Current()).analytics(); }
+
 }  // namespace
 
 bool AnalyticsController::firebaseInitialized() { return State().ready; }
@@ -45,7 +47,7 @@ void AnalyticsController::WhenReady(std::function<void()> action) {
 void AnalyticsController::SetUserProperties() {
   if (!firebaseInitialized()) return;
   shell::UseProfile profile = shell::UseProfile::Current();
-  remote::Analytics& analytics = remote::RemotePlatform::Of(engine::Engine::Current()).analytics();
+  remote::Analytics& analytics = Analytics();
   analytics.SetUserProperty(shell::StringHelper::RETENT_TYPE, std::to_string(profile.RetentionD()));
   analytics.SetUserProperty(shell::StringHelper::DAYS_PLAYED, std::to_string(profile.DaysPlayed()));
   // Its own name: written under "retent_type" it would overwrite the
@@ -56,11 +58,11 @@ void AnalyticsController::SetUserProperties() {
 
 void AnalyticsController::LogTutLevelStart(int level) {
   if (!firebaseInitialized()) return;
-  remote::RemotePlatform::Of(engine::Engine::Current()).analytics().LogEvent("tutorial_start_" + std::to_string(level));
+  Analytics().LogEvent("tutorial_start_" + std::to_string(level));
 }
 
 void AnalyticsController::LogTutLevelEnd(int level) {
-  remote::Analytics& analytics = remote::RemotePlatform::Of(engine::Engine::Current()).analytics();
+  remote::Analytics& analytics = Analytics();
   if (firebaseInitialized()) analytics.LogEvent("tutorial_end_" + std::to_string(level));
   // Attribution counts completions whether or not analytics has started.
   const std::string id = std::to_string(level);
