@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "puzzle/board_rules.h"
-#include "puzzle/board_solver.h"
-#include "puzzle/level_config.h"
+#include "puzzle/model/board_rules.h"
+#include "puzzle/model/board_solver.h"
+#include "puzzle/model/level_config.h"
 
 namespace {
 

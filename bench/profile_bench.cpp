@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/engine/prefs.h"
-#include "shell/use_profile.h"
+#include "shell/profile/use_profile.h"
 #include "support/bench_folder.h"
 
 namespace {

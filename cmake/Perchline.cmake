@@ -23,11 +23,16 @@ function(perchline_test_warnings target)
   endif()
 endfunction()
 
-# A static library made of every .cpp in a folder of src/ (no subfolders).
-# perchline_library(NAME engine DIR platform/engine DEPS ...)
+# A static library made of every .cpp in a folder of src/ and its subfolders
+# (one subfolder per concern), but for the subfolders named in EXCLUDE, which
+# are libraries of their own.
+# perchline_library(NAME puzzle DIR puzzle EXCLUDE model DEPS ...)
 function(perchline_library)
-  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${ARG_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${ARG_DIR}/*.cpp")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/src/${ARG_DIR}/${excluded}/")
+  endforeach()
   if(NOT sources)
     # A folder that has only headers so far.
     add_library(${ARG_NAME} INTERFACE)
@@ -41,14 +46,14 @@ function(perchline_library)
   perchline_warnings(${ARG_NAME})
 endfunction()
 
-# Test executables for a folder of tests/: <name>_tests from *_test.cpp and,
-# when present, <name>_threads_tests from *_threads_test.cpp, labelled "threads"
-# so the tsan preset can run just those.
+# Test executables for a folder of tests/ and its subfolders: <name>_tests from
+# *_test.cpp and, when present, <name>_threads_tests from *_threads_test.cpp,
+# labelled "threads" so the tsan preset can run just those.
 function(perchline_tests)
   cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
-  file(GLOB all CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*_test.cpp")
-  file(GLOB threaded CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*_threads_test.cpp")
-  file(GLOB support CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/support/*.cpp")
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*_test.cpp")
+  file(GLOB_RECURSE threaded CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*_threads_test.cpp")
+  file(GLOB_RECURSE support CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/support/*.cpp")
   set(plain ${all})
   if(threaded)
     list(REMOVE_ITEM plain ${threaded})

@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "level_rules.h"
-#include "puzzle/board_obstacles.h"
-#include "puzzle/board_rules.h"
-#include "puzzle/board_solver.h"
-#include "puzzle/level_config.h"
+#include "puzzle/model/board_obstacles.h"
+#include "puzzle/model/board_rules.h"
+#include "puzzle/model/board_solver.h"
+#include "puzzle/model/level_config.h"
 
 namespace leveltools {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "puzzle/board_obstacles.h"
+#include "puzzle/model/board_obstacles.h"
 
 #include "level_rules.h"
 

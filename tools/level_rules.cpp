@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "puzzle/board_obstacles.h"
-#include "puzzle/board_rules.h"
+#include "puzzle/model/board_obstacles.h"
+#include "puzzle/model/board_rules.h"
 
 namespace leveltools {
 

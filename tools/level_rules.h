@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "puzzle/level_config.h"
+#include "puzzle/model/level_config.h"
 
 // The design rules every shipped level keeps, beyond being solvable. They
 // are the invariants the game relies on without checking them, plus what

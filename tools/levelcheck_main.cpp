@@ -11,8 +11,8 @@
 #include <CLI/CLI.hpp>
 
 #include "level_check.h"
-#include "puzzle/board_solver.h"
-#include "puzzle/level_config.h"
+#include "puzzle/model/board_solver.h"
+#include "puzzle/model/level_config.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Checks that every level file of a folder keeps the design rules and can be won."};

@@ -4,13 +4,13 @@
 #include "economy/skin_catalogues.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
-#include "shell/scene_name.h"
-#include "shell/shell_templates.h"
-#include "shell/startup_templates.h"
+#include "shell/startup/scene_name.h"
+#include "shell/popups/shell_templates.h"
+#include "shell/startup/startup_templates.h"
 #include "minigames/mini_game_controller.h"
 #include "progression/progression_setup.h"
-#include "puzzle/gameplay_scene.h"
-#include "puzzle/tutorial_controller.h"
+#include "puzzle/play/gameplay_scene.h"
+#include "puzzle/tutorial/tutorial_controller.h"
 #include "pvp/score_controller.h"
 
 namespace app {

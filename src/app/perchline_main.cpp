@@ -19,7 +19,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/window.h"
-#include "shell/application_start.h"
+#include "shell/startup/application_start.h"
 
 namespace {
 

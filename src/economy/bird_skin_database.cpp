@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "economy/skin_table_json.h"
-#include "shell/use_profile.h"
+#include "shell/profile/use_profile.h"
 
 namespace economy {
 namespace {

@@ -12,8 +12,8 @@
 #include "economy/branch_skin_database.h"
 #include "economy/theme_skin_database.h"
 #include "platform/engine/engine.h"
-#include "shell/prefs_codec.h"
-#include "shell/use_profile.h"
+#include "shell/profile/prefs_codec.h"
+#include "shell/profile/use_profile.h"
 
 namespace economy {
 namespace {

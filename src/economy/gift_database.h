@@ -7,7 +7,7 @@
 #include "economy/gift_type.h"
 #include "economy/skin_types.h"
 #include "platform/engine/reactive.h"
-#include "shell/gift_catalog.h"
+#include "shell/popups/gift_catalog.h"
 
 namespace engine {
 class Engine;

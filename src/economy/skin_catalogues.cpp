@@ -3,7 +3,7 @@
 #include "economy/branch_skin_database.h"
 #include "economy/theme_skin_database.h"
 #include "platform/engine/engine.h"
-#include "shell/use_profile.h"
+#include "shell/profile/use_profile.h"
 
 namespace economy {
 

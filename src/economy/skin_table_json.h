@@ -12,7 +12,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/math.h"
-#include "shell/prefs_codec.h"
+#include "shell/profile/prefs_codec.h"
 
 namespace economy::skin_table {
 

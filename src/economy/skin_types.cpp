@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "shell/use_profile.h"
-#include "shell/versioned_prefs.h"
+#include "shell/profile/use_profile.h"
+#include "shell/profile/versioned_prefs.h"
 
 namespace economy {
 namespace {

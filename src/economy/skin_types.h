@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "economy/gift_type.h"
-#include "shell/prefs_codec.h"
+#include "shell/profile/prefs_codec.h"
 
 namespace engine {
 class Prefs;

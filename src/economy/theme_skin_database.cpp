@@ -1,7 +1,7 @@
 #include "economy/theme_skin_database.h"
 
 #include "economy/skin_table_json.h"
-#include "shell/use_profile.h"
+#include "shell/profile/use_profile.h"
 
 namespace economy {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/prefs_codec.h"
-#include "shell/use_profile.h"
+#include "shell/profile/prefs_codec.h"
+#include "shell/profile/use_profile.h"
 
 namespace home {
 

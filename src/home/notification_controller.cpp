@@ -8,10 +8,10 @@
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene_manager.h"
-#include "shell/game_controller.h"
-#include "shell/helper.h"
-#include "shell/scene_name.h"
-#include "shell/use_profile.h"
+#include "shell/startup/game_controller.h"
+#include "shell/core/helper.h"
+#include "shell/startup/scene_name.h"
+#include "shell/profile/use_profile.h"
 
 namespace home {
 namespace {

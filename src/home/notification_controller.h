@@ -10,7 +10,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/reactive.h"
 #include "platform/engine/scheduler.h"
-#include "shell/prefs_codec.h"
+#include "shell/profile/prefs_codec.h"
 
 namespace home {
 

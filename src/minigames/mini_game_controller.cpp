@@ -3,7 +3,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
 #include "platform/engine/prefs.h"
-#include "puzzle/game_links.h"
+#include "puzzle/play/game_links.h"
 
 namespace minigames {
 

@@ -2,7 +2,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
-#include "puzzle/gameplay_parts.h"
+#include "puzzle/play/gameplay_parts.h"
 
 namespace engine {
 class Engine;

@@ -9,8 +9,8 @@
 #include "online/base_data.h"
 #include "online/n_connection.h"
 #include "platform/engine/log.h"
-#include "shell/prefs_codec.h"
-#include "shell/versioned_prefs.h"
+#include "shell/profile/prefs_codec.h"
+#include "shell/profile/versioned_prefs.h"
 
 namespace online {
 

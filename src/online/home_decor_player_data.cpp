@@ -1,8 +1,8 @@
 #include "online/home_decor_player_data.h"
 
 #include "platform/engine/log.h"
-#include "shell/use_profile.h"
-#include "shell/versioned_prefs.h"
+#include "shell/profile/use_profile.h"
+#include "shell/profile/versioned_prefs.h"
 
 namespace online {
 namespace {

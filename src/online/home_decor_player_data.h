@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "online/cloud_record.h"
-#include "shell/prefs_codec.h"
+#include "shell/profile/prefs_codec.h"
 
 namespace online {
 

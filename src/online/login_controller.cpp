@@ -11,9 +11,9 @@
 #include "online/n_connection.h"
 #include "online/n_utils.h"
 #include "online/player_data.h"
-#include "shell/game_controller.h"
-#include "shell/scene_name.h"
-#include "shell/use_profile.h"
+#include "shell/startup/game_controller.h"
+#include "shell/startup/scene_name.h"
+#include "shell/profile/use_profile.h"
 
 namespace online {
 namespace {

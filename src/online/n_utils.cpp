@@ -7,7 +7,7 @@
 #include "platform/device/device.h"
 #include "platform/engine/atomic_file.h"
 #include "platform/engine/engine.h"
-#include "shell/use_profile.h"
+#include "shell/profile/use_profile.h"
 
 namespace online {
 namespace {

@@ -4,8 +4,8 @@
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/log.h"
 #include "online/n_utils.h"
-#include "shell/use_profile.h"
-#include "shell/versioned_prefs.h"
+#include "shell/profile/use_profile.h"
+#include "shell/profile/versioned_prefs.h"
 
 namespace online {
 namespace {

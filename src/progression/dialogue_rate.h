@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/engine/handle.h"
-#include "shell/base_box.h"
+#include "shell/popups/base_box.h"
 
 namespace ui {
 class Button;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/engine/handle.h"
-#include "puzzle/gameplay_parts.h"
+#include "puzzle/play/gameplay_parts.h"
 
 namespace ui {
 class Text;

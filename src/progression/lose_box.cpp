@@ -1,9 +1,9 @@
 #include "progression/lose_box.h"
 
 #include "platform/ui/selectable.h"
-#include "puzzle/game_links.h"
-#include "shell/path_templates.h"
-#include "shell/popup_builders.h"
+#include "puzzle/play/game_links.h"
+#include "shell/popups/path_templates.h"
+#include "shell/popups/popup_builders.h"
 
 namespace progression {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/engine/handle.h"
-#include "shell/base_box.h"
+#include "shell/popups/base_box.h"
 
 namespace ui {
 class Button;

@@ -11,9 +11,9 @@
 #include "progression/iq_score_controller.h"
 #include "progression/lose_box.h"
 #include "progression/win_box.h"
-#include "puzzle/gameplay_parts.h"
-#include "shell/path_templates.h"
-#include "shell/popup_builders.h"
+#include "puzzle/play/gameplay_parts.h"
+#include "shell/popups/path_templates.h"
+#include "shell/popups/popup_builders.h"
 
 namespace progression {
 

@@ -3,12 +3,12 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
-#include "puzzle/game_links.h"
-#include "puzzle/game_play_controller.h"
-#include "puzzle/gameplay_parts.h"
-#include "shell/path_templates.h"
-#include "shell/popup_builders.h"
-#include "shell/use_profile.h"
+#include "puzzle/play/game_links.h"
+#include "puzzle/play/game_play_controller.h"
+#include "puzzle/play/gameplay_parts.h"
+#include "shell/popups/path_templates.h"
+#include "shell/popups/popup_builders.h"
+#include "shell/profile/use_profile.h"
 
 namespace progression {
 

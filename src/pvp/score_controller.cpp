@@ -8,8 +8,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
-#include "puzzle/game_links.h"
-#include "puzzle/game_play_controller.h"
+#include "puzzle/play/game_links.h"
+#include "puzzle/play/game_play_controller.h"
 
 namespace pvp {
 

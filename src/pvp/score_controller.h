@@ -6,7 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "puzzle/gameplay_parts.h"
+#include "puzzle/play/gameplay_parts.h"
 
 namespace engine {
 class Engine;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/support/game_run.h"
-#include "shell/remote_config_controller.h"
+#include "shell/remote_config/remote_config_controller.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 

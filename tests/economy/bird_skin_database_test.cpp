@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "economy/support/skin_fixture.h"
-#include "shell/prefs_codec.h"
+#include "shell/profile/prefs_codec.h"
 
 namespace economy {
 namespace {

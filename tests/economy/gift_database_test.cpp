@@ -17,11 +17,11 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/selectable.h"
-#include "shell/event_dispatcher.h"
-#include "shell/gift_catalog.h"
-#include "shell/popup_reward_base.h"
-#include "shell/shell_templates.h"
-#include "shell/use_profile.h"
+#include "shell/core/event_dispatcher.h"
+#include "shell/popups/gift_catalog.h"
+#include "shell/popups/popup_reward_base.h"
+#include "shell/popups/shell_templates.h"
+#include "shell/profile/use_profile.h"
 
 namespace economy {
 namespace {

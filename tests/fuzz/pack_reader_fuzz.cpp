@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "platform/engine/log.h"
-#include "shell/asset_bundle.h"
-#include "shell/content_pack_format.h"
+#include "shell/content_packs/asset_bundle.h"
+#include "shell/content_packs/content_pack_format.h"
 
 namespace {
 

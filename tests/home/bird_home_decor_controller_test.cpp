@@ -5,7 +5,7 @@
 #include "platform/engine/headless_app.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene_manager.h"
-#include "shell/use_profile.h"
+#include "shell/profile/use_profile.h"
 #include "support/log_capture.h"
 
 namespace home {

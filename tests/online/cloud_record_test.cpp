@@ -10,7 +10,7 @@
 #include "online/player_data.h"
 #include "platform/device/device.h"
 #include "platform/engine/headless_app.h"
-#include "shell/use_profile.h"
+#include "shell/profile/use_profile.h"
 #include "support/log_capture.h"
 
 namespace online {

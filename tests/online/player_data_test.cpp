@@ -16,8 +16,8 @@
 #include "platform/engine/headless_app.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene_manager.h"
-#include "shell/use_profile.h"
-#include "shell/versioned_prefs.h"
+#include "shell/profile/use_profile.h"
+#include "shell/profile/versioned_prefs.h"
 #include "support/log_capture.h"
 
 namespace online {

@@ -11,8 +11,8 @@
 #include "progression/lose_box.h"
 #include "progression/win_box.h"
 #include "puzzle/support/gameplay_harness.h"
-#include "shell/box_controller.h"
-#include "shell/path_templates.h"
+#include "shell/popups/box_controller.h"
+#include "shell/popups/path_templates.h"
 
 namespace progression {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/engine/headless_app.h"
 #include "puzzle/support/gameplay_harness.h"
-#include "shell/game_controller.h"
+#include "shell/startup/game_controller.h"
 
 namespace pvp {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "level_rules.h"
-#include "puzzle/board_obstacles.h"
-#include "puzzle/board_solver.h"
+#include "puzzle/model/board_obstacles.h"
+#include "puzzle/model/board_solver.h"
 
 namespace leveltools {
 namespace {

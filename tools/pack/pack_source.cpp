@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "shell/asset_bundle.h"
-#include "shell/md5_utilities.h"
+#include "shell/content_packs/asset_bundle.h"
+#include "shell/content_packs/md5_utilities.h"
 
 namespace packtool {
 namespace {

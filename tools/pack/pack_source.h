@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/asset_bundle_database.h"
-#include "shell/content_pack_format.h"
+#include "shell/content_packs/asset_bundle_database.h"
+#include "shell/content_packs/content_pack_format.h"
 
 namespace packtool {
 

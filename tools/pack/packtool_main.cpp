@@ -15,7 +15,7 @@
 
 #include "pack_source.h"
 #include "platform/engine/atomic_file.h"
-#include "shell/asset_bundle_database.h"
+#include "shell/content_packs/asset_bundle_database.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scheduler.h"
-#include "shell/remote_config_controller.h"
-#include "shell/use_profile.h"
+#include "shell/remote_config/remote_config_controller.h"
+#include "shell/profile/use_profile.h"
 
 namespace ads_analytics {
 

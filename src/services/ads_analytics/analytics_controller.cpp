@@ -5,7 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/remote/remote_platform.h"
-#include "shell/use_profile.h"
+#include "shell/profile/use_profile.h"
 
 namespace ads_analytics {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/routine.h"
-#include "shell/game_controller.h"
-#include "shell/remote_config_controller.h"
+#include "shell/startup/game_controller.h"
+#include "shell/remote_config/remote_config_controller.h"
 
 namespace ads_analytics {
 namespace {

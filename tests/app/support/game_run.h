@@ -18,8 +18,8 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/remote/local_remote_platform.h"
-#include "shell/application_start.h"
-#include "shell/game_controller.h"
+#include "shell/startup/application_start.h"
+#include "shell/startup/game_controller.h"
 
 namespace app::testing {
 

@@ -12,7 +12,7 @@
 #include "platform/engine/headless_app.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
-#include "shell/use_profile.h"
+#include "shell/profile/use_profile.h"
 
 namespace economy::testing {
 

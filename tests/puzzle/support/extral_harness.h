@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "puzzle/extral_play_controller.h"
+#include "puzzle/obstacles/extral_play_controller.h"
 #include "puzzle/support/gameplay_harness.h"
 
 namespace puzzle::testing {

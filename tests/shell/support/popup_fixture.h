@@ -13,11 +13,11 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"
-#include "shell/base_box.h"
-#include "shell/base_scene.h"
-#include "shell/box_controller.h"
-#include "shell/popup_builders.h"
-#include "shell/shell_templates.h"
+#include "shell/popups/base_box.h"
+#include "shell/startup/base_scene.h"
+#include "shell/popups/box_controller.h"
+#include "shell/popups/popup_builders.h"
+#include "shell/popups/shell_templates.h"
 #include "support/log_capture.h"
 
 namespace shell::testing {

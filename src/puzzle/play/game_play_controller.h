@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/engine/handle.h"
+#include "shell/core/singleton.h"
+
+namespace puzzle {
+
+class HintController;
+class ExtralPlayController;
+class GameScene;
+class IQScoreControllerBase;
+class Level;
+class MiniGameControllerBase;
+class PlayerContain;
+class ReturnController;
+class ScoreControllerBase;
+class SkinController;
+class TutorialController;
+
+enum class StateGame : int { Loading = 0, Playing = 1, Win = 2, Lose = 3, Pause = 4 };
+
+// The root of a gameplay scene: holds the scene's controllers, starts them in
+// order when the scene is built and keeps the scene state the board reads.
+// Each gameplay scene builds its own; nothing of it survives a scene change.
+class GamePlayController : public shell::Singleton<GamePlayController> {
+ public:
+  GamePlayController() { m_DontDestroyOnLoad = false; }
+
+  // ---- designer values (wired by the scene) ----
+  engine::Ref<ReturnController> returnController;
+  engine::Ref<ScoreControllerBase> scoreController;
+  engine::Ref<MiniGameControllerBase> miniGameController;
+  engine::Ref<Level> level;
+  engine::Ref<IQScoreControllerBase> iqScoreController;
+  engine::Ref<ExtralPlayController> extralPlayController;
+  engine::Ref<TutorialController> tutorialController;
+  engine::Ref<HintController> hintController;
+  engine::Ref<SkinController> skinController;
+  engine::Ref<PlayerContain> playerContain;
+  // The campaign screen; none in a duel.
+  engine::Ref<GameScene> gameScene;
+
+  // ---- run time ----
+  StateGame state = StateGame::Loading;
+
+  void Init();
+  void InitLevel();
+  // Whether the level just won shows a rating popup instead of the win popup.
+  bool IsShowRate() const;
+  // The new-day reset, when a local day has begun since the last time online.
+  void ResetDay();
+  // A login or the decoration scene asked for the features hub: open it once.
+  void CheckShowFeatureBox();
+  // The hand over the features button, on the first level starts from the
+  // duel level on.
+  void CheckTutorial();
+  void PlayAnimFly() {}
+  void PlayAnimFlyOut() {}
+
+ protected:
+  void OnAwake() override;
+  void OnFrame() override;
+};
+
+}  // namespace puzzle

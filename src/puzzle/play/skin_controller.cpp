@@ -1,0 +1,123 @@
+#include "puzzle/play/skin_controller.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "economy/bird_skin_database.h"
+#include "economy/branch_skin_database.h"
+#include "economy/gift_database.h"
+#include "economy/theme_skin_database.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/object.h"
+#include "platform/engine/resources.h"
+#include "platform/ui/rect_transform.h"
+#include "puzzle/play/bird_base.h"
+#include "puzzle/play/level.h"
+#include "puzzle/play/standing_base.h"
+#include "shell/profile/prefs_codec.h"
+#include "shell/profile/use_profile.h"
+
+namespace puzzle {
+
+void SkinController::OnCreated() {
+  skinsChanged_ = economy::GiftDatabase::Of(engine()).skinsChanged.Subscribe([this](const economy::GiftType&) {
+    UpdateOwnedSkins();
+    UpdateUsedSkins();
+  });
+}
+
+void SkinController::Init() {
+  // Free packs are granted here once the pack table exists.
+  GetBirdSkin();
+  SpawnTheme();
+}
+
+void SkinController::GetBirdSkin() {
+  const shell::UseProfile profile = shell::UseProfile::Current();
+  listSkin = economy::BirdSkinDatabase::CurrentList(profile);
+  listOwnedSkin = economy::BirdSkinDatabase::OwnedList(profile);
+  currentRandomSkin = {};
+  const std::string random = profile.CurrentRandomBird();
+  if (random.empty()) return;
+  if (std::optional<shell::Json> json = shell::ParseStoredJson(shell::StringHelper::CURRENT_RANDOM_BIRD_SKIN, random)) {
+    try {
+      currentRandomSkin = json->get<economy::BirdSkin>();
+    } catch (const std::exception&) {
+      // Not a skin record: no skin is on offer.
+    }
+  }
+}
+
+void SkinController::UpdateOwnedSkins() {
+  listOwnedSkin = economy::BirdSkinDatabase::OwnedList(shell::UseProfile::Current());
+}
+
+void SkinController::UpdateUsedSkins() {
+  listSkin = economy::BirdSkinDatabase::CurrentList(shell::UseProfile::Current());
+}
+
+void SkinController::SpawnTheme() {
+  engine::Object* holder = themeParent.get();
+  if (!holder) return;
+  for (engine::Object* child : holder->children()) child->Destroy();
+  const economy::ThemeSkinData* row =
+      economy::ThemeSkinDatabase::Of(engine()).GetThemeData(shell::UseProfile::Current().CurrentTheme());
+  if (!row || row->viewTemplate.empty()) return;
+  engine::Object* view = engine().resources().Instantiate(row->viewTemplate, holder);
+  if (!view) return;
+  if (ui::RectTransform* rect = view->GetComponent<ui::RectTransform>()) {
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->SetOffsetMin({0, 0});
+    rect->SetOffsetMax({0, 0});
+  }
+  view->SetLocalPosition({0, 0, 0});
+  view->SetLocalScale(1.0f);
+}
+
+void SkinController::ChangeBirdSkin(const economy::BirdSkin& skin) {
+  shell::UseProfile profile = shell::UseProfile::Current();
+  std::vector<economy::BirdSkin> list = economy::BirdSkinDatabase::CurrentList(profile);
+  const auto same = std::find_if(list.begin(), list.end(),
+                                 [&](const economy::BirdSkin& entry) { return entry.idBird == skin.idBird; });
+  if (same != list.end()) list.erase(same);
+  list.push_back(skin);
+  listSkin = list;
+  profile.SetCurrentBirdSkin(shell::WriteJsonList(list));
+}
+
+void SkinController::ChangeBranch(int id) { shell::UseProfile::Current().SetCurrentBranchSkin(id); }
+
+void SkinController::ChangeTheme(int id) { shell::UseProfile::Current().SetCurrentTheme(id); }
+
+void SkinController::ReloadSkins() {
+  GetBirdSkin();
+  for (BirdBase* bird : engine().FindObjectsOfType<BirdBase>()) bird->SetSkin();
+  if (Level* lvl = ActiveLevel()) {
+    for (const engine::Ref<StandingBase>& ref : lvl->standsInLevel) {
+      if (StandingBase* stand = ref.get()) stand->SetIcon();
+    }
+  }
+  SpawnTheme();
+}
+
+void SkinController::UnlockAll() {
+  economy::GiftDatabase& gifts = economy::GiftDatabase::Of(engine());
+  for (const economy::BirdSkinData& row : economy::BirdSkinDatabase::Of(engine()).listBirdSkinData) {
+    gifts.Claim(row.birdType, 1, economy::Reason::none, true);
+  }
+  for (const economy::BranchSkinData& row : economy::BranchSkinDatabase::Of(engine()).listBranchSkinData) {
+    gifts.Claim(row.branchType, 1, economy::Reason::none, true);
+  }
+  for (const economy::ThemeSkinData& row : economy::ThemeSkinDatabase::Of(engine()).listThemeSkinData) {
+    gifts.Claim(row.themeType, 1, economy::Reason::none, true);
+  }
+}
+
+void SkinController::ChangeSkinRunTime(int n) {
+  const std::string name = "skin-" + std::to_string(n);
+  for (BirdBase* bird : engine().FindObjectsOfType<BirdBase>()) bird->SetSkinWithName(name);
+}
+
+}  // namespace puzzle

@@ -1,0 +1,13 @@
+#include "shell/behaviours/rotate_object.h"
+
+#include "platform/engine/object.h"
+#include "platform/engine/time.h"
+
+namespace shell {
+
+void RotateObject::OnFrame() {
+  if (time().timeScale() == 0) return;
+  object().SetLocalRotation(object().localRotation() + speed);
+}
+
+}  // namespace shell

@@ -1,0 +1,118 @@
+#include "shell/core/event_dispatcher.h"
+
+#include <atomic>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+
+namespace shell {
+
+EventCallback::EventCallback(void (*function)(const EventPayload&))
+    : key_("f:"), function_(function) {
+  key_.append(reinterpret_cast<const char*>(&function), sizeof(function));
+}
+
+EventCallback::EventCallback(const void* target, std::string_view operation, Function function)
+    : target_(target), key_("n:"), function_(std::move(function)) {
+  key_ += operation;
+}
+
+std::string EventCallback::AnonymousKey() {
+  static std::atomic<uint64_t> next{1};
+  return "a:" + std::to_string(next.fetch_add(1, std::memory_order_relaxed));
+}
+
+engine::Ref<EventDispatcher> EventDispatcher::s_instance;
+
+EventDispatcher& EventDispatcher::Instance() {
+  if (EventDispatcher* live = Live()) return *live;
+  engine::Object* object = engine::Engine::Current().CreateObject(kObjectName);
+  auto* bus = object->AddComponent<EventDispatcher>();
+  // Inside a scene build OnCreated is held back; the bus is the instance from
+  // now on either way, so a second use in the same build finds it.
+  s_instance = bus->RefAs<EventDispatcher>();
+  return *bus;
+}
+
+EventDispatcher* EventDispatcher::Live() {
+  EventDispatcher* bus = s_instance.get();
+  return bus && !bus->removed() ? bus : nullptr;
+}
+
+void EventDispatcher::OnCreated() {
+  EventDispatcher* held = Live();
+  if (!held || held == this) {
+    s_instance = RefAs<EventDispatcher>();
+    return;
+  }
+  engine::Log::Warning(engine::Log::Line("An instance of EventDispatcher already exist : ", held->object().name(),
+                                         " So destroy this instance : ", object().name()));
+  object().Destroy();
+}
+
+void EventDispatcher::OnRemoved() {
+  if (s_instance.get() != this) return;
+  listeners_.clear();
+  s_instance.reset();
+}
+
+void EventDispatcher::RegisterListener(EventID id, EventCallback callback) {
+  auto& chain = listeners_[id];
+  auto next = chain ? std::make_shared<Chain>(*chain) : std::make_shared<Chain>();
+  next->push_back(std::move(callback));
+  chain = std::move(next);
+}
+
+void EventDispatcher::RemoveListener(EventID id, const EventCallback& callback) {
+  auto it = listeners_.find(id);
+  if (it == listeners_.end() || !it->second) return;
+  const Chain& chain = *it->second;
+  for (size_t i = chain.size(); i-- > 0;) {
+    if (!(chain[i] == callback)) continue;
+    auto next = std::make_shared<Chain>(chain);
+    next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
+    it->second = std::move(next);
+    return;
+  }
+}
+
+void EventDispatcher::PostEvent(EventID id, const EventPayload& payload) {
+  auto it = listeners_.find(id);
+  if (it == listeners_.end()) return;
+  if (!it->second || it->second->empty()) {
+    listeners_.erase(it);
+    return;
+  }
+  // Holding the chain keeps it whole whatever the callbacks register, remove
+  // or post, and even if one of them takes the bus down with its scene.
+  const std::shared_ptr<const Chain> chain = it->second;
+  for (const EventCallback& callback : *chain) callback(payload);
+}
+
+bool EventDispatcher::HasEntry(EventID id) const { return listeners_.contains(id); }
+
+size_t EventDispatcher::ListenerCount(EventID id) const {
+  auto it = listeners_.find(id);
+  return it == listeners_.end() || !it->second ? 0 : it->second->size();
+}
+
+namespace EventDispatcherExtension {
+
+void RegisterListener(const engine::Component& /*receiver*/, EventID id, EventCallback callback) {
+  EventDispatcher::Instance().RegisterListener(id, std::move(callback));
+}
+
+void PostEvent(const engine::Component& /*receiver*/, EventID id, const EventPayload& payload) {
+  EventDispatcher::Instance().PostEvent(id, payload);
+}
+
+void PostEvent(const engine::Component& receiver, EventID id) { PostEvent(receiver, id, EventPayload{}); }
+
+void RemoveListener(const engine::Component& /*receiver*/, EventID id, const EventCallback& callback) {
+  if (EventDispatcher* bus = EventDispatcher::Live()) bus->RemoveListener(id, callback);
+}
+
+}  // namespace EventDispatcherExtension
+
+}  // namespace shell

@@ -1,0 +1,10 @@
+#include "shell/core/simple_pool2.h"
+
+namespace shell {
+
+PoolRegistry& SimplePool2::Registry() {
+  static PoolRegistry registry;
+  return registry;
+}
+
+}  // namespace shell

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/handle.h"
+#include "shell/startup/scene_name.h"
+#include "shell/profile/use_profile.h"
+
+// Services of the subsystems above the shell, held by the root. The shell
+// only names them; their owners include their own headers to use them.
+namespace economy {
+class DataContain;
+class IapController;
+class PackController;
+}  // namespace economy
+namespace ads_analytics {
+class AdmobAds;
+class AnalyticsController;
+}  // namespace ads_analytics
+namespace online {
+class PlayerData;
+class HomeDecorPlayerData;
+class LoginController;
+}  // namespace online
+namespace pvp {
+class RankController;
+class PvPConfigController;
+}  // namespace pvp
+namespace puzzle {
+class TutorialManager;
+}  // namespace puzzle
+namespace progression {
+class QuestController;
+class AchievementController;
+}  // namespace progression
+namespace home {
+class BirdHomeDecorController;
+class NotificationController;
+}  // namespace home
+
+namespace shell {
+
+class AssetBundleController;
+class EffectController;
+class ForceUpdateController;
+class MoneyEffectController;
+class MusicManager;
+class StartLoading;
+
+// The application root: made by the first scene "LoadingScene", kept for the
+// whole run (its object persists across scene loads), holding the services
+// and the two cloud-save records. Every scene change goes through LoadScene.
+//
+// Creation runs the start-up: Init, in its fixed order, then the consent
+// decision; the decision starts the ads, the loading screen and the update
+// check (InitLoadScene). The steps that belong to subsystems above the shell
+// come through StartupHooks.
+//
+// The service fields are set by the loading scene's builder, on the root's
+// object or its children, so they live exactly as long as the root.
+class GameController : public engine::Component {
+ public:
+  // The fade of every scene change: opacity rises 1.3 per second of game time.
+  static constexpr float kFadeSpeed = 1.3f;
+
+  // The live root, or nullptr.
+  static GameController* Instance();
+
+  // ---- designer values: the root's services ----
+  engine::Ref<economy::DataContain> dataContain;
+  engine::Ref<MusicManager> musicManager;
+  engine::Ref<ads_analytics::AdmobAds> admobAds;
+  engine::Ref<ads_analytics::AnalyticsController> analyticsController;
+  engine::Ref<economy::IapController> iapController;
+  engine::Ref<economy::PackController> packController;
+  engine::Ref<MoneyEffectController> moneyEffectController;
+  engine::Ref<pvp::RankController> rankController;
+  engine::Ref<pvp::PvPConfigController> pvPController;
+  engine::Ref<online::LoginController> loginController;
+  engine::Ref<puzzle::TutorialManager> tutorialManager;
+  engine::Ref<progression::QuestController> questController;
+  engine::Ref<home::BirdHomeDecorController> birdHomeDecorController;
+  engine::Ref<progression::AchievementController> achievementController;
+  engine::Ref<AssetBundleController> assetBundleController;
+  engine::Ref<home::NotificationController> notificationController;
+  engine::Ref<EffectController> effectController;
+  engine::Ref<ForceUpdateController> forceUpdateController;
+  // The loading screen of the first scene; may be absent.
+  engine::Ref<StartLoading> startLoading;
+
+  // ---- run time ----
+  // The two cloud-save records, made by Init.
+  std::shared_ptr<online::PlayerData> playerData;
+  std::shared_ptr<online::HomeDecorPlayerData> homeDecorPlayerData;
+  // Written by each scene root when it starts; nothing reads it.
+  SceneType currentScene = SceneType::StartLoading;
+  ModeGame modeGame = ModeGame::Campaign;
+  // Set by login flows and the decoration scene; the gameplay scene root
+  // opens the features hub once when it is set, and clears it.
+  bool openFeatureBox = false;
+
+  // The player profile.
+  UseProfile useProfile() const { return UseProfile::Current(); }
+
+  // The start-up, in its order (called once, from creation).
+  void Init();
+  // The consent decision's answer: kept for the run, then InitLoadScene.
+  void OnConsentDecided(bool consent);
+  // The ads, then the loading screen (when there is one), then the update check.
+  void InitLoadScene();
+
+  // A scene change with a fade to black (kFadeSpeed). A request while a fade
+  // runs is ignored ("Already Fading").
+  void LoadScene(std::string_view sceneName);
+
+  // The retention counters of the profile, then the analytics user properties.
+  static void SetUserProperties();
+
+  // Some pet bird needs care.
+  bool isNotificationUI() const;
+
+  // The steps Init and the consent decision ran, in order (the start-up's
+  // log of itself).
+  const std::vector<std::string>& startupSteps() const { return startupSteps_; }
+  bool consentDecided() const { return consentDecided_; }
+
+ protected:
+  void OnCreated() override;
+  void OnShown() override;
+  void OnStarted() override;
+  void OnRemoved() override;
+
+ private:
+  void Step(const char* name);
+
+  std::vector<std::string> startupSteps_;
+  bool consentAsked_ = false;
+  bool consentDecided_ = false;
+  static inline engine::Ref<GameController> instance_;
+};
+
+}  // namespace shell

@@ -1,0 +1,79 @@
+#include "shell/startup/scene_fader.h"
+
+#include <algorithm>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/ui/builders.h"
+
+namespace shell {
+namespace {
+
+// Above every popup, toast and overlay of the game.
+constexpr int kSortingOrder = 30000;
+
+engine::Ref<SceneFader> g_fader;
+
+}  // namespace
+
+bool SceneFader::IsFading() {
+  SceneFader* fader = g_fader.get();
+  return fader && !fader->removed() && !fader->object().destroying();
+}
+
+float SceneFader::Opacity() { return IsFading() ? g_fader.get()->alpha_ : 0.0f; }
+
+bool SceneFader::Fade(std::string_view scene, engine::Color color, float speed) {
+  if (IsFading()) {
+    engine::Log::Info("Already Fading");
+    return false;
+  }
+  engine::Engine& world = engine::Engine::Current();
+  if (!world.scenes().Has(scene)) {
+    engine::Log::Error(engine::Log::Line("No scene \"", scene, "\" to fade into"));
+    return false;
+  }
+  engine::Object* root =
+      ui::CreateCanvas(world, "SceneFader", ui::RenderMode::kScreenSpaceOverlay, "FXUI", kSortingOrder);
+  root->DontDestroyOnLoad();
+  engine::Object* cover = ui::CreateStretched(*root, "Overlay");
+  ui::Image* image = ui::AddImage(*cover, "", color, ui::Image::Type::kSimple);
+  image->SetAlpha(0);
+  root->AddComponentWith<SceneFader>([&](SceneFader& fader) {
+    fader.scene = std::string(scene);
+    fader.color = color;
+    fader.speed = speed;
+    fader.overlay_ = image;
+  });
+  return true;
+}
+
+void SceneFader::OnCreated() { g_fader = RefAs<SceneFader>(); }
+
+void SceneFader::OnFrame() {
+  const float step = speed * time().deltaTime();
+  if (!fadingOut_) {
+    alpha_ = std::min(1.0f, alpha_ + step);
+    if (alpha_ >= 1.0f) {
+      fadingOut_ = true;
+      engine().scenes().LoadScene(scene);
+    }
+  } else {
+    alpha_ = std::max(0.0f, alpha_ - step);
+    if (alpha_ <= 0.0f) object().Destroy();
+  }
+  Apply();
+}
+
+void SceneFader::Apply() {
+  if (overlay_ && !overlay_->removed()) overlay_->SetAlpha(alpha_ * color.a);
+}
+
+void SceneFader::OnRemoved() {
+  if (g_fader.get() == this) g_fader.reset();
+}
+
+}  // namespace shell

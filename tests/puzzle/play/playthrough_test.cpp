@@ -1,0 +1,197 @@
+// A player wins levels by the solver's moves, tapping branches: levels 1 to
+// 20 of the shipped folder one after the other through the level-end popups,
+// and each obstacle's introduction level of both folders booted on its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/remote/remote_config.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/selectable.h"
+#include "progression/dialogue_rate.h"
+#include "progression/win_box.h"
+#include "puzzle/model/board_obstacles.h"
+#include "puzzle/model/board_solver.h"
+#include "puzzle/obstacles/extral_play_controller.h"
+#include "puzzle/support/gameplay_harness.h"
+#include "puzzle/tutorial/tutorial_controller.h"
+#include "shell/remote_config/remote_config_controller.h"
+
+namespace puzzle {
+namespace {
+
+using testing::GameplayHarness;
+
+constexpr int kLastLevel = 20;
+
+// Taps wait for the obstacles to have shown and to have released their locks.
+bool ObstaclesReady(GameplayHarness& game) {
+  const ExtralPlayController* extrals = game.root().extralPlayController.get();
+  return !extrals || (extrals->IsExtralsReady() && extrals->IsExtralsSettled());
+}
+
+// Plays the level on screen out by the solver's moves, each tapped once the
+// board is ready, and checks the board against the model after each move.
+// `afterMove` runs once the board has settled after move n (from 0).
+void PlayOutBySolver(GameplayHarness& game, const std::function<void(size_t)>& afterMove = {}) {
+  ASSERT_TRUE(game.level().levelConfig.has_value());
+  // Obstacles are played by the model too.
+  ObstacleBoard model = ObstacleBoard::FromLevel(*game.level().levelConfig);
+  const auto ready = [&] { return ObstaclesReady(game); };
+  ASSERT_TRUE(game.app().StepUntil(ready, 5));
+  ASSERT_EQ(game.AsBoard(), model.Shown());
+  const SolveResult solution = SolveBoard(model);
+  ASSERT_EQ(solution.status, SolveStatus::kSolved);
+
+  for (size_t n = 0; n < solution.moves.size(); ++n) {
+    const SolverMove& move = solution.moves[n];
+    SCOPED_TRACE("move " + std::to_string(n));
+    ASSERT_TRUE(game.app().StepUntil(ready, 5));
+    game.Move(static_cast<size_t>(move.from), static_cast<size_t>(move.to));
+    model.Move(static_cast<size_t>(move.from), static_cast<size_t>(move.to));
+    // A completed branch clears once its birds are home, so the board
+    // matches the model when it has settled.
+    ASSERT_TRUE(
+        game.app().StepUntil([&] { return (game.Calm() && ready()) || game.root().state == StateGame::Win; }, 20));
+    if (game.root().state != StateGame::Win) {
+      ASSERT_EQ(game.AsBoard(), model.Shown());
+    }
+    if (afterMove) afterMove(n);
+  }
+  ASSERT_TRUE(model.IsWin());
+  ASSERT_TRUE(game.app().StepUntil([&] { return game.root().state == StateGame::Win; }, 5));
+}
+
+TEST(Playthrough, LevelsOneToTwentyByTheSolversTapsEndOnLevelTwentyOne) {
+  GameplayHarness game;
+  game.Boot(1);
+  for (int number = 1; number <= kLastLevel; ++number) {
+    SCOPED_TRACE("level " + std::to_string(number));
+    ASSERT_TRUE(game.WaitPlaying());
+    ASSERT_EQ(game.level().levelName, LevelResourceName(true, number));
+    ASSERT_NO_FATAL_FAILURE(PlayOutBySolver(game));
+    EXPECT_EQ(game.profile().CurrentLevel(), number + 1);
+
+    // Rating levels ask for a rating instead of the win popup; either leads on.
+    ASSERT_TRUE(game.app().StepUntil(
+        [] { return progression::WinBox::instance() || progression::DialogueRate::instance(); }, 2));
+    const bool rating = game.root().IsShowRate();
+    game.app().Advance(0.6);  // the panel scales in
+    EXPECT_EQ(rating, number == 5 || number == 11);
+    if (number == kLastLevel) {
+      // Everything flew off the board.
+      for (const auto& stand : game.level().standsInLevel) EXPECT_TRUE(stand->birdsOn.empty());
+      for (const BirdBase* bird : game.engine().FindObjectsOfType<BirdBase>()) EXPECT_TRUE(bird->isFlyOut);
+    }
+    if (rating) {
+      ASSERT_NE(progression::DialogueRate::instance(), nullptr);
+      game.app().Tap(&progression::DialogueRate::instance()->btnClose->object());
+    } else {
+      ASSERT_NE(progression::WinBox::instance(), nullptr);
+      game.app().Tap(&progression::WinBox::instance()->nextLevelBtn->object());
+    }
+    game.app().Step();
+  }
+  ASSERT_TRUE(game.WaitPlaying());
+  EXPECT_EQ(game.profile().CurrentLevel(), kLastLevel + 1);
+  EXPECT_EQ(game.level().levelName, LevelResourceName(true, kLastLevel + 1));
+}
+
+// ---- the obstacle introduction levels ----
+
+struct Introduction {
+  bool testFolder;  // the remote switch "test_level_cage_boom_ver2"
+  int level;
+  ExtralPlayType kind;
+  // The branch the hand starts at; -1: the kind has no hand.
+  int handBranch;
+};
+
+std::ostream& operator<<(std::ostream& out, const Introduction& c) {
+  return out << (c.testFolder ? "LevelsTest" : "Levels") << "/" << c.level;
+}
+
+class IntroductionPlaythroughTest : public ::testing::TestWithParam<Introduction> {
+ protected:
+  void SetFolderSwitch(bool testFolder) {
+    shell::RemoteConfigController::Values(game.engine())->Update([&](shell::RemoteValues& v) {
+      auto config = std::make_shared<remote::ConfigSnapshot>(*v.config);
+      const std::string key = "test_level_cage_boom_ver2";
+      config->values[key] = testFolder ? "true" : "false";
+      v.config = config;
+      v.keys.insert(key);
+      v.fetchDone = true;
+    });
+  }
+  TutorialController& tutorial() { return *game.root().tutorialController.get(); }
+  // The introduction panels that show now.
+  std::vector<ExtralPlayType> ShownPanels() {
+    std::vector<ExtralPlayType> shown;
+    for (ExtralPlayType kind : {ExtralPlayType::Boom, ExtralPlayType::LockBird, ExtralPlayType::EggLock,
+                                ExtralPlayType::SleepBird, ExtralPlayType::LockStand}) {
+      const ui::CanvasGroup* panel = tutorial().PanelOf(kind);
+      if (panel && panel->object().activeInHierarchy()) shown.push_back(kind);
+    }
+    return shown;
+  }
+
+  GameplayHarness game;
+};
+
+TEST_P(IntroductionPlaythroughTest, BootedOnItsOwnItShowsItsPanelAndIsWonByTaps) {
+  const Introduction c = GetParam();
+  SetFolderSwitch(c.testFolder);
+  game.Boot(c.level);
+  ASSERT_TRUE(game.WaitPlaying());
+  ASSERT_EQ(game.level().levelName, LevelResourceName(c.testFolder, c.level));
+  ASSERT_TRUE(game.level().levelConfig.has_value());
+  const auto& records = game.level().levelConfig->extralsConfig;
+  ASSERT_TRUE(std::any_of(records.begin(), records.end(), [&](const ExtralPlayData& r) { return r.type == c.kind; }))
+      << "the level carries no obstacle of the kind it introduces";
+
+  ASSERT_TRUE(game.app().StepUntil([&] { return ObstaclesReady(game); }, 5));
+  game.app().Advance(TutorialController::kPanelFadeSeconds);
+  EXPECT_EQ(ShownPanels(), std::vector<ExtralPlayType>{c.kind});
+  EXPECT_FLOAT_EQ(tutorial().PanelOf(c.kind)->alpha, 1);
+  if (c.handBranch >= 0) {
+    EXPECT_TRUE(tutorial().isTutLevelExtral);
+    ASSERT_TRUE(tutorial().HandShown());
+    EXPECT_EQ(tutorial().handTarget.get(), game.stand(static_cast<size_t>(c.handBranch)).posTut.get());
+  } else {
+    EXPECT_FALSE(tutorial().isTutLevelExtral);
+  }
+
+  ASSERT_NO_FATAL_FAILURE(PlayOutBySolver(game, [&](size_t move) {
+    // The first touch fades the panel out.
+    if (move == 0) {
+      EXPECT_TRUE(ShownPanels().empty());
+    }
+  }));
+  EXPECT_EQ(game.profile().CurrentLevel(), c.level + 1);
+  // Solving the obstacle ended the hand tutorial.
+  EXPECT_EQ(tutorial().doneTutExtral, c.handBranch >= 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFolders, IntroductionPlaythroughTest,
+    ::testing::Values(Introduction{true, 11, ExtralPlayType::Boom, -1},
+                      Introduction{true, 20, ExtralPlayType::LockBird, 1},
+                      Introduction{true, 30, ExtralPlayType::SleepBird, 1},
+                      Introduction{true, 40, ExtralPlayType::EggLock, 0},
+                      Introduction{true, 50, ExtralPlayType::LockStand, 2},
+                      Introduction{false, 30, ExtralPlayType::Boom, -1},
+                      Introduction{false, 50, ExtralPlayType::LockBird, 1},
+                      Introduction{false, 70, ExtralPlayType::SleepBird, 1},
+                      Introduction{false, 100, ExtralPlayType::EggLock, 0},
+                      Introduction{false, 120, ExtralPlayType::LockStand, 2}),
+    [](const ::testing::TestParamInfo<Introduction>& info) {
+      return std::string(info.param.testFolder ? "LevelsTest_" : "Levels_") + std::to_string(info.param.level);
+    });
+
+}  // namespace
+}  // namespace puzzle
