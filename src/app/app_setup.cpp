@@ -1,7 +1,7 @@
 #include "app/app_setup.h"
 
 #include "app/loading_scene.h"
-#include "economy/skin_catalogues.h"
+#include "economy/skins/skin_catalogues.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
 #include "shell/startup/scene_name.h"

@@ -10,7 +10,7 @@
 #include "platform/engine/random.h"
 #include "platform/engine/tween.h"
 #include "platform/render/sprite_renderer.h"
-#include "economy/bird_skin_database.h"
+#include "economy/skins/bird_skin_database.h"
 #include "puzzle/play/board_sounds.h"
 #include "puzzle/play/game_links.h"
 #include "puzzle/play/game_play_controller.h"

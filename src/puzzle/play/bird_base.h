@@ -10,7 +10,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/reactive.h"
 #include "platform/engine/routine.h"
-#include "economy/skin_types.h"
+#include "economy/skins/skin_types.h"
 #include "shell/core/event_dispatcher.h"
 
 namespace anim {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "economy/bird_skin_database.h"
-#include "economy/branch_skin_database.h"
-#include "economy/gift_database.h"
-#include "economy/theme_skin_database.h"
+#include "economy/skins/bird_skin_database.h"
+#include "economy/skins/branch_skin_database.h"
+#include "economy/rewards/gift_database.h"
+#include "economy/skins/theme_skin_database.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"

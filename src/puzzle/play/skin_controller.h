@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "economy/skin_types.h"
+#include "economy/skins/skin_types.h"
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/reactive.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "economy/branch_skin_database.h"
+#include "economy/skins/branch_skin_database.h"
 #include "platform/anim/clip_player.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"

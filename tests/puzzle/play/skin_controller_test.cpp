@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "economy/bird_skin_database.h"
-#include "economy/branch_skin_database.h"
-#include "economy/gift_database.h"
-#include "economy/theme_skin_database.h"
+#include "economy/skins/bird_skin_database.h"
+#include "economy/skins/branch_skin_database.h"
+#include "economy/rewards/gift_database.h"
+#include "economy/skins/theme_skin_database.h"
 #include "platform/anim/skeleton.h"
 #include "platform/anim/skeleton_animation.h"
 #include "platform/engine/input.h"

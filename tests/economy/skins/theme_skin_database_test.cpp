@@ -1,6 +1,6 @@
 // The theme catalogue, the branch catalogue's twin over the owned themes and
 // the current theme.
-#include "economy/theme_skin_database.h"
+#include "economy/skins/theme_skin_database.h"
 
 #include <gtest/gtest.h>
 

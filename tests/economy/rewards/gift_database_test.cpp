@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "economy/gift_database.h"
-#include "economy/bird_skin_database.h"
-#include "economy/branch_skin_database.h"
-#include "economy/theme_skin_database.h"
+#include "economy/rewards/gift_database.h"
+#include "economy/skins/bird_skin_database.h"
+#include "economy/skins/branch_skin_database.h"
+#include "economy/skins/theme_skin_database.h"
 #include "platform/engine/headless_app.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"

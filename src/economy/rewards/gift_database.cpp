@@ -1,4 +1,4 @@
-#include "economy/gift_database.h"
+#include "economy/rewards/gift_database.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "economy/bird_skin_database.h"
-#include "economy/branch_skin_database.h"
-#include "economy/theme_skin_database.h"
+#include "economy/skins/bird_skin_database.h"
+#include "economy/skins/branch_skin_database.h"
+#include "economy/skins/theme_skin_database.h"
 #include "platform/engine/engine.h"
 #include "shell/profile/prefs_codec.h"
 #include "shell/profile/use_profile.h"

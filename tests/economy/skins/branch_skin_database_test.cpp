@@ -1,6 +1,6 @@
 // The branch-skin catalogue: reading the table with its looks, lookups, and
 // the owned and used tests over the profile.
-#include "economy/branch_skin_database.h"
+#include "economy/skins/branch_skin_database.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "economy/skin_catalogues.h"
+#include "economy/skins/skin_catalogues.h"
 
-#include "economy/branch_skin_database.h"
-#include "economy/theme_skin_database.h"
+#include "economy/skins/branch_skin_database.h"
+#include "economy/skins/theme_skin_database.h"
 #include "platform/engine/engine.h"
 #include "shell/profile/use_profile.h"
 

@@ -1,8 +1,8 @@
-#include "economy/bird_skin_database.h"
+#include "economy/skins/bird_skin_database.h"
 
 #include <algorithm>
 
-#include "economy/skin_table_json.h"
+#include "economy/data/table_json.h"
 #include "shell/profile/use_profile.h"
 
 namespace economy {
@@ -14,12 +14,12 @@ BirdSkinData ReadRow(const Json& row) {
   BirdSkinData data;
   const Json& key = row.at("birdSkin");
   data.birdSkin = BirdSkin(key.at("idBird").get<int>(), key.at("idSkin").get<int>());
-  data.birdType = skin_table::ReadName(row, "birdType", &GiftTypeFromName);
-  data.typeBuy = skin_table::ReadName(row, "typeBuy", &TypeBuyFromName);
+  data.birdType = table_json::ReadName(row, "birdType", &GiftTypeFromName);
+  data.typeBuy = table_json::ReadName(row, "typeBuy", &TypeBuyFromName);
   data.timeWatch = row.value("timeWatch", 0);
-  data.typePack = skin_table::ReadName(row, "typePack", &TypePackIAPFromName);
+  data.typePack = table_json::ReadName(row, "typePack", &TypePackIAPFromName);
   data.inSet = row.value("inSet", false);
-  if (row.contains("themeType")) data.themeType = skin_table::ReadName(row, "themeType", &ThemeTypeFromName);
+  if (row.contains("themeType")) data.themeType = table_json::ReadName(row, "themeType", &ThemeTypeFromName);
   data.animation = row.value("animation", std::string());
   data.icon = row.value("icon", std::string());
   return data;
@@ -34,7 +34,7 @@ bool Contains(const std::vector<BirdSkin>& list, const BirdSkin& key) {
 }  // namespace
 
 std::optional<BirdSkinDatabase> BirdSkinDatabase::Parse(std::string_view text, std::string* error) {
-  return skin_table::ParseTable(kResourceName, text, "listBirdSkinData", &BirdSkinDatabase::listBirdSkinData, &ReadRow,
+  return table_json::ParseTable(kResourceName, text, "listBirdSkinData", &BirdSkinDatabase::listBirdSkinData, &ReadRow,
                                 error);
 }
 

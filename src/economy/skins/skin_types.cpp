@@ -1,4 +1,4 @@
-#include "economy/skin_types.h"
+#include "economy/skins/skin_types.h"
 
 #include <array>
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "economy/gift_type.h"
-#include "economy/skin_types.h"
+#include "economy/rewards/gift_type.h"
+#include "economy/skins/skin_types.h"
 #include "platform/engine/reactive.h"
 #include "shell/popups/gift_catalog.h"
 

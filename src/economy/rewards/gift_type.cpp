@@ -1,4 +1,4 @@
-#include "economy/gift_type.h"
+#include "economy/rewards/gift_type.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "economy/gift_type.h"
+#include "economy/rewards/gift_type.h"
 #include "shell/profile/prefs_codec.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 // The shipped skin catalogues, checked against the rules their readers rely
 // on, and the link that lets the profile check a current skin id.
-#include "economy/skin_catalogues.h"
+#include "economy/skins/skin_catalogues.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "economy/bird_skin_database.h"
-#include "economy/branch_skin_database.h"
+#include "economy/skins/bird_skin_database.h"
+#include "economy/skins/branch_skin_database.h"
 #include "economy/support/skin_fixture.h"
-#include "economy/theme_skin_database.h"
+#include "economy/skins/theme_skin_database.h"
 #include "platform/anim/skeleton_data.h"
 #include "platform/engine/resources.h"
 #include "platform/ui/sprites.h"

@@ -1,6 +1,6 @@
-#include "economy/theme_skin_database.h"
+#include "economy/skins/theme_skin_database.h"
 
-#include "economy/skin_table_json.h"
+#include "economy/data/table_json.h"
 #include "shell/profile/use_profile.h"
 
 namespace economy {
@@ -11,10 +11,10 @@ using shell::Json;
 ThemeSkinData ReadRow(const Json& row) {
   ThemeSkinData data;
   data.id = row.at("id").get<int>();
-  data.typeBuy = skin_table::ReadName(row, "typeBuy", &TypeBuyFromName);
+  data.typeBuy = table_json::ReadName(row, "typeBuy", &TypeBuyFromName);
   data.timeWatch = row.value("timeWatch", 0);
-  data.themeType = skin_table::ReadName(row, "themeType", &GiftTypeFromName);
-  data.typePack = skin_table::ReadName(row, "typePack", &TypePackIAPFromName);
+  data.themeType = table_json::ReadName(row, "themeType", &GiftTypeFromName);
+  data.typePack = table_json::ReadName(row, "typePack", &TypePackIAPFromName);
   data.viewTemplate = row.value("viewTemplate", std::string());
   data.icon = row.value("icon", std::string());
   return data;
@@ -25,7 +25,7 @@ using Rows = skin_catalogue::IdRows<ThemeSkinData, &ThemeSkinData::themeType>;
 }  // namespace
 
 std::optional<ThemeSkinDatabase> ThemeSkinDatabase::Parse(std::string_view text, std::string* error) {
-  return skin_table::ParseTable(kResourceName, text, "listThemeSkinData", &ThemeSkinDatabase::listThemeSkinData,
+  return table_json::ParseTable(kResourceName, text, "listThemeSkinData", &ThemeSkinDatabase::listThemeSkinData,
                                 &ReadRow, error);
 }
 

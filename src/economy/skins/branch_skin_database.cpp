@@ -1,6 +1,6 @@
-#include "economy/branch_skin_database.h"
+#include "economy/skins/branch_skin_database.h"
 
-#include "economy/skin_table_json.h"
+#include "economy/data/table_json.h"
 #include "shell/profile/use_profile.h"
 
 namespace economy {
@@ -10,21 +10,21 @@ using shell::Json;
 
 Branch ReadLook(const Json& look) {
   Branch branch;
-  branch.typeBranch = skin_table::ReadName(look, "typeBranch", &TypeBranchFromName);
+  branch.typeBranch = table_json::ReadName(look, "typeBranch", &TypeBranchFromName);
   branch.icon = look.value("icon", std::string());
   branch.viewTemplate = look.value("viewTemplate", std::string());
-  branch.scale = skin_table::ReadVec2(look, "scale", {1, 1});
-  branch.offset = skin_table::ReadVec2(look, "offset", {0, 0});
+  branch.scale = table_json::ReadVec2(look, "scale", {1, 1});
+  branch.offset = table_json::ReadVec2(look, "offset", {0, 0});
   return branch;
 }
 
 BranchSkinData ReadRow(const Json& row) {
   BranchSkinData data;
   data.id = row.at("id").get<int>();
-  data.typeBuy = skin_table::ReadName(row, "typeBuy", &TypeBuyFromName);
+  data.typeBuy = table_json::ReadName(row, "typeBuy", &TypeBuyFromName);
   data.timeWatch = row.value("timeWatch", 0);
-  data.branchType = skin_table::ReadName(row, "branchType", &GiftTypeFromName);
-  data.typePack = skin_table::ReadName(row, "typePack", &TypePackIAPFromName);
+  data.branchType = table_json::ReadName(row, "branchType", &GiftTypeFromName);
+  data.typePack = table_json::ReadName(row, "typePack", &TypePackIAPFromName);
   data.branch4 = ReadLook(row.at("branch4"));
   data.branch5 = ReadLook(row.at("branch5"));
   data.branch6 = ReadLook(row.at("branch6"));
@@ -48,7 +48,7 @@ const Branch& BranchSkinData::BranchOf(TypeBranch type) const {
 }
 
 std::optional<BranchSkinDatabase> BranchSkinDatabase::Parse(std::string_view text, std::string* error) {
-  return skin_table::ParseTable(kResourceName, text, "listBranchSkinData", &BranchSkinDatabase::listBranchSkinData,
+  return table_json::ParseTable(kResourceName, text, "listBranchSkinData", &BranchSkinDatabase::listBranchSkinData,
                                 &ReadRow, error);
 }
 

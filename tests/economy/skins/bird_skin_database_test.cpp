@@ -1,6 +1,6 @@
 // The bird-skin catalogue: reading the table, lookups, owned and used tests
 // over the profile, and the special-video counters.
-#include "economy/bird_skin_database.h"
+#include "economy/skins/bird_skin_database.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "platform/engine/math.h"
 #include "shell/profile/prefs_codec.h"
 
-namespace economy::skin_table {
+namespace economy::table_json {
 
 using shell::Json;
 
@@ -76,4 +76,4 @@ std::optional<Table> ParseTable(std::string_view table, std::string_view text, c
   return parsed;
 }
 
-}  // namespace economy::skin_table
+}  // namespace economy::table_json

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "economy/gift_type.h"
-#include "economy/pack_types.h"
-#include "economy/skin_catalogue_base.h"
-#include "economy/skin_types.h"
+#include "economy/rewards/gift_type.h"
+#include "economy/packs/pack_types.h"
+#include "economy/skins/skin_catalogue_base.h"
+#include "economy/skins/skin_types.h"
 
 namespace shell {
 class UseProfile;

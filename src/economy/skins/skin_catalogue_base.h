@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "economy/gift_type.h"
-#include "economy/pack_types.h"
-#include "economy/skin_types.h"
+#include "economy/rewards/gift_type.h"
+#include "economy/packs/pack_types.h"
+#include "economy/skins/skin_types.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"

@@ -1,4 +1,4 @@
-#include "economy/pack_types.h"
+#include "economy/packs/pack_types.h"
 
 #include <utility>
 
