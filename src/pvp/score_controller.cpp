@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "puzzle/play/game_links.h"
@@ -13,20 +12,20 @@
 
 namespace pvp {
 
-void to_json(nlohmann::json& j, const DataScore& value) { j = {{"timeAdd", value.timeAdd}, {"score", value.score}}; }
-void from_json(const nlohmann::json& j, DataScore& value) {
+void to_json(engine::Json& j, const DataScore& value) { j = {{"timeAdd", value.timeAdd}, {"score", value.score}}; }
+void from_json(const engine::Json& j, DataScore& value) {
   value.timeAdd = j.value("timeAdd", 0.0f);
   value.score = j.value("score", 0);
 }
-void to_json(nlohmann::json& j, const DataScoreLevelJsonModel& value) {
+void to_json(engine::Json& j, const DataScoreLevelJsonModel& value) {
   j = {{"level", value.level}, {"scores", value.scores}};
 }
-void from_json(const nlohmann::json& j, DataScoreLevelJsonModel& value) {
+void from_json(const engine::Json& j, DataScoreLevelJsonModel& value) {
   value.level = j.value("level", 0);
   value.scores = j.value("scores", std::vector<DataScore>{});
 }
-void to_json(nlohmann::json& j, const DataScoreLevelJson& value) { j = {{"data", value.data}}; }
-void from_json(const nlohmann::json& j, DataScoreLevelJson& value) {
+void to_json(engine::Json& j, const DataScoreLevelJson& value) { j = {{"data", value.data}}; }
+void from_json(const engine::Json& j, DataScoreLevelJson& value) {
   value.data = j.value("data", std::vector<DataScoreLevelJsonModel>{});
 }
 

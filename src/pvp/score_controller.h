@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "platform/engine/json.h"
 #include "puzzle/play/gameplay_parts.h"
 
 namespace engine {
@@ -41,12 +40,12 @@ struct DataScoreLevelJson {
   std::vector<DataScoreLevelJsonModel> data;
   bool operator==(const DataScoreLevelJson&) const = default;
 };
-void to_json(nlohmann::json& j, const DataScore& value);
-void from_json(const nlohmann::json& j, DataScore& value);
-void to_json(nlohmann::json& j, const DataScoreLevelJsonModel& value);
-void from_json(const nlohmann::json& j, DataScoreLevelJsonModel& value);
-void to_json(nlohmann::json& j, const DataScoreLevelJson& value);
-void from_json(const nlohmann::json& j, DataScoreLevelJson& value);
+void to_json(engine::Json& j, const DataScore& value);
+void from_json(const engine::Json& j, DataScore& value);
+void to_json(engine::Json& j, const DataScoreLevelJsonModel& value);
+void from_json(const engine::Json& j, DataScoreLevelJsonModel& value);
+void to_json(engine::Json& j, const DataScoreLevelJson& value);
+void from_json(const engine::Json& j, DataScoreLevelJson& value);
 
 // The duel's own total: the session adds a step (or takes one back, negative)
 // and mirrors it to the opponent. The duel session sets it; until then duel

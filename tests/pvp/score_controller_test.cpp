@@ -3,12 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
 #include "platform/engine/headless_app.h"
+#include "platform/engine/json.h"
 #include "puzzle/support/gameplay_harness.h"
 #include "shell/startup/game_controller.h"
 
@@ -135,11 +134,11 @@ TEST(ScoreRecords, TheLevelTimelinesRoundTripThroughJson) {
   DataScoreLevelJson records;
   records.data.push_back({12, {{1.5f, 10}, {3.25f, 20}}});
   records.data.push_back({13, {}});
-  const nlohmann::json j = records;
+  const engine::Json j = records;
   EXPECT_EQ(j.dump(), R"({"data":[{"level":12,"scores":[{"score":10,"timeAdd":1.5},{"score":20,"timeAdd":3.25}]},)"
                       R"({"level":13,"scores":[]}]})");
   EXPECT_EQ(j.get<DataScoreLevelJson>(), records);
-  EXPECT_EQ(nlohmann::json::parse("{}").get<DataScoreLevelJson>(), DataScoreLevelJson{});
+  EXPECT_EQ(engine::Json::parse("{}").get<DataScoreLevelJson>(), DataScoreLevelJson{});
 }
 
 TEST(ScoreInGameplay, ACompletedBranchAddsItsStepToTheLevelIQScore) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "platform/engine/json.h"
 #include "shell/content_packs/asset_bundle.h"
 #include "shell/content_packs/md5_utilities.h"
 
@@ -13,7 +13,7 @@ namespace packtool {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using json = engine::Json;
 
 std::optional<std::string> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"
@@ -28,7 +28,7 @@ ClipData::Kind KindNamed(const std::string& kind) {
 
 std::shared_ptr<const ClipTable> ClipTable::Parse(std::string_view text, std::string* error) {
   try {
-    const auto root = nlohmann::json::parse(text);
+    const auto root = engine::Json::parse(text);
     auto table = std::make_shared<ClipTable>();
     for (const auto& [name, j] : root.at("clips").items()) {
       ClipData c;

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/anim/json_color.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
 
 namespace anim {
 namespace {
 
-using nlohmann::json;
+using json = engine::Json;
 
 engine::Vec2 ReadVec2(const json& j) {
   if (!j.is_array() || j.size() != 2) throw std::runtime_error("expected [x, y]");

@@ -1,19 +1,18 @@
 #include "platform/consent/local_consent_information.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
 #include <system_error>
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 
 namespace consent {
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using json = engine::Json;
 
 struct ConsentSlot {
   explicit ConsentSlot(engine::Engine&) {}

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"
@@ -93,7 +93,7 @@ void Audio::LoadTable() {
     return;
   }
   try {
-    const auto root = nlohmann::json::parse(*text);
+    const auto root = engine::Json::parse(*text);
     for (const auto& [name, j] : root.at("clips").items()) {
       AudioClip c;
       c.name = name;

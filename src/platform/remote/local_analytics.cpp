@@ -1,5 +1,3 @@
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,13 +7,14 @@
 
 #include "platform/device/device.h"
 #include "platform/device/log_hash.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/remote/local_remote_platform.h"
 
 namespace remote {
 namespace {
 
-using json = nlohmann::json;
+using json = engine::Json;
 
 bool IsValidName(std::string_view name, size_t maxLength) {
   if (name.empty() || name.size() > maxLength) return false;

@@ -1,5 +1,3 @@
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -7,6 +5,7 @@
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
 #include "platform/remote/local_remote_platform.h"
@@ -15,7 +14,7 @@ namespace remote {
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using json = engine::Json;
 using Values = std::map<std::string, std::string, std::less<>>;
 
 // A remote value is text; a number, a boolean or a record in the file is

@@ -1,15 +1,15 @@
 #include "platform/ui/sprites.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/ui/colors.h"
 
 namespace ui {
 namespace {
 
-using nlohmann::json;
+using json = engine::Json;
 
 std::optional<Shape> ShapeFromName(std::string_view name) {
   if (name == "rect") return Shape::kRect;

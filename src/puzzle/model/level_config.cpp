@@ -9,13 +9,13 @@
 #include <system_error>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "platform/engine/json.h"
 
 namespace puzzle {
 
 namespace {
 
-using nlohmann::json;
+using json = engine::Json;
 
 // Where in the file a value sits, kept as a chain of stack frames so that a
 // path text is only built for the error message.
@@ -240,7 +240,7 @@ LevelParse ParseLevelConfig(std::string_view text) {
 }
 
 std::string WriteLevelConfig(const LevelConfig& config) {
-  using ordered = nlohmann::ordered_json;
+  using ordered = engine::OrderedJson;
   ordered stands = ordered::array();
   for (const StandConfig& stand : config.standConfig) {
     ordered ids = ordered::array();

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "platform/anim/skeleton_animation.h"
 #include "platform/anim/skeleton_data.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/object.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/graphic.h"
@@ -17,7 +17,7 @@
 namespace shell {
 namespace {
 
-using nlohmann::json;
+using json = engine::Json;
 
 // No drawing, skeleton or template needs more; anything beyond is refused
 // before the sprite and skeleton readers see it, so none of them converts an

@@ -1,10 +1,10 @@
 #include "shell/content_packs/asset_bundle_database.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
 
@@ -15,7 +15,7 @@
 namespace shell {
 namespace {
 
-using nlohmann::json;
+using json = engine::Json;
 
 constexpr std::string_view kFolder = "AssetBundle";
 constexpr std::string_view kExtension = ".ndata";

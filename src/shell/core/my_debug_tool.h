@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/math.h"
 
@@ -23,15 +22,15 @@ class MyDebugTool {
   // The record's JSON text (its to_json fields), indented when isPretty.
   template <typename T>
   static std::string ToJson(const T& data, bool isPretty = false) {
-    return nlohmann::json(data).dump(isPretty ? 4 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return engine::Json(data).dump(isPretty ? 4 : -1, ' ', false, engine::Json::error_handler_t::replace);
   }
   // The record read back; nothing (and a log line) for text that is not JSON
   // of that record.
   template <typename T>
   static std::optional<T> FromJson(std::string_view jsonData) {
     try {
-      return nlohmann::json::parse(jsonData).get<T>();
-    } catch (const nlohmann::json::exception& e) {
+      return engine::Json::parse(jsonData).get<T>();
+    } catch (const engine::JsonError& e) {
       engine::Log::Warning(engine::Log::Line("FromJson: ", e.what()));
       return std::nullopt;
     }

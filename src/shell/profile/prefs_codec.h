@@ -11,9 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/device/unbiased_clock.h"
+#include "platform/engine/json.h"
 #include "shell/profile/versioned_prefs.h"
 
 namespace shell {
@@ -71,7 +70,7 @@ void WriteInvariantDate(VersionedPrefs& prefs, std::string_view key, const devic
 // Records keep their fields in declaration order and are written without
 // blanks: [{"idBird":1,"idSkin":0}].
 
-using Json = nlohmann::ordered_json;
+using Json = engine::OrderedJson;
 
 std::string DumpJson(const Json& value);
 
@@ -124,9 +123,9 @@ void ReadJsonField(const Json& json, T& out) {
 }
 
 // A stored list of records (T converts from JSON, for instance through
-// NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE). Empty text is an empty list; text that
-// is not a list of such records reads as an empty list and is reported,
-// whatever part of it was readable.
+// SHELL_JSON_RECORD). Empty text is an empty list; text that is not a list of
+// such records reads as an empty list and is reported, whatever part of it
+// was readable.
 template <typename T>
 std::vector<T> ReadJsonList(std::string_view key, std::string_view text) {
   std::optional<Json> json = ParseStoredJson(key, text);
@@ -158,16 +157,16 @@ std::string WriteJsonList(const std::vector<T>& list) {
 // Fields are written in the order named; reading matches fields by name,
 // ignores unknown ones and leaves missing ones at their initial values. A
 // field of the wrong type, or an entry that is not a record, fails the read.
-#define SHELL_JSON_FIELD_IF_PRESENT(field)                                        \
-  if (auto found = nlohmann_json_j.find(#field); found != nlohmann_json_j.end()) \
-    ::shell::ReadJsonField(*found, nlohmann_json_t.field);
-#define SHELL_JSON_RECORD(Type, ...)                                                                 \
-  inline void to_json(::shell::Json& nlohmann_json_j, const Type& nlohmann_json_t) {                 \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                         \
-  }                                                                                                  \
-  inline void from_json(const ::shell::Json& nlohmann_json_j, Type& nlohmann_json_t) {               \
-    if (!nlohmann_json_j.is_object()) throw std::invalid_argument("an entry is not a record");       \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SHELL_JSON_FIELD_IF_PRESENT, __VA_ARGS__))              \
+#define SHELL_JSON_FIELD_OUT(field) json_out[#field] = record_in.field;
+#define SHELL_JSON_FIELD_IF_PRESENT(field) \
+  if (auto found = json_in.find(#field); found != json_in.end()) ::shell::ReadJsonField(*found, record_out.field);
+#define SHELL_JSON_RECORD(Type, ...)                                                             \
+  inline void to_json(::shell::Json& json_out, const Type& record_in) {                          \
+    ENGINE_JSON_FOR_EACH(SHELL_JSON_FIELD_OUT, __VA_ARGS__)                                      \
+  }                                                                                              \
+  inline void from_json(const ::shell::Json& json_in, Type& record_out) {                        \
+    if (!json_in.is_object()) throw std::invalid_argument("an entry is not a record");           \
+    ENGINE_JSON_FOR_EACH(SHELL_JSON_FIELD_IF_PRESENT, __VA_ARGS__)                               \
   }
 
 }  // namespace shell

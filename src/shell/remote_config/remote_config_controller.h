@@ -9,9 +9,8 @@
 #include <string_view>
 #include <typeinfo>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/remote/remote_config.h"
 #include "platform/remote/task.h"
 
@@ -115,7 +114,7 @@ bool RemoteConfigController::GetJsonConfig(std::string_view key, T& result) {
   if (!text || text->empty()) return false;
   try {
     T record{};
-    nlohmann::ordered_json::parse(*text).get_to(record);
+    engine::OrderedJson::parse(*text).get_to(record);
     result = std::move(record);
     return true;
   } catch (const std::exception& error) {

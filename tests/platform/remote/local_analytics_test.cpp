@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/device/log_hash.h"
+#include "platform/engine/json.h"
 #include "platform/remote/local_remote_platform.h"
 #include "platform/remote/support/remote_fixture.h"
 #include "support/log_capture.h"
@@ -19,10 +18,10 @@ using test_support::LogCapture;
 using test_support::TempFolder;
 using testing::RemoteRun;
 
-std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file) {
-  std::vector<nlohmann::json> lines;
+std::vector<engine::Json> ReadLines(const std::filesystem::path& file) {
+  std::vector<engine::Json> lines;
   std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  for (std::string line; std::getline(in, line);) lines.push_back(engine::Json::parse(line));
   return lines;
 }
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/engine/json.h"
 #include "platform/engine/resources.h"
 #include "platform/remote/local_remote_platform.h"
 #include "platform/remote/support/remote_fixture.h"
@@ -82,7 +81,7 @@ TEST_F(RemoteConfigTest, ShippedDefaultsAreTheCallSiteDefaults) {
   ASSERT_TRUE(FetchAndActivate(r));
   const std::string* text = r.app.engine().resources().LoadText("remote_config");
   ASSERT_NE(text, nullptr);
-  const auto shipped = nlohmann::json::parse(*text);
+  const auto shipped = engine::Json::parse(*text);
   EXPECT_EQ(r.config().Keys().size(), shipped.size());
 
   struct Whole {

@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "platform/anim/skeleton.h"
 #include "platform/anim/skeleton_animation.h"
 #include "platform/engine/input.h"
+#include "platform/engine/json.h"
 #include "platform/engine/resources.h"
 #include "puzzle/play/branch_base.h"
 #include "puzzle/support/gameplay_harness.h"
@@ -109,7 +108,7 @@ class BranchViewTest : public ::testing::Test {
     engine::Resources& resources = app.engine().resources();
     const std::string* text = resources.LoadText("skeletons");
     ASSERT_NE(text, nullptr);
-    nlohmann::json table = nlohmann::json::parse(*text);
+    engine::Json table = engine::Json::parse(*text);
     table["skeletons"]["test_branch"] = {{"figure", "bird"},
                                          {"animations",
                                           {{"land4", {{"duration", 0.3}}},

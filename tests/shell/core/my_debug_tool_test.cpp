@@ -29,7 +29,7 @@ struct Record {
   std::string name;
   std::vector<int> ids;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Record, level, name, ids)
+ENGINE_JSON_RECORD(Record, level, name, ids)
 
 TEST(MyDebugToolTest, JsonRoundTripsARecord) {
   const Record record{12, "Robin", {3, 1}};

@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -20,6 +19,7 @@
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/headless_app.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/net/http_client.h"
 #include "shell/content_packs/asset_bundle_controller.h"
@@ -102,18 +102,18 @@ class RecordingWaitingBox final : public WaitingBox {
 // Entries of test packs.
 inline PackEntry SpriteEntry(const std::string& path, const std::string& fill = "#3E8EDE", float w = 120,
                              float h = 80) {
-  nlohmann::json drawing = {{"size", {w, h}}, {"shape", "rounded"}, {"radius", 12}, {"fill", fill}};
+  engine::Json drawing = {{"size", {w, h}}, {"shape", "rounded"}, {"radius", 12}, {"fill", fill}};
   return {path, PackEntryKind::kSprite, drawing.dump()};
 }
 inline PackEntry SkeletonEntry(const std::string& path) {
-  nlohmann::json data = {{"figure", "bird"},
+  engine::Json data = {{"figure", "bird"},
                          {"animations", {{"idle", {{"duration", 1.6}}}, {"walk", {{"duration", 1.0}}}}},
                          {"defaultMix", 0.1},
                          {"mixes", {{{"from", "idle"}, {"to", "walk"}, {"duration", 0.25}}}}};
   return {path, PackEntryKind::kSkeleton, data.dump()};
 }
 inline PackEntry TemplateEntry(const std::string& path, const std::string& sprite, const std::string& skeleton = {}) {
-  nlohmann::json node = {{"name", "Item"}, {"size", {300, 200}}, {"children", nlohmann::json::array()}};
+  engine::Json node = {{"name", "Item"}, {"size", {300, 200}}, {"children", engine::Json::array()}};
   node["children"].push_back({{"name", "Picture"}, {"sprite", sprite}});
   if (!skeleton.empty()) node["children"].push_back({{"name", "Bird"}, {"skeleton", skeleton}, {"animation", "idle"}});
   return {path, PackEntryKind::kTemplate, node.dump()};
