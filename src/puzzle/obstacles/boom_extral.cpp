@@ -68,14 +68,21 @@ void BoomExtral::PulseBody(float scale, float seconds) {
   engine::Tween::Scale(view, scale, seconds).SetLoops(-1, engine::LoopType::kYoyo);
 }
 
+void BoomExtral::PulseBadge() {
+  engine::Object* badge = coolDownObj.get();
+  if (!badge) return;
+  // Between its full size and a little more: a pulse from where the badge
+  // stood before the bomb showed would make the count vanish on every beat.
+  engine().tweens().KillTarget(badge);
+  badge->SetLocalScale(1.0f);
+  engine::Tween::Scale(badge, 1.2f, 0.25f).SetLoops(-1, engine::LoopType::kYoyo);
+}
+
 engine::Routine BoomExtral::WaitWarning() {
   engine::WaitUntil low{[this] { return timeCoolDown <= kWarnAt; }};
   co_await low;
   warning_ = true;
-  if (engine::Object* badge = coolDownObj.get()) {
-    engine().tweens().KillTarget(badge);
-    engine::Tween::Scale(badge, 1.2f, 0.25f).SetLoops(-1, engine::LoopType::kYoyo);
-  }
+  if (badgeShown_) PulseBadge();
   if (ui::Text* label = coolDownTxt.get()) {
     engine::Tween::To(
         engine::TweenTarget(static_cast<engine::Component*>(label)), [label] { return label->color; },
@@ -113,7 +120,12 @@ engine::Routine BoomExtral::Appear() {
   }
   if (!warning_) PulseBody(1.1f, 0.7f);
   SetActive(fxFuse, true);
-  if (engine::Object* badge = coolDownObj.get(); badge && !warning_) engine::Tween::Scale(badge, 1.0f, 0.05f);
+  badgeShown_ = true;
+  if (warning_) {
+    PulseBadge();
+  } else if (engine::Object* badge = coolDownObj.get()) {
+    engine::Tween::Scale(badge, 1.0f, 0.05f);
+  }
   co_await engine::Wait{0.05f};
   bird = birdParent.get();
   if (bird) {

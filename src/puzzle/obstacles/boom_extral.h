@@ -62,10 +62,13 @@ class BoomExtral : public ExtralPlayBase {
   void ShowCount();
   void PlayBoom(const std::string& clip) const;
   void PulseBody(float scale, float seconds);
+  void PulseBadge();
   engine::Routine WaitWarning();
   engine::Routine Appear();
   engine::Routine LoseAfterDelay();
   bool warning_ = false;
+  // The show has brought the badge to its full size.
+  bool badgeShown_ = false;
 };
 
 }  // namespace puzzle

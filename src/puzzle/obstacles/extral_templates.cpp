@@ -10,6 +10,7 @@
 #include "platform/engine/resources.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/render/sprite_renderer.h"
@@ -30,8 +31,12 @@ constexpr int kExtralOrder = 7;
 constexpr const char* kZSleepTemplate = "Extrals/ZSleep";
 constexpr const char* kKeyTemplate = "Extrals/Key";
 constexpr const char* kPadlockTemplate = "Extrals/Padlock";
-// Canvas units per world unit of the bomb's badge.
+// World units per canvas unit of the small world canvases (the bomb's count,
+// the sleep marks).
 constexpr float kBadgeUnit = 0.004f;
+// The bomb on its bird: where its ball's centre sits and its scale.
+constexpr engine::Vec3 kBombCentre{0, 0.2f, 0};
+constexpr float kBombScale = 0.62f;
 
 Object* Child(engine::Engine& e, Object& parent, std::string name, engine::Vec3 local = {}) {
   Object* o = e.CreateObject(std::move(name), &parent);
@@ -69,22 +74,32 @@ anim::SkeletonAnimation* AddSkeleton(Object& o, std::string name, std::string an
 
 Object* BuildBoom(engine::Engine& e, Object* parent) {
   Object* root = e.CreateObject("Boom", parent);
-  Object* body = Child(e, *root, "Body", {0, 0.35f, 0});
-  anim::SkeletonAnimation* ske = AddSkeleton(*body, "bomb", "", false);
-  Object* fuse = Child(e, *body, "FxFuse", {0.2f, 0.35f, 0});
+  // Strapped to the upper body of its bird: the bird's colour shows around
+  // it and the mark on its belly stays clear.
+  // The body pulses around unit scale; the ball under it has the size.
+  Object* body = Child(e, *root, "Body", kBombCentre);
+  Object* ball = Child(e, *body, "Ball");
+  ball->SetLocalScale(kBombScale);
+  anim::SkeletonAnimation* ske = AddSkeleton(*ball, "bomb", "", false);
+  Object* fuse = Child(e, *ball, "FxFuse", {0.34f, 0.46f, 0});
   Object* explosion = Child(e, *root, "FxExplosion");
-  // The countdown badge: a small world canvas so the count reads at a glance.
-  Object* badge = ui::CreateCanvas(e, "CoolDown", ui::RenderMode::kWorldSpace, "Default", kExtralOrder + 1);
-  badge->SetParent(root);
-  badge->SetLocalPosition({0.3f, 0.6f, 0});
-  badge->SetLocalScale(kBadgeUnit);
-  ui::RectOf(*badge).SetSizeDelta({110, 110});
-  badge->GetComponent<ui::Canvas>()->overrideSorting = true;
-  Object* pill = ui::CreateStretched(*badge, "Pill");
-  ui::AddImage(*pill, "hud_pill", engine::Color(0.18f, 0.18f, 0.23f, 1), ui::Image::Type::kSliced)->raycastTarget = false;
-  Object* label = ui::CreateStretched(*badge, "Count");
-  ui::Text* text = ui::AddText(*label, "0", 64, engine::Color::White(), ui::TextAnchor::kMiddleCenter, true);
+  // The countdown, written on the bomb. The bomb pops and pulses it by
+  // scaling it between 0 and 1.2, so it is a plain holder at unit scale; the
+  // canvas under it carries the canvas units' own scale.
+  Object* badge = Child(e, *root, "CoolDown", kBombCentre + engine::Vec3{0, -0.03f * kBombScale, 0});
+  Object* canvas = ui::CreateCanvas(e, "Badge", ui::RenderMode::kWorldSpace, "Default", kExtralOrder + 1);
+  canvas->SetParent(badge);
+  canvas->SetLocalPosition({});
+  canvas->SetLocalScale(kBadgeUnit);
+  ui::RectOf(*canvas).SetSizeDelta({100, 80});
+  canvas->GetComponent<ui::Canvas>()->overrideSorting = true;
+  Object* label = ui::CreateStretched(*canvas, "Count");
+  ui::Text* text = ui::AddText(*label, "0", 58, engine::Color::White(), ui::TextAnchor::kMiddleCenter, true);
   text->raycastTarget = false;
+  label->AddComponentWith<ui::Outline>([](ui::Outline& rim) {
+    rim.effectColor = engine::Color(0.08f, 0.08f, 0.12f, 1);
+    rim.effectDistance = {4, -4};
+  });
   const engine::Ref<engine::AudioSource> audioBoomSource = AddSource(e, *root, "AudioBoom");
   Object* icon = AddRemoverIcon(e, *root, "icon_remove_bomb");
   root->AddComponentWith<BoomExtral>([&](BoomExtral& b) {
