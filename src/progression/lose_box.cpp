@@ -26,10 +26,14 @@ void LoseBox::Init() {
 }
 
 void LoseBox::OnClickReplay() {
+  if (replaying_) return;
+  replaying_ = true;
   shell::PlayClickSound();
   // No interstitial is shown before the replay until the ads facade exists.
-  Close();
+  CloseInBase();
   puzzle::LoadScene("GamePlay");
 }
+
+void LoseBox::Close() { OnClickReplay(); }
 
 }  // namespace progression

@@ -11,7 +11,9 @@ class Button;
 
 namespace progression {
 
-// The popup of a lost level: replay plays the same level again.
+// The popup of a lost level: replay plays the same level again. The back
+// key replays too: a lost board has every bird flown off, so closing the
+// popup would leave nothing to play.
 class LoseBox : public shell::BaseBox {
  public:
   engine::Ref<ui::Button> replayBtn;
@@ -23,6 +25,10 @@ class LoseBox : public shell::BaseBox {
 
   void Init();
   void OnClickReplay();
+  void Close() override;
+
+ private:
+  bool replaying_ = false;
 };
 
 }  // namespace progression

@@ -67,8 +67,16 @@ Object* BuildLoseBox(engine::Engine& e, Object* parent) {
   Object* root = shell::CreatePopupRoot(e, "LoseBox");
   shell::AddDimmedBackground(*root);
   shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_failed"), {860, 640});
-  Object* icon = ui::CreateUiObject(*parts.body, "LoseIcon", {0.5f, 0.5f}, {200, 200}, {0, 10});
-  ui::AddImage(*icon, "icon_heart", Color(0.6f, 0.6f, 0.6f, 1), ui::Image::Type::kSimple)->raycastTarget = false;
+  // A level is lost only to a bomb: the popup says so.
+  Object* icon = ui::CreateUiObject(*parts.body, "LoseIcon", {0.5f, 1}, {170, 170}, {0, -90});
+  ui::AddImage(*icon, "icon_remove_bomb", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+  Object* why = ui::CreateUiObject(*parts.body, "LoseReason", {0.5f, 0}, {720, 110}, {0, 55});
+  ui::Text* reason = ui::AddText(*why, shell::LocalizedText("s_failed_bomb"), 48, ui::kInk, ui::TextAnchor::kMiddleCenter,
+                                 false);
+  reason->resizeTextForBestFit = true;
+  reason->resizeTextMinSize = 26;
+  reason->resizeTextMaxSize = 48;
+  reason->raycastTarget = false;
   ui::Button* replay = shell::AddRowButton(*parts.buttons, "ReplayButton", "button_orange", "\u21BB");
   root->AddComponentWith<LoseBox>([&](LoseBox& box) {
     box.isPopup = true;

@@ -10,7 +10,14 @@
 #include "progression/dialogue_rate.h"
 #include "progression/lose_box.h"
 #include "progression/win_box.h"
+#include "platform/anim/skeleton_animation.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/text.h"
+#include "puzzle/obstacles/extral_play_controller.h"
+#include "puzzle/play/bird_base.h"
+#include "puzzle/support/extral_harness.h"
 #include "puzzle/support/gameplay_harness.h"
+#include "shell/localization/localization.h"
 #include "shell/popups/box_controller.h"
 #include "shell/popups/path_templates.h"
 
@@ -127,6 +134,41 @@ TEST_F(LevelEndTest, TheLosePopupReplaysTheSameLevel) {
   game.app().Step();
   EXPECT_TRUE(NextLevelLoaded(4));
   EXPECT_EQ(game.profile().CurrentLevel(), 4);
+}
+
+TEST_F(LevelEndTest, ABombLossSaysWhyAndTheBackKeyReplaysTheLevel) {
+  // 0:[0,1] 1:[1,0] 2:[]: the bomb on the 1 on top of branch 0 explodes at the first move.
+  const puzzle::LevelConfig bombed = puzzle::testing::WithExtrals(
+      {{{0, 1}}, {{1, 0}}, {{}}}, {puzzle::testing::OnBird(puzzle::ExtralPlayType::Boom, 0, 0, {1})});
+  ASSERT_TRUE(game.BootPlaying(4, bombed));
+  ASSERT_TRUE(game.app().StepUntil([&] { return game.root().extralPlayController->IsExtralsReady(); }, 5));
+  game.Move(0, 2);
+  ASSERT_TRUE(game.app().StepUntil([] { return LoseBox::instance() && LoseBox::instance()->object().activeInHierarchy(); }, 4));
+  game.app().Advance(0.6);
+
+  LoseBox* lose = LoseBox::instance();
+  const ui::Text* reason = nullptr;
+  for (const ui::Text* text : lose->object().GetComponentsInChildren<ui::Text>()) {
+    if (text->object().name() == "LoseReason") reason = text;
+  }
+  ASSERT_NE(reason, nullptr);
+  const std::string why = shell::Localize("s_failed_bomb");
+  EXPECT_NE(why, "s_failed_bomb");
+  EXPECT_EQ(reason->text, why);
+  // Behind it, no bird is left on the board, not even the bomb's mark.
+  for (const puzzle::BirdBase* bird : game.engine().FindObjectsOfType<puzzle::BirdBase>()) {
+    if (bird->isFlyOut) continue;
+    EXPECT_FALSE(bird->body->object().activeInHierarchy()) << bird->object().name();
+    EXPECT_FALSE(bird->mark->object().activeInHierarchy()) << "a stray mark stays on " << bird->object().name();
+  }
+
+  // Back plays the lost level again, as its one button does.
+  game.app().PressBack();
+  game.app().Step();
+  EXPECT_TRUE(NextLevelLoaded(4));
+  EXPECT_EQ(game.profile().CurrentLevel(), 4);
+  EXPECT_EQ(game.level().numBirdInLevel(), 4);
+  EXPECT_EQ(game.root().state, puzzle::StateGame::Playing);
 }
 
 TEST(LevelEndTemplates, EveryPopupTemplateBuildsWithItsBox) {

@@ -331,12 +331,16 @@ void BirdBase::StopFlySound() {
   if (engine::AudioSource* source = audioFlySource.get()) engine::TweenVolume(*source, 0, 0.5f);
 }
 
+// The belly mark goes with the body: a hidden bird (in its egg, or blown up
+// by its bomb) leaves no mark behind.
 void BirdBase::DisableBody() {
   if (anim::SkeletonAnimation* b = body.get()) b->object().SetActive(false);
+  if (render::SpriteRenderer* m = mark.get()) m->object().SetActive(false);
 }
 
 void BirdBase::ActiveBody() {
   if (anim::SkeletonAnimation* b = body.get()) b->object().SetActive(true);
+  if (render::SpriteRenderer* m = mark.get()) m->object().SetActive(true);
 }
 
 void BirdBase::PlayAnim(std::string_view name, bool loop, std::function<void()> onDone) {
