@@ -117,7 +117,18 @@ void BirdBase::PlayBody(std::string_view name, bool loop) {
   b->state().SetAnimation(0, name, loop);
 }
 
-void BirdBase::KillTweens() { engine().tweens().KillTarget(&object()); }
+void BirdBase::KillTweens() {
+  // A move can take a bird on before its start flight has landed; the level
+  // still counts it, or it would never start.
+  CountStartLanded();
+  engine().tweens().KillTarget(&object());
+}
+
+void BirdBase::CountStartLanded() {
+  if (!startFlight_) return;
+  startFlight_ = false;
+  if (Level* level = ActiveLevel()) level->CheckAllBirdReady();
+}
 
 void BirdBase::SetDrawOrder(int order) {
   if (anim::SkeletonAnimation* b = body.get()) b->sortingOrder = order;
@@ -159,7 +170,11 @@ void BirdBase::Init(Vec3 startPoint, Vec3 perchPoint, std::function<void()> onAr
   KillTweens();
   SetDrawOrder(flyingOrder);
   object().SetPosition(startPoint);
-  FlyCome(perchPoint, std::move(onArrive));
+  FlyCome(perchPoint, [self = RefAs<BirdBase>(), onArrive = std::move(onArrive)] {
+    if (onArrive) onArrive();
+    if (BirdBase* bird = self.get()) bird->CountStartLanded();
+  });
+  startFlight_ = true;
   Listen();
   timmerCallSound_ = 1;
   timmerDelayIdle_ = static_cast<float>(engine::Random::Range(4, 6));

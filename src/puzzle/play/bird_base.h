@@ -85,7 +85,9 @@ class BirdBase : public engine::Component {
   void SetIsLockMove(bool locked);
   int lockCount() const { return lockMove_; }
 
-  // Spawn: placed at startPoint, flies straight to perchPoint.
+  // Spawn: placed at startPoint, flies straight to perchPoint; the level
+  // counts the bird as landed after onArrive, or when a move takes it on
+  // before then.
   virtual void Init(engine::Vec3 startPoint, engine::Vec3 perchPoint, std::function<void()> onArrive);
   // Flies off a completed branch; onDone when the flight ends.
   virtual void FlyOut(std::function<void()> onDone, bool withSound);
@@ -138,6 +140,7 @@ class BirdBase : public engine::Component {
   void PlayBody(std::string_view name, bool loop);
   void ListenToBody();
   void KillTweens();
+  void CountStartLanded();
   void MoveToBirdContainer();
   void SetDrawOrder(int order);
   void Listen();
@@ -146,6 +149,8 @@ class BirdBase : public engine::Component {
   engine::Routine WaitToGround(engine::Vec3 point);
 
   int lockMove_ = 0;
+  // The start flight is on and the level has not counted this bird yet.
+  bool startFlight_ = false;
   float timmerCallSound_ = 0;
   float timmerSoundIdle_ = 0;
   float timmerDelayIdle_ = 4;

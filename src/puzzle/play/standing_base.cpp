@@ -169,7 +169,6 @@ engine::Routine StandingBase::Init(std::vector<int> idBirds, int id) {
       BirdBase* b = birdRef.get();
       if (!s || !b) return;
       b->PerchIn(s->parentBird.get());
-      if (Level* l = ActiveLevel()) l->CheckAllBirdReady();
       if (isLast) s->Shake();
     });
     stand->birdsOn.push_back(birdRef);

@@ -241,5 +241,38 @@ INSTANTIATE_TEST_SUITE_P(Table, GameplayReadiness,
                                            ReadinessCase{"NoBirds", {{{}}, {{}}}, 0, false}),
                          [](const ::testing::TestParamInfo<ReadinessCase>& info) { return info.param.name; });
 
+// A player who taps while the start birds are still flying in moves birds
+// that have not landed yet; the level still starts, with every bird where
+// the rules put it.
+class GameplayStartFlightTaps : public ::testing::TestWithParam<int> {};
+
+TEST_P(GameplayStartFlightTaps, AMoveOfBirdsStillFlyingInNeverHoldsTheLevelBack) {
+  const int frame = GetParam();
+  GameplayHarness game;
+  const LevelConfig config = MakeLevel({{{0, 0, 1}}, {{1, 1}}, {{}}, {{}}});
+  game.SetLevel(1, config);
+  game.Boot(1);
+  game.app().Step(frame);
+  ASSERT_EQ(game.root().state, StateGame::Loading) << "the start flights are over by then";
+  Board model = Board::FromLevel(config);
+  game.Move(0, 2);
+  game.Move(1, 3);
+  model.Move(0, 2);
+  model.Move(1, 3);
+  ASSERT_TRUE(game.WaitPlaying(5)) << "a start flight was lost";
+  EXPECT_EQ(game.level().numBirdCount(), 5);
+  ASSERT_TRUE(game.WaitCalm());
+  EXPECT_EQ(game.AsBoard(), model);
+  for (const auto& ref : game.level().standsInLevel) {
+    for (const auto& bird : ref->birdsOn) {
+      EXPECT_TRUE(bird->onGround);
+      EXPECT_EQ(bird->object().parent(), ref->parentBird.get()) << "a bird perched on the wrong branch";
+    }
+  }
+}
+
+// From the first frames of the flights to just before the last bird lands.
+INSTANTIATE_TEST_SUITE_P(Frames, GameplayStartFlightTaps, ::testing::Values(31, 40, 55, 70));
+
 }  // namespace
 }  // namespace puzzle
