@@ -1,6 +1,7 @@
 #include "online/home_decor_player_data.h"
 
 #include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
 #include "shell/profile/use_profile.h"
 #include "shell/profile/versioned_prefs.h"
 
@@ -39,6 +40,8 @@ void HomeDecorPlayerData::InitData() {
 void HomeDecorPlayerData::SetData(const HomeDecorPlayerData& record) {
   UseProfile profile = UseProfile::Current();
   VersionedPrefs& prefs = profile.prefs();
+  // One commit for the whole record, as for the main record.
+  engine::Prefs::Group applying(prefs.store());
   profile.SetBirdHappyScore(record.birdHappyScore);
   profile.SetGem(record.gem);
   profile.SetCoin(record.coin);
@@ -79,7 +82,7 @@ void HomeDecorPlayerData::SaveData(std::function<void()> onSuccess, std::functio
 }
 
 bool HomeDecorPlayerData::IsLocalDataNew(const HomeDecorPlayerData& record) {
-  return UseProfile::Current().BirdHappyScore() >= record.birdHappyScore;
+  return UseProfile::Current().BirdHappyScore() > record.birdHappyScore;
 }
 
 }  // namespace online

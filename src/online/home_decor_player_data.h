@@ -63,7 +63,8 @@ class HomeDecorPlayerData : public CloudRecord<HomeDecorPlayerData> {
   // As PlayerData::SaveData, for table 2.
   void SaveData(std::function<void()> onSuccess, std::function<void()> onFail, bool isFromDisk, bool isForce);
 
-  // The profile's happy score is at least the record's.
+  // The profile's happy score is above the record's; a tie (0 against 0 on
+  // a fresh profile) keeps the cloud copy, with its coins and gems.
   static bool IsLocalDataNew(const HomeDecorPlayerData& record);
 
  private:

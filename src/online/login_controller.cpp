@@ -5,6 +5,7 @@
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
 #include "platform/engine/random.h"
 #include "platform/engine/routine.h"
 #include "online/home_decor_player_data.h"
@@ -41,6 +42,59 @@ std::shared_ptr<PlayerData> MainRecord() {
 std::shared_ptr<HomeDecorPlayerData> HomeRecord() {
   shell::GameController* root = shell::GameController::Instance();
   return root ? root->homeDecorPlayerData : nullptr;
+}
+
+// Where the `count`-th character from the end of a UTF-8 text starts (0 for
+// a shorter text), so that what goes in there never splits a character.
+size_t CharactersFromEnd(std::string_view text, size_t count) {
+  size_t at = text.size();
+  while (count > 0 && at > 0) {
+    --at;
+    // Continuation bytes (10xxxxxx) belong to the character before them.
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) --count;
+  }
+  return at;
+}
+
+// The backend answers an empty text for a key it holds no value under.
+bool CloudHasRecord(const std::optional<std::string>& json) { return json && !json->empty(); }
+
+int PullBit(NDataTable table) { return 1 << static_cast<int>(table); }
+
+// A fresh profile (see UseProfile::CloudPullPending) takes a cloud record
+// whatever the comparison says: it has nothing the player could lose.
+bool MustTakeCloud(NDataTable table) {
+  return (shell::UseProfile::Current().CloudPullPending() & PullBit(table)) != 0;
+}
+
+void TakenFromCloud(NDataTable table) {
+  shell::UseProfile profile = shell::UseProfile::Current();
+  const int pending = profile.CloudPullPending();
+  if (pending & PullBit(table)) profile.SetCloudPullPending(pending & ~PullBit(table));
+}
+
+// The downloaded record and the end of the profile's wait for it commit
+// together.
+template <typename Record>
+void ApplyFromCloud(Record& local, const Record& cloudRecord) {
+  engine::Prefs::Group together(engine::Engine::Current().prefs());
+  local.SetDataSync(cloudRecord);
+  TakenFromCloud(local.table());
+}
+
+// A record this build cannot read (text from a newer build, or damaged):
+// a profile that has its own saved state sends it over, as it always did; a
+// fresh one leaves the cloud's copy alone rather than replace what it never
+// saw, and keeps waiting for a copy it can read.
+template <typename Record>
+void KeepUnreadableRecord(Record& local) {
+  if (MustTakeCloud(local.table())) {
+    Log::Warning(Log::Line("The cloud copy of ", Record::kRecordName,
+                           " cannot be read; this new profile leaves it as it is"));
+  } else {
+    local.SaveData(nullptr, nullptr, true, true);
+  }
+  local.isSyncData = true;
 }
 
 engine::Routine WaitForSync(std::function<void()> done) {
@@ -199,10 +253,15 @@ void LoginController::LoginSuccess(const cloud::LoginResult& result) {
 void LoginController::SettlePlayerData(std::optional<std::string> json) {
   auto main = MainRecord();
   if (!main) return;
-  std::optional<PlayerData> cloudRecord = json ? main->Parse(*json) : std::nullopt;
-  if (!cloudRecord) {
+  if (!CloudHasRecord(json)) {
+    TakenFromCloud(NDataTable::PlayerData);
     main->SaveData(nullptr, nullptr, true, true);
     main->isSyncData = true;
+    return;
+  }
+  std::optional<PlayerData> cloudRecord = main->Parse(*json);
+  if (!cloudRecord) {
+    KeepUnreadableRecord(*main);
     return;
   }
   if (cloudRecord->linkedId != notedId_ && !cloudRecord->linkedId.empty() && !redirected_) {
@@ -216,10 +275,10 @@ void LoginController::SettlePlayerData(std::optional<std::string> json) {
     SendLogin();
     return;
   }
-  if (PlayerData::IsLocalDataNew(*cloudRecord)) {
+  if (!MustTakeCloud(NDataTable::PlayerData) && PlayerData::IsLocalDataNew(*cloudRecord)) {
     main->SaveData(nullptr, nullptr, true, true);
   } else {
-    main->SetDataSync(*cloudRecord);
+    ApplyFromCloud(*main, *cloudRecord);
     if (shell::GameController* root = shell::GameController::Instance()) {
       root->LoadScene(shell::SceneName::GAME_PLAY);
     }
@@ -230,11 +289,21 @@ void LoginController::SettlePlayerData(std::optional<std::string> json) {
 void LoginController::SettleHomeDecor(std::optional<std::string> json) {
   auto home = HomeRecord();
   if (!home) return;
-  std::optional<HomeDecorPlayerData> cloudRecord = json ? home->Parse(*json) : std::nullopt;
-  if (!cloudRecord || HomeDecorPlayerData::IsLocalDataNew(*cloudRecord)) {
+  if (!CloudHasRecord(json)) {
+    TakenFromCloud(NDataTable::HomeDecorPlayerData);
+    home->SaveData(nullptr, nullptr, true, true);
+    home->isSyncData = true;
+    return;
+  }
+  std::optional<HomeDecorPlayerData> cloudRecord = home->Parse(*json);
+  if (!cloudRecord) {
+    KeepUnreadableRecord(*home);
+    return;
+  }
+  if (!MustTakeCloud(NDataTable::HomeDecorPlayerData) && HomeDecorPlayerData::IsLocalDataNew(*cloudRecord)) {
     home->SaveData(nullptr, nullptr, true, true);
   } else {
-    home->SetDataSync(*cloudRecord);
+    ApplyFromCloud(*home, *cloudRecord);
   }
   home->isSyncData = true;
 }
@@ -242,9 +311,11 @@ void LoginController::SettleHomeDecor(std::optional<std::string> json) {
 void LoginController::NewAccount(const std::string& playerId) {
   std::string name = shell::UseProfile::Current().NamePlayer();
   if (name.empty()) name = "Bird#" + GetLastFiveCharOfId(playerId);
-  const size_t at = name.size() >= 5 ? name.size() - 5 : 0;
-  name.insert(at, 1, static_cast<char>('0' + engine::Random::Range(0, 9)));
+  name.insert(CharactersFromEnd(name, 5), 1, static_cast<char>('0' + engine::Random::Range(0, 9)));
   SaveName(name);
+  // A new account has no copy in the cloud that this profile could miss.
+  TakenFromCloud(NDataTable::PlayerData);
+  TakenFromCloud(NDataTable::HomeDecorPlayerData);
   // Both pushes share one done step, which acts on the first report.
   auto done = std::make_shared<bool>(false);
   auto self = RefAs<LoginController>();

@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scheduler.h"
+#include "shell/profile/use_profile.h"
 
 namespace online {
 
@@ -16,6 +17,13 @@ void NConnection::UpdateDataTableBackground(const std::shared_ptr<BaseData>& rec
                                             BaseData::SaveFail onFail, double timeout, bool isForce) {
   if (!record->isSyncData && !isForce) {
     engine::Log::Warning(engine::Log::Line("Not Sync. (", KeyOf(record->table()), ")"));
+    if (onFail) onFail(cloud::CloudError{cloud::ErrorCode::kUnknown, "Not Sync."});
+    return;
+  }
+  // Forced or not: a fresh profile has yet to take this record's cloud copy.
+  if (shell::UseProfile::Current().CloudPullPending() & (1 << static_cast<int>(record->table()))) {
+    engine::Log::Warning(engine::Log::Line("Not Sync. (", KeyOf(record->table()),
+                                           "): this profile has not taken the cloud copy yet"));
     if (onFail) onFail(cloud::CloudError{cloud::ErrorCode::kUnknown, "Not Sync."});
     return;
   }

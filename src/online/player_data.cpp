@@ -3,6 +3,7 @@
 #include "platform/device/log_hash.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
 #include "online/n_utils.h"
 #include "shell/profile/use_profile.h"
 #include "shell/profile/versioned_prefs.h"
@@ -84,13 +85,17 @@ void PlayerData::InitData() {
 }
 
 void PlayerData::SetData(const PlayerData& record) {
-  // The account id only as its hash: the log is no place for it.
+  // The account id only as its hash: the log is no place for it. A name
+  // that is not UTF-8 shows with replacement characters.
   Json shown = record.ToJsonValue();
   shown["linkedId"] = device::HashForLog(record.linkedId);
-  Log::Info(Log::Line("Set Player Data: ", shown.dump(2)));
+  Log::Info(Log::Line("Set Player Data: ", shown.dump(2, ' ', false, Json::error_handler_t::replace)));
 
   UseProfile profile = UseProfile::Current();
   VersionedPrefs& prefs = profile.prefs();
+  // Every value of the record lands in one commit: a crash part way leaves
+  // the profile as it was, never half this record.
+  engine::Prefs::Group applying(prefs.store());
   profile.SetVersionData(record.version);
   profile.SetIsLoggedIn(record.isLogin);
   profile.SetCurrentLevel(record.currentLevel);
@@ -154,7 +159,7 @@ void PlayerData::SaveData(std::function<void()> onSuccess, std::function<void()>
 }
 
 bool PlayerData::IsLocalDataNew(const PlayerData& record) {
-  return UseProfile::Current().CurrentLevel() >= record.currentLevel;
+  return UseProfile::Current().CurrentLevel() > record.currentLevel;
 }
 
 }  // namespace online

@@ -85,7 +85,8 @@ class PlayerData : public CloudRecord<PlayerData> {
   // with a 5-second time-out; otherwise onFail at once.
   void SaveData(std::function<void()> onSuccess, std::function<void()> onFail, bool isFromDisk, bool isForce);
 
-  // The profile's level is at least the record's: local wins a tie.
+  // The profile's level is above the record's. On a tie the cloud copy is
+  // kept: a profile just made (level 1) must not replace one it never saw.
   static bool IsLocalDataNew(const PlayerData& record);
 
  private:

@@ -254,20 +254,52 @@ TEST_F(RecordTest, HomeTextThatIsNotSuchARecordIsRefusedAndWhatFailedIsLogged) {
   EXPECT_EQ(log.Count("Parse PlayerData: ", engine::Log::Level::kError) - before, 1);
 }
 
-TEST_F(RecordTest, LocalWinsATieOnLevelAndOnHappyScore) {
+TEST_F(RecordTest, OnlyAHigherLevelOrHappyScoreCountsAsLocalNewer) {
   UseProfile profile = UseProfile::Current();
   profile.SetCurrentLevel(120);
   profile.SetBirdHappyScore(30);
   PlayerData main;
   HomeDecorPlayerData home;
-  main.currentLevel = 120;
-  home.birdHappyScore = 30;
-  EXPECT_TRUE(PlayerData::IsLocalDataNew(main));
-  EXPECT_TRUE(HomeDecorPlayerData::IsLocalDataNew(home));
-  main.currentLevel = 121;
-  home.birdHappyScore = 31;
-  EXPECT_FALSE(PlayerData::IsLocalDataNew(main));
-  EXPECT_FALSE(HomeDecorPlayerData::IsLocalDataNew(home));
+  struct Case {
+    int cloudLevel, cloudScore;
+    bool localNewer;
+  };
+  // A tie keeps the cloud copy: a fresh profile (level 1, score 0) must not
+  // replace a cloud record that ties with it.
+  for (const Case& c : {Case{119, 29, true}, Case{120, 30, false}, Case{121, 31, false}}) {
+    main.currentLevel = c.cloudLevel;
+    home.birdHappyScore = c.cloudScore;
+    EXPECT_EQ(PlayerData::IsLocalDataNew(main), c.localNewer) << c.cloudLevel;
+    EXPECT_EQ(HomeDecorPlayerData::IsLocalDataNew(home), c.localNewer) << c.cloudScore;
+  }
+}
+
+TEST_F(RecordTest, AProfileThatHasNotTakenTheCloudCopySendsNothingEvenForced) {
+  auto record = std::make_shared<PlayerData>();
+  record->isSyncData = true;
+  UseProfile::Current().SetCloudPullPending(UseProfile::kEveryCloudRecord);
+  cloudClient->LoginWithCustomId({"device-1", true}, [](const cloud::LoginResult&) {}, nullptr);
+  app.Step(2);
+  std::optional<cloud::CloudError> refused;
+  NConnection::UpdateDataTableBackground(record, nullptr, [&](const cloud::CloudError& e) { refused = e; }, 5, true);
+  app.Step(3);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->message, "Not Sync.");
+  bool found = true;
+  cloudClient->GetUserData({}, [&](const cloud::GetUserDataResult& r) { found = r.data.count("DATA_NORMAL_PLAYER"); },
+                           nullptr);
+  app.Step(2);
+  EXPECT_FALSE(found);
+}
+
+TEST_F(RecordTest, ANameThatIsNotUtf8IsAppliedAndLoggedWithoutThrowing) {
+  auto record = std::make_shared<PlayerData>();
+  PlayerData cloudCopy = *record;
+  cloudCopy.namePlayer = "Bird\xff\xfe#1";
+  EXPECT_NO_THROW(record->SetDataSync(cloudCopy));
+  EXPECT_EQ(UseProfile::Current().NamePlayer(), "Bird\xff\xfe#1");
+  EXPECT_TRUE(log.Has("Set PlayerData Success"));
+  EXPECT_NO_THROW(record->SetLocalData());
 }
 
 TEST_F(RecordTest, HomeRecordWithABadResetDateKeepsTheLocalDateAndAppliesTheRest) {

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
+#include <string>
 #include <system_error>
 
 #include "platform/device/device.h"
@@ -86,6 +88,36 @@ std::string NewPlayerId() {
   return id;
 }
 
+bool AnyExists(const std::string& base) {
+  std::error_code ec;
+  return fs::exists(base, ec) || fs::exists(base + "-journal", ec) || fs::exists(base + "-wal", ec);
+}
+
+// Renames an unreadable store (with a journal SQLite would replay into the
+// fresh one) to "<file>.unreadable", or "-2", "-3", ... when an earlier copy
+// holds that name: every copy is kept.
+std::optional<std::string> MoveAside(const std::string& file, std::string& problem) {
+  const std::string base = file + ".unreadable";
+  std::string target = base;
+  for (int n = 2; AnyExists(target); ++n) target = base + "-" + std::to_string(n);
+  std::error_code ec;
+  fs::rename(file, target, ec);
+  if (ec) {
+    problem = "rename to " + target + ": " + ec.message();
+    return std::nullopt;
+  }
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const std::string from = file + suffix;
+    if (!fs::exists(from, ec)) continue;
+    fs::rename(from, target + suffix, ec);
+    if (ec && !fs::remove(from, ec)) {
+      problem = "move or remove " + from + ": " + ec.message();
+      return std::nullopt;
+    }
+  }
+  return target;
+}
+
 }  // namespace
 
 std::string_view ErrorCodeName(ErrorCode code) {
@@ -118,17 +150,25 @@ void CloudClient::Install(engine::Engine& engine, std::unique_ptr<CloudClient> c
 
 class LocalCloudClient::Database {
  public:
-  // The store at `path` (":memory:" for none); a file that is not a database
-  // is moved aside and a fresh one started.
+  // The store at `path` (":memory:" for none). A file SQLite finds damaged
+  // or not a database is moved aside, under a name no earlier copy holds,
+  // and a fresh one started; when it cannot be moved, nothing is started over
+  // it.
   static std::unique_ptr<Database> Open(const std::string& path, std::string& error) {
     auto db = std::make_unique<Database>();
     int rc = db->Connect(path);
-    if ((rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) && path != ":memory:") {
+    const int primary = rc & 0xff;
+    if ((primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) && path != ":memory:") {
       db->Close();
-      const std::string aside = path + ".unreadable";
-      std::error_code ec;
-      fs::rename(path, aside, ec);
-      engine::Log::Warning(engine::Log::Line("Cloud: ", path, " is not a database; moved to ", aside));
+      std::string problem;
+      const std::optional<std::string> aside = MoveAside(path, problem);
+      if (!aside) {
+        engine::Log::Error(engine::Log::Line("Cloud: ", path, " is not a database and cannot be moved aside (",
+                                             problem, "); the backend store is not used"));
+        error = "the store is unreadable and cannot be moved aside";
+        return nullptr;
+      }
+      engine::Log::Warning(engine::Log::Line("Cloud: ", path, " is not a database; moved to ", *aside));
       rc = db->Connect(path);
     }
     if (rc != SQLITE_OK) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/device/device.h"
+#include "platform/engine/atomic_file.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/json.h"
 #include "platform/engine/log.h"
@@ -197,9 +198,13 @@ void LocalConsentInformation::Load() {
 void LocalConsentInformation::Save() {
   const fs::path file = StateFile();
   if (file.empty() || !choice_) return;
-  std::ofstream out(file, std::ios::trunc);
-  out << json{{"status", std::string(ConsentStatusName(status_))}, {"accepted", *choice_}}.dump();
-  if (!out) engine::Log::Warning(engine::Log::Line("Consent: cannot write ", file.string()));
+  // Written beside and renamed over: a crash mid-write never leaves a
+  // half-written choice that would ask the player again.
+  const std::string text = json{{"status", std::string(ConsentStatusName(status_))}, {"accepted", *choice_}}.dump();
+  std::string error;
+  if (!engine::WriteFileAtomically(file, text, &error)) {
+    engine::Log::Warning(engine::Log::Line("Consent: cannot write ", file.string(), ": ", error));
+  }
 }
 
 }  // namespace consent

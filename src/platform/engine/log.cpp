@@ -1,9 +1,10 @@
 #include "platform/engine/log.h"
 
+#include "platform/engine/capped_log_file.h"
+
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 
@@ -14,7 +15,7 @@ struct LogState {
   std::mutex mutex;
   Log::Sink sink;
   bool echo = true;
-  std::ofstream file;
+  CappedLogFile file;
 };
 
 LogState& State() {
@@ -54,7 +55,7 @@ void Log::Write(Level level, std::string_view line, Tint tint) {
       std::cerr << prefix << line << '\n';
     }
   }
-  if (state.file.is_open()) state.file << prefix << line << '\n' << std::flush;
+  if (state.file.is_open()) state.file.Append(std::string(prefix).append(line));
   if (state.sink) state.sink(level, line);
 }
 
@@ -68,10 +69,10 @@ void Log::SetEcho(bool echo) {
   State().echo = echo;
 }
 
-void Log::SetFile(const std::string& path) {
+void Log::SetFile(const std::string& path, std::uintmax_t maxBytes) {
   std::lock_guard lock(State().mutex);
-  State().file.close();
-  if (!path.empty()) State().file.open(path, std::ios::app);
+  State().file.Close();
+  if (!path.empty()) State().file.Open(path, maxBytes);
 }
 
 }  // namespace engine

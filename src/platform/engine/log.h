@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -32,8 +33,10 @@ class Log {
   static void SetSink(Sink sink);
   // Whether lines also go to stderr (tests switch it off to keep output short).
   static void SetEcho(bool echo);
-  // Appends every line to this file as well (the window build).
-  static void SetFile(const std::string& path);
+  // Appends every line to this file as well (the window build), which never
+  // grows past `maxBytes`: the older lines move to "<path>.1" (see
+  // CappedLogFile). Empty: no file.
+  static void SetFile(const std::string& path, std::uintmax_t maxBytes = 4u << 20);
 };
 
 }  // namespace engine

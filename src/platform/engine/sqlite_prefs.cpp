@@ -43,9 +43,30 @@ std::string ErrorText(sqlite3* db) {
   return Log::Line(sqlite3_errmsg(db), " (code ", sqlite3_extended_errcode(db), ")");
 }
 
-bool IsBusy(int code) {
+// Only SQLite's own verdict that the bytes are bad makes a file worth moving
+// aside; a full disk, a permission, an I/O or a locking error says nothing
+// about the file and may be gone at the next start.
+bool IsDamage(int code) {
   const int primary = code & 0xff;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// "file:" URI of a path, for the open flags only a URI can carry.
+std::string FileUri(const fs::path& file) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : file.string()) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                       c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xf];
+    }
+  }
+  return uri;
 }
 
 void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
@@ -127,19 +148,27 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& problem) {
 SqlitePrefs::SqlitePrefs(fs::path path) : path_(std::move(path)) {}
 
 SqlitePrefs::~SqlitePrefs() {
+  group_depth_ = 0;
   Save();
   if (last_save_failed_) Log::Error(Log::Line("Prefs: closing ", path_.string(), " with writes that were not saved"));
   Disconnect();
 }
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const fs::path& file) {
+  std::error_code error;
+  if (fs::is_regular_file(file, error) && fs::file_size(file, error) == 0 && !error) {
+    // SQLite takes an empty file for a new database; a store that was there
+    // and lost its bytes (a disk that filled while it was made) should not
+    // pass unnoticed.
+    Log::Warning(Log::Line("Prefs: ", file.string(), " is empty (0 bytes); it starts as a fresh store"));
+  }
   std::unique_ptr<SqlitePrefs> store(new SqlitePrefs(file));
   std::optional<Failure> failure = store->Connect();
   if (!failure) return store;
   store->Disconnect();
 
-  std::error_code error;
-  if (!failure->broken || !fs::exists(file, error)) {
+  if (!failure->broken) return OpenForReading(std::move(store), *failure);
+  if (!fs::exists(file, error)) {
     Log::Error(Log::Line("Prefs: could not open ", file.string(), ": ", failure->reason));
     return nullptr;
   }
@@ -161,14 +190,44 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const fs::path& file) {
   return store;
 }
 
+std::unique_ptr<SqlitePrefs> SqlitePrefs::OpenForReading(std::unique_ptr<SqlitePrefs> store, const Failure& why) {
+  const std::string file = store->path_.string();
+  std::error_code error;
+  if (!fs::exists(store->path_, error)) {
+    Log::Error(Log::Line("Prefs: could not open ", file, ": ", why.reason));
+    return nullptr;
+  }
+  // A WAL file can be read without writing only where its shared-memory file
+  // exists or can be made; failing that, the file alone is read as it stands.
+  std::optional<Failure> failure = store->ConnectForReading(false);
+  if (failure) {
+    store->Disconnect();
+    failure = store->ConnectForReading(true);
+  }
+  store->Disconnect();
+  if (failure) {
+    Log::Error(Log::Line("Prefs: could not open ", file, " (", why.reason, ") nor read it (", failure->reason,
+                         "); the file is left as it is"));
+    return nullptr;
+  }
+  store->read_only_ = true;
+  Log::Error(Log::Line("Prefs: could not open ", file, " for writing (", why.reason,
+                       "); this run reads its values but keeps every change in memory only, and leaves the file "
+                       "as it is"));
+  return store;
+}
+
 std::optional<SqlitePrefs::Failure> SqlitePrefs::Connect() {
   table_.Clear();
   // One thread uses the connection, so SQLite's own locking is not needed.
   const int opened = sqlite3_open_v2(path_.c_str(), &db_,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (opened != SQLITE_OK) {
-    return Failure{!IsBusy(opened), db_ ? ErrorText(db_) : std::string(sqlite3_errstr(opened))};
+    return Failure{IsDamage(opened), db_ ? ErrorText(db_) : std::string(sqlite3_errstr(opened))};
   }
+  // A file SQLite can only open for reading would take every write and then
+  // fail the commit: treated as not writable at once.
+  if (sqlite3_db_readonly(db_, "main") == 1) return Failure{false, "the file is read-only"};
   sqlite3_extended_result_codes(db_, 1);
   // Another process (a tool reading the file) holds the lock only briefly.
   sqlite3_busy_timeout(db_, 2000);
@@ -189,8 +248,22 @@ std::optional<SqlitePrefs::Failure> SqlitePrefs::Connect() {
   return Prepare(has_table);
 }
 
+std::optional<SqlitePrefs::Failure> SqlitePrefs::ConnectForReading(bool immutable) {
+  table_.Clear();
+  const std::string name = immutable ? FileUri(path_) + "?immutable=1" : path_.string();
+  const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
+  const int opened = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+  if (opened != SQLITE_OK) return Failure{false, db_ ? ErrorText(db_) : std::string(sqlite3_errstr(opened))};
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 2000);
+  bool has_table = false;
+  if (auto failure = CheckFile(has_table)) return failure;
+  if (has_table) return LoadRows();
+  return std::nullopt;
+}
+
 SqlitePrefs::Failure SqlitePrefs::SqliteFailure(std::string_view step) const {
-  return Failure{!IsBusy(sqlite3_extended_errcode(db_)), Log::Line(step, ": ", ErrorText(db_))};
+  return Failure{IsDamage(sqlite3_extended_errcode(db_)), Log::Line(step, ": ", ErrorText(db_))};
 }
 
 std::optional<SqlitePrefs::Failure> SqlitePrefs::CheckFile(bool& has_table) {
@@ -238,25 +311,42 @@ std::optional<SqlitePrefs::Failure> SqlitePrefs::LoadRows() {
   Query rows(db_, "SELECT key, type, value FROM prefs");
   while (rows.Next()) {
     sqlite3_stmt* row = rows.get();
-    if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return Failure{true, "a key that is not text"};
-    const std::string_view key = ColumnText(row, 0);
+    // The types first: reading a column as text converts it in place.
+    const bool key_is_text = sqlite3_column_type(row, 0) == SQLITE_TEXT;
     const sqlite3_int64 type = sqlite3_column_type(row, 1) == SQLITE_INTEGER ? sqlite3_column_int64(row, 1) : -1;
     const int value_type = sqlite3_column_type(row, 2);
+    const std::string_view key = ColumnText(row, 0);
+    auto skip = [&](const std::string& problem) {
+      Log::Warning(Log::Line("Prefs: key \"", key, "\" in ", path_.string(), " ", problem,
+                             "; it reads as its default"));
+    };
+    if (!key_is_text) {
+      skip("is not text");
+      continue;
+    }
     if (type == kTypeInt && value_type == SQLITE_INTEGER) {
       const sqlite3_int64 value = sqlite3_column_int64(row, 2);
       if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-        return Failure{true, Log::Line("key \"", key, "\" holds ", value, ", too large for an int")};
+        skip(Log::Line("holds ", value, ", too large for an int"));
+        continue;
       }
       table_.Set(key, static_cast<int>(value));
     } else if (type == kTypeFloat && value_type == SQLITE_FLOAT) {
-      table_.Set(key, static_cast<float>(sqlite3_column_double(row, 2)));
+      const double value = sqlite3_column_double(row, 2);
+      // Every float the store writes comes back exactly; anything beyond a
+      // float's range was not written by it.
+      if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+        skip(Log::Line("holds ", value, ", too large for a float"));
+        continue;
+      }
+      table_.Set(key, static_cast<float>(value));
     } else if (type == kTypeFloat && value_type == SQLITE_NULL) {
       // SQLite stores a bound NaN as NULL.
       table_.Set(key, std::numeric_limits<float>::quiet_NaN());
     } else if (type == kTypeText && value_type == SQLITE_TEXT) {
       table_.Set(key, std::string(ColumnText(row, 2)));
     } else {
-      return Failure{true, Log::Line("key \"", key, "\" has type ", type, " with a value of SQLite type ", value_type)};
+      skip(Log::Line("has type ", type, " with a value of SQLite type ", value_type));
     }
   }
   if (!rows.ok()) return SqliteFailure("reading the values");
@@ -328,14 +418,22 @@ void SqlitePrefs::SetString(std::string_view key, std::string_view value) {
 }
 
 void SqlitePrefs::DeleteKey(std::string_view key) {
-  if (!table_.Erase(key) || !WritesGoOut() || !BeginIfNeeded()) return;
+  if (!table_.Erase(key)) return;
+  NoteUnsaved();
+  if (!WritesGoOut() || !BeginIfNeeded()) return;
   BindText(delete_, 1, key);
   if (!Step(delete_)) NoteFailure(Log::Line("deleting key \"", key, "\""));
 }
 
 void SqlitePrefs::DeleteAll() {
-  if (!table_.Clear() || !WritesGoOut() || !BeginIfNeeded()) return;
+  if (!table_.Clear()) return;
+  NoteUnsaved();
+  if (!WritesGoOut() || !BeginIfNeeded()) return;
   if (!Step(delete_all_)) NoteFailure("deleting all keys");
+}
+
+void SqlitePrefs::NoteUnsaved() {
+  if (read_only_) unsaved_ = true;
 }
 
 bool SqlitePrefs::WritesGoOut() const {
@@ -345,6 +443,7 @@ bool SqlitePrefs::WritesGoOut() const {
 }
 
 void SqlitePrefs::Write(std::string_view key, const ValueView& value) {
+  NoteUnsaved();
   if (!WritesGoOut() || !BeginIfNeeded()) return;
   if (!Upsert(key, value)) NoteFailure(Log::Line("writing key \"", key, "\""));
 }
@@ -408,7 +507,11 @@ bool SqlitePrefs::RewriteAll() {
 }
 
 void SqlitePrefs::Save() {
-  if (!db_) return;
+  if (group_depth_ > 0) return;  // the group's end saves
+  if (!db_) {
+    last_save_failed_ = unsaved_;
+    return;
+  }
   if (rewrite_needed_ && !RewriteAll()) {
     last_save_failed_ = true;
     return;
@@ -425,7 +528,14 @@ void SqlitePrefs::Save() {
   last_save_failed_ = false;
 }
 
+void SqlitePrefs::BeginGroup() { ++group_depth_; }
+
+void SqlitePrefs::EndGroup() {
+  if (group_depth_ > 0 && --group_depth_ == 0) Save();
+}
+
 void SqlitePrefs::SetPageLimitForTesting(long long pages) {
+  if (!db_) return;
   const std::string sql = Log::Line("PRAGMA max_page_count = ", pages);
   sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
 }

@@ -61,13 +61,25 @@ class Table {
 // When a write or a Save fails (disk full, I/O error) the value stays in
 // memory, the failure is logged, and the next Save rewrites the whole table
 // from memory, so nothing is reported as stored until it is.
+//
+// A row the store cannot take (a value that disagrees with its type code, an
+// unknown code, an int beyond 32 bits, a key that is not text) is left out
+// with one log line naming its key: the key reads as its default and every
+// other row loads. The row stays in the file until the key is written.
 class SqlitePrefs final : public Prefs {
  public:
   // Opens the store at exactly `file` (its folder must exist). A file that
-  // cannot be read as a store is moved aside to "<file>.broken-<UTC time>"
-  // (with its -wal and -shm files), the log names both paths, and a fresh
-  // store starts. Null, with the reason logged, when no store can be opened
-  // at that path at all (folder not writable, file locked by another process).
+  // SQLite reports as damaged or not a database (SQLITE_CORRUPT,
+  // SQLITE_NOTADB, a failed integrity check) or whose tables are not a
+  // store's is moved aside to "<file>.broken-<UTC time>" (with its -wal and
+  // -shm files), the log names both paths, and a fresh store starts.
+  //
+  // Any other failure (no permission, a full disk, an I/O or locking error)
+  // never moves or writes the file: the store is opened for reading only,
+  // its values load, and the store runs read-only (ReadOnly()): every change
+  // stays in memory for this run and the log says so. Null, with the reason
+  // logged, when nothing can be read either (no file and none can be made,
+  // the file unreadable).
   static std::unique_ptr<SqlitePrefs> Open(const std::filesystem::path& file);
 
   ~SqlitePrefs() override;
@@ -91,18 +103,27 @@ class SqlitePrefs final : public Prefs {
   const std::filesystem::path& Path() const { return path_; }
 
   // Whether the last Save left writes that are not on disk yet. They stay in
-  // memory and go out with the next Save that succeeds.
+  // memory and go out with the next Save that succeeds (never, read-only).
   bool LastSaveFailed() const { return last_save_failed_; }
+
+  // The file could be read but not written when it was opened: this run
+  // writes nothing to it.
+  bool ReadOnly() const { return read_only_; }
 
   // Caps the file at `pages` pages (SQLite's max_page_count) so tests can
   // reach the disk-full path; a large number lifts the cap.
   void SetPageLimitForTesting(long long pages);
 
+ protected:
+  void BeginGroup() override;
+  void EndGroup() override;
+
  private:
   struct Failure {
-    // False when the file may be fine but cannot be used now (another
-    // process holds its lock): such a file is never moved.
-    bool broken = true;
+    // SQLite found the file damaged, or it is not a store: only such a file
+    // is moved aside. Anything else may pass (a full disk, a permission, a
+    // lock) and leaves the file alone.
+    bool broken = false;
     std::string reason;
   };
 
@@ -110,6 +131,11 @@ class SqlitePrefs final : public Prefs {
 
   // Opens, checks and loads the file; the reason when that fails.
   std::optional<Failure> Connect();
+  // Opens the file for reading only and loads it; `immutable` also skips
+  // SQLite's locks and shared-memory file, for a folder nothing can be
+  // created in.
+  std::optional<Failure> ConnectForReading(bool immutable);
+  static std::unique_ptr<SqlitePrefs> OpenForReading(std::unique_ptr<SqlitePrefs> store, const Failure& why);
   std::optional<Failure> CheckFile(bool& has_table);
   std::optional<Failure> LoadRows();
   std::optional<Failure> Prepare(bool has_table);
@@ -123,6 +149,7 @@ class SqlitePrefs final : public Prefs {
   bool Step(sqlite3_stmt* statement);
   bool BeginIfNeeded();
   void NoteFailure(std::string_view what);
+  void NoteUnsaved();
   void RollBack();
   bool RewriteAll();
 
@@ -140,6 +167,10 @@ class SqlitePrefs final : public Prefs {
   // table, so the next Save writes the table out whole.
   bool rewrite_needed_ = false;
   bool last_save_failed_ = false;
+  bool read_only_ = false;
+  // Read-only: a change was made that the file will never see.
+  bool unsaved_ = false;
+  int group_depth_ = 0;
   std::string error_text_;
 };
 

@@ -70,6 +70,9 @@ struct TransferState : std::enable_shared_from_this<TransferState> {
   CURL* easy = nullptr;
   std::string body;
   bool overflow = false;
+  // Some hop so far was https; a plain http hop was refused.
+  bool viaHttps = false;
+  bool refusedHop = false;
   curl_off_t lastReported = -1;
   char errorText[CURL_ERROR_SIZE] = {};
 };
@@ -135,6 +138,27 @@ int OnTransferInfo(void* user, curl_off_t total, curl_off_t now, curl_off_t, cur
     state.worker->ReportProgress(state);
   }
   return 0;
+}
+
+// Runs before every request of a transfer, redirects included, once the
+// connection stands. Plain http is for the loopback only (the local content
+// server, tests): a redirect may land on it from http on 127.0.0.1, never
+// after https and never on another host, so a redirect cannot strip TLS.
+int CheckHop(void* user, char* primaryIp, char*, int, int) {
+  auto& state = *static_cast<TransferState*>(user);
+  char* url = nullptr;
+  long redirects = 0;
+  curl_easy_getinfo(state.easy, CURLINFO_EFFECTIVE_URL, &url);
+  curl_easy_getinfo(state.easy, CURLINFO_REDIRECT_COUNT, &redirects);
+  if (UrlScheme(url ? url : "") == "https") {
+    state.viaHttps = true;
+    return CURL_PREREQFUNC_OK;
+  }
+  if (redirects == 0 || (!state.viaHttps && IsLoopbackAddress(primaryIp ? primaryIp : ""))) {
+    return CURL_PREREQFUNC_OK;
+  }
+  state.refusedHop = true;
+  return CURL_PREREQFUNC_ABORT;
 }
 
 long Milliseconds(double seconds) { return seconds <= 0 ? 0 : static_cast<long>(seconds * 1000.0 + 0.5); }
@@ -243,7 +267,11 @@ bool CurlWorker::Add(const std::shared_ptr<TransferState>& state) {
   curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // From https, redirects stay on https; from http, CheckHop keeps them on
+  // the loopback.
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, UrlScheme(state->url) == "https" ? "https" : "http,https");
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, CheckHop);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, state.get());
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, options.maxRedirects > 0 ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(options.maxRedirects, 0)));
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(options.connectTimeoutSeconds));
@@ -282,8 +310,12 @@ HttpResponse CurlWorker::ResponseFor(TransferState& state, CURLcode code) {
       break;
     case CURLE_ABORTED_BY_CALLBACK:
       response.result = HttpResult::kConnectionError;
-      response.error = "Request aborted";
-      response.aborted = true;
+      if (state.refusedHop) {
+        response.error = "A redirect to plain http outside the loopback was refused";
+      } else {
+        response.error = "Request aborted";
+        response.aborted = true;
+      }
       break;
     case CURLE_WRITE_ERROR:
     case CURLE_FILESIZE_EXCEEDED:

@@ -114,4 +114,10 @@ std::optional<std::filesystem::path> FilePathFromUrl(std::string_view url) {
   return std::filesystem::path(path);
 }
 
+bool IsLoopbackAddress(std::string_view ip) {
+  constexpr std::string_view kMapped = "::ffff:";
+  if (ip.substr(0, kMapped.size()) == kMapped) ip.remove_prefix(kMapped.size());
+  return ip == "::1" || ip.substr(0, 4) == "127.";
+}
+
 }  // namespace net

@@ -25,6 +25,10 @@ std::string UnescapeUrl(std::string_view text);
 // none (no letter-first name before "://").
 std::string UrlScheme(std::string_view url);
 
+// Whether a numeric address (as curl reports it: "127.0.0.1", "::1",
+// "::ffff:127.0.0.1") is this machine's loopback.
+bool IsLoopbackAddress(std::string_view ip);
+
 // The "file://" address of a local file, escaped so that FilePathFromUrl
 // gives the same path back.
 std::string FileUrlFromPath(const std::filesystem::path& path);

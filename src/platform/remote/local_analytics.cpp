@@ -2,7 +2,6 @@
 #include <array>
 #include <cctype>
 #include <ctime>
-#include <fstream>
 #include <type_traits>
 
 #include "platform/device/device.h"
@@ -146,9 +145,12 @@ void LocalAnalytics::Append(AnalyticsRecord record) {
 
   const auto folder = device::Device::Of(engine_).persistentDataPath();
   if (folder.empty()) return;
-  std::ofstream out(folder / kLogFile, std::ios::app);
-  out << line.dump() << '\n';
-  if (!out) engine::Log::Warning("Analytics: cannot append to analytics.log");
+  // The data folder may change between calls (a test's device, a second run).
+  if (log_.path() != folder / kLogFile || !log_.is_open()) log_.Open(folder / kLogFile, logCap_);
+  // A parameter that is not UTF-8 is written with replacement characters.
+  if (!log_.Append(line.dump(-1, ' ', false, json::error_handler_t::replace))) {
+    engine::Log::Warning("Analytics: cannot append to analytics.log");
+  }
 }
 
 }  // namespace remote

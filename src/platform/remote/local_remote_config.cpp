@@ -1,9 +1,13 @@
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/device/device.h"
+#include "platform/engine/atomic_file.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/json.h"
 #include "platform/engine/log.h"
@@ -25,10 +29,28 @@ std::optional<std::string> TextOf(const json& value) {
   return value.dump();
 }
 
+// Deeper than any configuration value nests: a value is kept as its JSON
+// text, and writing that text walks the value recursively.
+constexpr int kDeepestValue = 32;
+
+// The text as JSON, or discarded: also for text with a NUL byte (the reader
+// would stop there and take the rest unread) or nested deeper than any value.
+json ParseGuarded(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return json(json::value_t::discarded);
+  try {
+    return json::parse(text, [](int depth, json::parse_event_t, json&) {
+      if (depth > kDeepestValue) throw std::length_error("nested too deeply");
+      return true;
+    });
+  } catch (const std::exception&) {
+    return json(json::value_t::discarded);
+  }
+}
+
 // Applies a JSON object of key to value onto `values`; a null removes the
 // key. False (and nothing applied) when the text is not such an object.
 bool ApplyObject(std::string_view text, Values& values) {
-  const json parsed = json::parse(text, nullptr, false);
+  const json parsed = ParseGuarded(text);
   if (!parsed.is_object()) return false;
   for (const auto& [key, value] : parsed.items()) {
     if (auto textValue = TextOf(value)) {
@@ -38,6 +60,37 @@ bool ApplyObject(std::string_view text, Values& values) {
     }
   }
   return true;
+}
+
+std::string ReadWholeFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The milliseconds under `field` when they are a whole number that a time
+// point holds; anything else (another type, a fraction, a number beyond the
+// clock's range) reads as missing.
+std::optional<int64_t> MillisecondsField(const json& state, const char* field) {
+  using Ms = std::chrono::milliseconds;
+  static const int64_t kMost = std::chrono::duration_cast<Ms>(SystemTime::duration::max()).count();
+  static const int64_t kLeast = std::chrono::duration_cast<Ms>(SystemTime::duration::min()).count();
+  const auto found = state.find(field);
+  if (found == state.end() || !found->is_number_integer()) return std::nullopt;
+  if (found->is_number_unsigned()) {
+    const uint64_t value = found->get<uint64_t>();
+    if (value > static_cast<uint64_t>(kMost)) return std::nullopt;
+    return static_cast<int64_t>(value);
+  }
+  const int64_t value = found->get<int64_t>();
+  if (value < kLeast || value > kMost) return std::nullopt;
+  return value;
+}
+
+bool BoolField(const json& state, const char* field, bool fallback) {
+  const auto found = state.find(field);
+  return found != state.end() && found->is_boolean() ? found->get<bool>() : fallback;
 }
 
 int64_t ToMilliseconds(SystemTime time) {
@@ -64,7 +117,9 @@ std::shared_ptr<const ConfigSnapshot> SnapshotFromJson(const json& values, int64
 template <typename Enum, size_t N>
 Enum EnumFromName(const json& state, const char* field, const std::array<Enum, N>& all,
                   std::string_view (*name)(Enum), Enum fallback) {
-  const std::string text = state.value(field, std::string());
+  const auto found = state.find(field);
+  if (found == state.end() || !found->is_string()) return fallback;
+  const std::string& text = found->get_ref<const std::string&>();
   for (Enum e : all) {
     if (name(e) == text) return e;
   }
@@ -220,13 +275,8 @@ Values LocalRemoteConfig::ServerValues() {
   }
   const fs::path overrideFile = DataFile(kOverrideFile);
   std::error_code ec;
-  if (!overrideFile.empty() && fs::is_regular_file(overrideFile, ec)) {
-    std::ifstream in(overrideFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!ApplyObject(text.str(), values)) {
-      engine::Log::Error(engine::Log::Line("Remote config: ", overrideFile.string(), " is not a JSON object; ignored"));
-    }
+  if (!overrideFile.empty() && fs::is_regular_file(overrideFile, ec) && !ApplyObject(ReadWholeFile(overrideFile), values)) {
+    engine::Log::Error(engine::Log::Line("Remote config: ", overrideFile.string(), " is not a JSON object; ignored"));
   }
   for (const auto& [key, edit] : serverEdits_) {
     if (edit) {
@@ -247,8 +297,14 @@ void LocalRemoteConfig::Load() {
   const fs::path file = DataFile(kStateFile);
   std::error_code ec;
   if (file.empty() || !fs::is_regular_file(file, ec)) return;
-  std::ifstream in(file);
-  const json state = json::parse(in, nullptr, false);
+  json state;
+  try {
+    state = ParseGuarded(ReadWholeFile(file));
+  } catch (const std::exception& error) {  // out of memory on a huge file
+    engine::Log::Warning(engine::Log::Line("Remote config: ", file.string(), " cannot be read (", error.what(),
+                                           "); starting afresh"));
+    return;
+  }
   if (!state.is_object()) {
     engine::Log::Warning(engine::Log::Line("Remote config: ", file.string(), " is unreadable; starting afresh"));
     return;
@@ -256,15 +312,19 @@ void LocalRemoteConfig::Load() {
   static constexpr std::array kStatuses{LastFetchStatus::kSuccess, LastFetchStatus::kFailure, LastFetchStatus::kPending};
   static constexpr std::array kReasons{FetchFailureReason::kNone, FetchFailureReason::kThrottled,
                                        FetchFailureReason::kError};
+  // Each field of another type, or a time beyond the clock's range, reads as
+  // missing; the rest of the state stands.
   std::lock_guard lock(mutex_);
-  const int64_t fetchMs = state.value("fetch_time_ms", int64_t{0});
-  if (state.contains("fetched") && state["fetched"].is_object()) fetched_ = SnapshotFromJson(state["fetched"], fetchMs);
-  if (state.contains("active") && state["active"].is_object()) {
-    active_ = SnapshotFromJson(state["active"], state.value("active_fetch_time_ms", int64_t{0}));
+  const int64_t fetchMs = MillisecondsField(state, "fetch_time_ms").value_or(0);
+  if (auto fetched = state.find("fetched"); fetched != state.end() && fetched->is_object()) {
+    fetched_ = SnapshotFromJson(*fetched, fetchMs);
   }
-  fetchedIsActive_ = state.value("fetched_is_active", false);
+  if (auto active = state.find("active"); active != state.end() && active->is_object()) {
+    active_ = SnapshotFromJson(*active, MillisecondsField(state, "active_fetch_time_ms").value_or(0));
+  }
+  fetchedIsActive_ = BoolField(state, "fetched_is_active", false);
   info_.fetchTime = FromMilliseconds(fetchMs);
-  info_.throttledEndTime = FromMilliseconds(state.value("throttled_end_ms", int64_t{0}));
+  info_.throttledEndTime = FromMilliseconds(MillisecondsField(state, "throttled_end_ms").value_or(0));
   info_.lastFetchStatus =
       EnumFromName(state, "last_fetch_status", kStatuses, LastFetchStatusName, LastFetchStatus::kPending);
   info_.lastFetchFailureReason =
@@ -284,18 +344,10 @@ void LocalRemoteConfig::Save() {
   state["last_failure_reason"] = FetchFailureReasonName(info_.lastFetchFailureReason);
   state["throttled_end_ms"] = ToMilliseconds(info_.throttledEndTime);
   // Written beside and renamed over, so a crash leaves the old state or the new.
-  const fs::path temporary = file.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << state.dump(2);
-    if (!out) {
-      engine::Log::Warning(engine::Log::Line("Remote config: cannot write ", temporary.string()));
-      return;
-    }
+  std::string error;
+  if (!engine::WriteFileAtomically(file, state.dump(2, ' ', false, json::error_handler_t::replace), &error)) {
+    engine::Log::Warning(engine::Log::Line("Remote config: cannot write ", file.string(), ": ", error));
   }
-  std::error_code ec;
-  fs::rename(temporary, file, ec);
-  if (ec) engine::Log::Warning(engine::Log::Line("Remote config: cannot replace ", file.string(), ": ", ec.message()));
 }
 
 }  // namespace remote

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/device/reply_queue.h"
+#include "platform/engine/capped_log_file.h"
 #include "platform/device/service_knobs.h"
 #include "platform/remote/remote_platform.h"
 
@@ -105,7 +107,8 @@ struct AnalyticsRecord {
 };
 
 // Analytics of a local run: every accepted call is kept in memory for tests
-// and appended as one JSON line to "analytics.log" in the data folder. In
+// and appended as one JSON line to "analytics.log" in the data folder, which
+// is capped like the game's log (older lines move to "analytics.log.1"). In
 // the file, the user id and any value whose name says it is a token, a
 // secret or an account id appear only as device::HashForLog of the value.
 // There are no offline, latency or failure settings: like the platform,
@@ -124,11 +127,15 @@ class LocalAnalytics final : public Analytics {
 
   const std::vector<AnalyticsRecord>& records() const { return records_; }
   void SetClock(std::function<SystemTime()> clock) { clock_ = std::move(clock); }
+  // The size at which "analytics.log" moves aside (tests use a small one).
+  void SetLogCapForTesting(std::uintmax_t bytes) { logCap_ = bytes; }
 
  private:
   void Append(AnalyticsRecord record);
 
   engine::Engine& engine_;
+  engine::CappedLogFile log_;
+  std::uintmax_t logCap_ = engine::CappedLogFile::kDefaultMaxBytes;
   bool enabled_ = true;
   std::vector<AnalyticsRecord> records_;
   std::function<SystemTime()> clock_;

@@ -67,6 +67,7 @@ struct AssetBundleController::Download {
   std::shared_ptr<net::HttpTransfer> transfer;
   engine::TimerHandle watchdog;
   engine::TimerHandle cancelTimer;
+  engine::TimerHandle deadline;
   uint64_t lastCheckBytes = 0;
   bool cancelOffered = false;
   std::vector<std::shared_ptr<Request>> waiters;
@@ -285,7 +286,8 @@ void AssetBundleController::StartDownload(const std::shared_ptr<Request>& reques
   }
 
   net::HttpOptions options;
-  options.timeoutSeconds = 0;  // the stall watchdog decides, not a total time
+  // The stall watchdog and the deadline below decide, on the engine's clock.
+  options.timeoutSeconds = 0;
   options.maxBodyBytes = ContentPackFormat::kMaxPackBytes;
   auto self = RefAs<AssetBundleController>();
   std::weak_ptr<Download> weak = download;
@@ -310,6 +312,18 @@ void AssetBundleController::StartDownload(const std::shared_ptr<Request>& reques
         AssetBundleController* controller = self.get();
         auto running = weak.lock();
         if (controller && running) controller->WatchdogTick(running);
+      },
+      engine::TimeKind::kReal, object().ref());
+  // A server that drips a byte now and then never stalls; this ends it.
+  download->deadline = scheduler.After(
+      kMaxDownloadSeconds,
+      [self, weak] {
+        AssetBundleController* controller = self.get();
+        auto running = weak.lock();
+        if (!controller || !running) return;
+        Log::Error(Log::Line("Cancel by download taking longer than ", kMaxDownloadSeconds, "s"));
+        running->watchdog.Cancel();
+        running->transfer->Abort();
       },
       engine::TimeKind::kReal, object().ref());
   download->cancelTimer = scheduler.After(
@@ -345,6 +359,7 @@ void AssetBundleController::WatchdogTick(const std::shared_ptr<Download>& downlo
 void AssetBundleController::EndDownload(const std::shared_ptr<Download>& download) {
   download->watchdog.Cancel();
   download->cancelTimer.Cancel();
+  download->deadline.Cancel();
   downloads_.erase(download->packId);
   WaitingBox* box = Box();
   if (!box) return;
@@ -417,6 +432,7 @@ void AssetBundleController::OnRemoved() {
     download->transfer->Cancel();
     download->watchdog.Cancel();
     download->cancelTimer.Cancel();
+    download->deadline.Cancel();
   }
   downloads_.clear();
   if (ownsCancel_) {

@@ -92,6 +92,9 @@ class AssetBundleController : public SingletonComponent<AssetBundleController> {
   static constexpr double Timeout = 10;
   // A download that receives nothing for this long (real time) is aborted.
   static constexpr double kStallSeconds = 3;
+  // A download still running after this long (real time) is aborted however
+  // steadily it moves: the largest pack at about 56 KB/s.
+  static constexpr double kMaxDownloadSeconds = 300;
 
   // One entry of the opened-pack table: the pack once open, and what has been
   // loaded from it (an entry without an object is being loaded).

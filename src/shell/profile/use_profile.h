@@ -105,6 +105,7 @@ inline constexpr std::string_view IS_LOGGED_IN = "is_logged_in";
 inline constexpr std::string_view LINKED_ID = "linked_id";
 inline constexpr std::string_view AUTH_CODE_GG = "auth_code_gg";
 inline constexpr std::string_view SYNC_FIRST_TIME = "sync_first_time";
+inline constexpr std::string_view CLOUD_PULL_PENDING = "cloud_pull_pending";
 inline constexpr std::string_view LAST_TIME_ONLINE = "LAST_TIME_ONLINE";
 inline constexpr std::string_view LAST_TIME_PLAYFAB = "Last_Time_PlayFab";
 inline constexpr std::string_view LAST_TIME_SYNC_NAME = "lasttimesyncname";
@@ -539,6 +540,14 @@ class UseProfile {
   void SetAuthCodeGG(std::string_view value);
   bool SyncFirstTime() const { return ReadBool(StringHelper::SYNC_FIRST_TIME, false); }
   void SetSyncFirstTime(bool value) { WriteBool(WriteMode::kVersioned, StringHelper::SYNC_FIRST_TIME, value); }
+  // The cloud-save records this profile must take from the cloud before it
+  // may send its own: bit (1 << table number) per record. A start whose store
+  // holds no saved profile (a first start, a store reset or moved aside) sets
+  // them all, so a fresh profile never overwrites a copy it has not seen.
+  // Raw: bookkeeping, never part of the save version.
+  static constexpr int kEveryCloudRecord = (1 << 1) | (1 << 2);
+  int CloudPullPending() const { return ReadInt(StringHelper::CLOUD_PULL_PENDING, 0); }
+  void SetCloudPullPending(int records) { WriteInt(WriteMode::kRaw, StringHelper::CLOUD_PULL_PENDING, records); }
   device::DateTime LastTimeOnline() const {
     return ReadTick(StringHelper::LAST_TIME_ONLINE, 10, WriteMode::kVersioned);
   }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <ctime>
 
 #include "platform/engine/engine.h"
@@ -177,7 +179,9 @@ float RemoteConfigController::GetFloatConfig(std::string_view key, float default
   const std::string* text = values->Find(key);
   if (!text) return defaultValue;
   const std::optional<double> parsed = remote::ConfigValue(*text, remote::ValueSource::kRemote).DoubleValue();
-  return parsed ? static_cast<float>(*parsed) : defaultValue;
+  // A double beyond a float's range has no float to become.
+  if (!parsed || std::fabs(*parsed) > std::numeric_limits<float>::max()) return defaultValue;
+  return static_cast<float>(*parsed);
 }
 
 bool RemoteConfigController::GetBoolConfig(std::string_view key, bool defaultValue) {

@@ -20,6 +20,11 @@ struct SceneEventHook {
 }  // namespace
 
 void ApplicationStart::OnStartBeforeSceneLoad() {
+  // Before anything of this start writes: a store without a save version has
+  // never held a profile, whatever it was before (a first start, a store that
+  // was reset or moved aside).
+  UseProfile profile = UseProfile::Current();
+  if (!profile.prefs().HasKey(VersionedPrefs::kVersionKey)) profile.SetCloudPullPending(UseProfile::kEveryCloudRecord);
   RegisterSceneEvent();
   RegisterServices();
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "platform/device/device.h"
 #include "platform/engine/headless_app.h"
+#include "support/child_process.h"
+#include "support/denied_writes.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 
@@ -264,6 +267,54 @@ TEST_F(CloudTest, AStoreThatIsNotADatabaseIsMovedAsideAndStartedAfresh) {
   EXPECT_TRUE(login.result->newlyCreated);
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "cloud.db.unreadable"));
   EXPECT_EQ(lines.Count("not a database", engine::Log::Level::kWarning), 1);
+}
+
+TEST_F(CloudTest, ASecondUnreadableStoreKeepsTheFirstCopy) {
+  run.reset();
+  const auto store = folder.path() / LocalCloudClient::kDatabaseFile;
+  for (const char fill : {'a', 'b'}) {
+    std::ofstream(store, std::ios::trunc) << std::string(4096, fill);
+    CloudRun again(folder.path());
+    ASSERT_TRUE(again.Login("device-1").result.has_value());
+  }
+  auto bytes = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(bytes(folder.path() / "cloud.db.unreadable"), std::string(4096, 'a'));
+  EXPECT_EQ(bytes(folder.path() / "cloud.db.unreadable-2"), std::string(4096, 'b'));
+}
+
+TEST_F(CloudTest, AnUnreadableStoreThatCannotBeMovedIsNeverStartedOver) {
+  run.reset();
+  const auto store = folder.path() / LocalCloudClient::kDatabaseFile;
+  std::ofstream(store) << std::string(4096, 'z');
+  test_support::FinishedChild child;
+  {
+    // A folder the run may read but not change: the rename fails.
+    test_support::ReadOnlyFolder readOnly(folder.path());
+    ASSERT_NO_FATAL_FAILURE(test_support::RunChild(
+        [&](int fd) {
+          std::string reason;
+          if (!readOnly.EnterInChild(&reason)) {
+            test_support::Report(fd, -1);
+            return;
+          }
+          engine::Log::SetEcho(false);
+          CloudRun locked(folder.path());
+          Answer<LoginResult> answer;
+          locked.client->LoginWithCustomId({"device-1", true}, answer.success(), answer.failure());
+          locked.app.Step();
+          test_support::Report(fd, answer.error ? static_cast<int>(answer.error->code) : 0);
+        },
+        &child));
+  }
+  ASSERT_EQ(child.reports.size(), 1u);
+  if (child.reports[0] == -1) GTEST_SKIP() << "no other user can read the test folder here";
+  EXPECT_EQ(child.reports[0], static_cast<int>(ErrorCode::kStorageError));
+  std::ifstream in(store, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(4096, 'z'));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "cloud.db.unreadable"));
 }
 
 TEST(CloudWithoutDataFolder, KeepsEverythingInMemory) {

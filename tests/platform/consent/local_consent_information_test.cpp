@@ -9,9 +9,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/device/device.h"
 #include "platform/engine/headless_app.h"
+#include "support/child_process.h"
+#include "support/denied_writes.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 
@@ -266,6 +269,37 @@ TEST_F(ConsentTest, ALaterRunFindsTheConsentObtainedAndResetForgetsIt) {
   service().Reset();
   EXPECT_EQ(service().consentStatus(), ConsentStatus::kUnknown);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / LocalConsentInformation::kStateFile));
+}
+
+TEST_F(ConsentTest, AChoiceThatCannotBeWrittenLeavesTheStoredOneWhole) {
+  Flow flow;
+  RunAll(flow);
+  ASSERT_EQ(service().storedChoice(), true);
+  // The player answers again on a full disk: the new answer cannot be kept,
+  // and the one before must not be lost with it.
+  test_support::FinishedChild child;
+  ASSERT_NO_FATAL_FAILURE(test_support::RunChild(
+      [&](int fd) {
+        if (!test_support::LimitFileSizesInChild(0)) return;
+        test_support::LogCapture quiet;
+        service().script().accept = false;
+        // The privacy options: the form again, though consent is obtained.
+        Flow again;
+        Update(again);
+        run->app.Step();
+        Load(again);
+        run->app.Step();
+        if (!again.form) return;
+        Show(again);
+        run->app.Step();
+        test_support::Report(fd, again.dismissals);
+      },
+      &child));
+  ASSERT_EQ(child.reports, (std::vector<int>{1}));
+  run.reset();
+  run.emplace(folder.path());
+  EXPECT_EQ(service().consentStatus(), ConsentStatus::kObtained);
+  EXPECT_EQ(service().storedChoice(), true);
 }
 
 TEST_F(ConsentTest, AnUnreadableStoredChoiceMeansAskingAgain) {

@@ -26,6 +26,8 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/sqlite_prefs.h"
+#include "support/child_process.h"
+#include "support/denied_writes.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 
@@ -357,13 +359,15 @@ TEST_F(SqlitePrefsTest, ClosingSavesPendingWrites) {
 
 TEST_F(SqlitePrefsTest, AnEmptyFileIsAFreshStore) {
   WriteBytes(File(), "");
+  test_support::LogCapture warnings(Log::Level::kWarning);
   std::unique_ptr<Prefs> store = Prefs::OpenFile(folder_.path());
+  EXPECT_EQ(warnings.Count(File().string() + " is empty"), 1);
   store->SetInt("a", 1);
   store.reset();
 
   EXPECT_EQ(Prefs::OpenFile(folder_.path())->GetInt("a"), 1);
   EXPECT_THAT(BrokenFiles(folder_.path()), testing::IsEmpty());
-  EXPECT_THAT(errors_.lines(), testing::IsEmpty());
+  EXPECT_THAT(warnings.lines(Log::Level::kError), testing::IsEmpty());
 }
 
 // The child opens the store, writes, saves, writes more and dies by SIGKILL
@@ -504,27 +508,6 @@ const BrokenCase kBrokenCases[] = {
      [](const fs::path& file) { RunRawSql(file, "CREATE TABLE scores (name TEXT, points INTEGER)"); }, false},
     {"PrefsTableWithOtherColumns",
      [](const fs::path& file) { RunRawSql(file, "CREATE TABLE prefs (k TEXT PRIMARY KEY, v)"); }, false},
-    {"UnknownTypeCode",
-     [](const fs::path& file) {
-       RunRawSql(file,
-                 "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
-                 "INSERT INTO prefs VALUES ('a', 7, 1)");
-     },
-     false},
-    {"TypeDisagreesWithValue",
-     [](const fs::path& file) {
-       RunRawSql(file,
-                 "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
-                 "INSERT INTO prefs VALUES ('a', 0, 'text')");
-     },
-     false},
-    {"IntOutOfRange",
-     [](const fs::path& file) {
-       RunRawSql(file,
-                 "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
-                 "INSERT INTO prefs VALUES ('a', 0, 1099511627776)");
-     },
-     false},
     {"OverwrittenPages",
      [](const fs::path& file) {
        WriteStore(file);
@@ -594,6 +577,167 @@ TEST_F(SqlitePrefsTest, EachBrokenFileKeepsItsOwnCopy) {
   std::vector<std::string> contents;
   for (const fs::path& file : BrokenFiles(folder_.path())) contents.push_back(ReadBytes(file));
   EXPECT_THAT(contents, testing::UnorderedElementsAre(std::string(4096, 'A'), std::string(4096, 'B')));
+}
+
+// ---------------------------------------------------------------------------
+// A row the store cannot take reads as its key's default, with one log line
+// naming the key; every other row loads and the file stays where it is.
+
+struct DamagedRowCase {
+  const char* name;
+  const char* row;  // the values of the row under key 'a'
+  // Writing "a" replaces the row (a key that is not text is another key).
+  bool replacedByAWrite = true;
+};
+
+void PrintTo(const DamagedRowCase& c, std::ostream* out) { *out << c.name; }
+
+const DamagedRowCase kDamagedRows[] = {
+    {"UnknownTypeCode", "'a', 7, 1"},
+    {"TypeDisagreesWithValue", "'a', 0, 'text'"},
+    {"IntOutOfRange", "'a', 0, 1099511627776"},
+    {"FloatOutOfRange", "'a', 1, 1e300"},
+    {"TypeIsNotANumber", "'a', 'zero', 1"},
+    {"KeyIsNotText", "x'61', 0, 1", false},
+};
+
+class SqlitePrefsDamagedRowTest : public testing::TestWithParam<DamagedRowCase> {
+ protected:
+  fs::path File() const { return folder_.path() / "prefs.db"; }
+
+  test_support::TempFolder folder_{"prefs"};
+  test_support::LogCapture log_{Log::Level::kWarning};
+};
+
+TEST_P(SqlitePrefsDamagedRowTest, ReadsAsTheDefaultAndTheOtherRowsStay) {
+  {
+    std::unique_ptr<Prefs> store = Prefs::OpenFile(folder_.path());
+    store->SetInt("b", 2);
+    store->SetString("c", "kept");
+  }
+  ASSERT_NO_FATAL_FAILURE(RunRawSql(File(), std::string("INSERT INTO prefs VALUES (") + GetParam().row + ")"));
+
+  std::unique_ptr<Prefs> store = Prefs::OpenFile(folder_.path());
+  EXPECT_FALSE(store->HasKey("a"));
+  EXPECT_EQ(store->GetInt("a", -5), -5);
+  EXPECT_EQ(store->GetInt("b"), 2);
+  EXPECT_EQ(store->GetString("c"), "kept");
+  ASSERT_EQ(log_.lines().size(), 1u);
+  EXPECT_THAT(log_.lines()[0], testing::HasSubstr("key \"a\""));
+  EXPECT_THAT(BrokenFiles(folder_.path()), testing::IsEmpty());
+
+  // Writing the key replaces the row for good.
+  store->SetInt("a", 11);
+  store.reset();
+  EXPECT_EQ(Prefs::OpenFile(folder_.path())->GetInt("a"), 11);
+  EXPECT_EQ(log_.lines().size(), GetParam().replacedByAWrite ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SqlitePrefsDamagedRowTest, testing::ValuesIn(kDamagedRows),
+                         [](const testing::TestParamInfo<DamagedRowCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A file that is fine but cannot be written now is never moved or changed:
+// the run reads it, keeps its own changes in memory, and the next start
+// finds the file as it was.
+
+class SqlitePrefsUnwritableTest : public testing::Test {
+ protected:
+  enum Report { kSkipped = -1, kReadOnly = 1, kWritable = 2 };
+
+  void SetUp() override {
+    std::unique_ptr<Prefs> store = Prefs::OpenFile(folder_.path());
+    store->SetInt("level", 12);
+    store->SetString("name", "Robin");
+  }
+  fs::path File() const { return folder_.path() / "prefs.db"; }
+
+  // Opens the store in a child that `deny` has kept from writing, changes
+  // it, closes it, and reports what it read.
+  void OpenInChild(const std::function<bool(std::string*)>& deny, test_support::FinishedChild* child) {
+    test_support::RunChild(
+        [&](int fd) {
+          std::string reason;
+          if (!deny(&reason)) {
+            test_support::Report(fd, kSkipped);
+            return;
+          }
+          Log::SetEcho(false);
+          std::unique_ptr<SqlitePrefs> store = SqlitePrefs::Open(File());
+          if (!store) return;
+          test_support::Report(fd, store->ReadOnly() ? kReadOnly : kWritable);
+          test_support::Report(fd, store->GetInt("level"));
+          store->SetInt("level", 13);
+          store->DeleteKey("name");
+          store->Save();
+          test_support::Report(fd, store->LastSaveFailed() ? 1 : 0);
+        },
+        child);
+  }
+
+  void ExpectTheFileAsItWas(const std::string& before) {
+    EXPECT_TRUE(ReadBytes(File()) == before) << "the file was changed";
+    EXPECT_THAT(BrokenFiles(folder_.path()), testing::IsEmpty());
+    std::unique_ptr<Prefs> store = Prefs::OpenFile(folder_.path());
+    EXPECT_EQ(store->GetInt("level"), 12);
+    EXPECT_EQ(store->GetString("name"), "Robin");
+  }
+
+  test_support::TempFolder folder_{"prefs"};
+};
+
+TEST_F(SqlitePrefsUnwritableTest, AFullDiskLeavesTheFileAndTheRunReadsIt) {
+  const std::string before = ReadBytes(File());
+  test_support::FinishedChild child;
+  ASSERT_NO_FATAL_FAILURE(OpenInChild([](std::string*) { return test_support::LimitFileSizesInChild(0); }, &child));
+  ASSERT_FALSE(child.reports.empty());
+  ASSERT_NE(child.reports[0], kSkipped) << "cannot limit file sizes";
+  // Read-only at once, or read-write until the first write fails: either way
+  // the value is read and the save is not reported as done.
+  EXPECT_EQ(child.reports, (std::vector<int>{child.reports[0], 12, 1}));
+  ExpectTheFileAsItWas(before);
+}
+
+TEST_F(SqlitePrefsUnwritableTest, AFolderOfAnotherUserIsReadAndLeftAlone) {
+  const std::string before = ReadBytes(File());
+  test_support::FinishedChild child;
+  {
+    test_support::ReadOnlyFolder readOnly(folder_.path());
+    ASSERT_NO_FATAL_FAILURE(
+        OpenInChild([&](std::string* reason) { return readOnly.EnterInChild(reason); }, &child));
+  }
+  ASSERT_FALSE(child.reports.empty());
+  if (child.reports[0] == kSkipped) GTEST_SKIP() << "no other user can read the test folder here";
+  EXPECT_EQ(child.reports, (std::vector<int>{kReadOnly, 12, 1}));
+  ExpectTheFileAsItWas(before);
+}
+
+// ---------------------------------------------------------------------------
+// Writes of a group commit together.
+
+TEST_F(SqlitePrefsTest, AGroupHoldsItsSavesBackUntilItEnds) {
+  std::unique_ptr<Prefs> store = Prefs::OpenFile(folder_.path());
+  store->SetInt("a", 1);
+  store->Save();
+  auto onDisk = [&](const char* key) {
+    // What another reader finds.
+    std::unique_ptr<SqlitePrefs> other = SqlitePrefs::Open(File());
+    return other ? other->GetInt(key, -1) : -2;
+  };
+  {
+    Prefs::Group outer(*store);
+    store->SetInt("a", 2);
+    store->Save();
+    {
+      Prefs::Group inner(*store);
+      store->SetInt("b", 3);
+      store->Save();
+    }
+    EXPECT_EQ(onDisk("a"), 1) << "saved inside the group";
+    EXPECT_EQ(onDisk("b"), -1);
+  }
+  EXPECT_EQ(onDisk("a"), 2);
+  EXPECT_EQ(onDisk("b"), 3);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "platform/net/http_client.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 
 #include <atomic>
 #include <filesystem>
@@ -333,6 +336,59 @@ TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimitAndNeverToLocalFiles) {
       EXPECT_EQ(outcome->response.body, c.body);
     }
     EXPECT_EQ(outcome->response.body.find("root:"), std::string::npos);
+  }
+}
+
+// This machine's first IPv4 address that is not the loopback, if it has one.
+std::optional<std::string> NonLoopbackAddress() {
+  ifaddrs* all = nullptr;
+  if (getifaddrs(&all) != 0) return std::nullopt;
+  std::optional<std::string> found;
+  for (ifaddrs* entry = all; entry && !found; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+    if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) && !IsLoopbackAddress(text)) found = text;
+  }
+  freeifaddrs(all);
+  return found;
+}
+
+TEST_F(HttpClientTest, ARedirectLandsOnPlainHttpOnlyOnTheLoopback) {
+  // A server reachable from outside the loopback, as any host on the network.
+  const std::optional<std::string> address = NonLoopbackAddress();
+  if (!address) GTEST_SKIP() << "this machine has no address besides the loopback";
+  httplib::Server outside;
+  outside.Get("/landed", [](const httplib::Request&, httplib::Response& res) { res.set_content("outside", "text/plain"); });
+  const int outsidePort = outside.bind_to_any_port("0.0.0.0");
+  ASSERT_GT(outsidePort, 0);
+  std::thread serving([&] { outside.listen_after_bind(); });
+
+  const std::string elsewhere = "http://" + *address + ":" + std::to_string(outsidePort) + "/landed";
+  server.routes().Get("/away", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(elsewhere); });
+  server.routes().Get("/home", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("http://localhost:" + std::to_string(server.port()) + "/here");
+  });
+  server.routes().Get("/here", [](const httplib::Request&, httplib::Response& res) { res.set_content("here", "text/plain"); });
+  server.Start();
+
+  auto away = FetchAndWait(server.Url("/away"));
+  EXPECT_EQ(away->response.result, HttpResult::kConnectionError);
+  EXPECT_EQ(away->response.body.find("outside"), std::string::npos);
+  EXPECT_FALSE(away->response.aborted);
+  EXPECT_NE(away->response.error.find("plain http"), std::string::npos) << away->response.error;
+  // Between loopback addresses a redirect is followed as before.
+  EXPECT_EQ(FetchAndWait(server.Url("/home"))->response.body, "here");
+
+  while (!outside.is_running()) std::this_thread::yield();
+  outside.stop();
+  serving.join();
+}
+
+TEST(LoopbackAddresses, AreTheV4BlockTheV6OneAndTheirMappedForm) {
+  for (const char* ip : {"127.0.0.1", "127.1.2.3", "::1", "::ffff:127.0.0.1"}) EXPECT_TRUE(IsLoopbackAddress(ip)) << ip;
+  for (const char* ip : {"10.0.0.1", "128.0.0.1", "::2", "::ffff:10.0.0.1", "", "1270.0.0.1"}) {
+    EXPECT_FALSE(IsLoopbackAddress(ip)) << ip;
   }
 }
 

@@ -56,6 +56,22 @@ TEST_F(LocalAnalyticsTest, EventsAndPropertiesAreAppendedAsJsonLines) {
   EXPECT_EQ(analytics().records()[2].kind, AnalyticsRecord::Kind::kUserProperty);
 }
 
+TEST_F(LocalAnalyticsTest, TheFileIsCappedAndEveryLineStaysWholeJson) {
+  analytics().SetLogCapForTesting(2048);
+  for (int i = 0; i < 200; ++i) {
+    // A parameter that is not UTF-8 is written with a replacement character.
+    analytics().LogEvent("level_start", {{"level", i}, {"mode", i == 199 ? "bad\xff" : "campaign"}});
+  }
+  EXPECT_LE(std::filesystem::file_size(LogFile()), 2048u);
+  const auto older = ReadLines(engine::CappedLogFile::RotatedPathFor(LogFile()));
+  const auto newest = ReadLines(LogFile());
+  ASSERT_FALSE(older.empty());
+  ASSERT_FALSE(newest.empty());
+  EXPECT_EQ(newest.back()["params"]["level"], 199);
+  EXPECT_EQ(newest.back()["params"]["mode"], "bad\xef\xbf\xbd");
+  EXPECT_EQ(older.back()["params"]["level"].get<int>() + 1, newest.front()["params"]["level"].get<int>());
+}
+
 TEST_F(LocalAnalyticsTest, TokensAndIdsReachTheFileOnlyAsHashes) {
   const std::string token = "push-token-abcdef0123456789";
   const std::string playerId = "8F3A2B1C0D9E7F65";

@@ -274,11 +274,23 @@ TEST_F(RemoteConfigTest, TheOverrideFileChangesAddsAndRemovesServerValues) {
 
 TEST_F(RemoteConfigTest, MalformedServerFilesAreLoggedAndLeaveNoValuesFromThem) {
   LogCapture lines;
-  WriteFile(folder.path() / LocalRemoteConfig::kOverrideFile, R"({"default_num_return": )");
-  ASSERT_TRUE(FetchAndActivate(r));
-  EXPECT_EQ(lines.Count("remote_config_override.json", engine::Log::Level::kError), 1);
-  EXPECT_EQ(r.config().GetValue("default_num_return").StringValue(), "2");
+  // Cut short; a NUL byte after a good object (the reader would stop there
+  // and take the object); nested deeper than any value.
+  const std::string kDeep = std::string(5000, '[') + std::string(5000, ']');
+  for (const std::string& text : {std::string(R"({"default_num_return": )"),
+                                  std::string(R"({"default_num_return": "9"})") + '\0' + "tail",
+                                  R"({"default_num_return": "9", "deep": )" + kDeep + "}"}) {
+    SCOPED_TRACE(text.substr(0, 40));
+    std::ofstream(folder.path() / LocalRemoteConfig::kOverrideFile, std::ios::binary | std::ios::trunc) << text;
+    lines.Clear();
+    auto fetch = r.config().FetchAndActivateAsync();
+    ASSERT_TRUE(r.Await(fetch));
+    EXPECT_EQ(lines.Count("remote_config_override.json", engine::Log::Level::kError), 1);
+    EXPECT_EQ(r.config().GetValue("default_num_return").StringValue(), "2");
+    r.now += 24h;  // past the cache, so the next fetch reads the file again
+  }
 
+  lines.Clear();
   TempFolder other{"remote-bad-resource"};
   RemoteRun bad(other.path());
   bad.app.engine().resources().SetText("remote_config", "[1, 2]");
@@ -318,6 +330,31 @@ TEST_F(RemoteConfigTest, AnUnreadableStateFileStartsAfresh) {
   EXPECT_EQ(lines.Count("unreadable", engine::Log::Level::kWarning), 1);
   ASSERT_TRUE(FetchAndActivate(second));
   EXPECT_FALSE(second.config().Keys().empty());
+}
+
+TEST_F(RemoteConfigTest, StateFieldsOfAnotherTypeOrBeyondTheClockReadAsMissing) {
+  run.reset();
+  struct Case {
+    const char* state;
+    bool activeKept;  // the active values are read
+  };
+  for (const Case& c : {
+           Case{R"({"fetch_time_ms":"soon","active":{"k":"v"},"fetched_is_active":"yes"})", true},
+           Case{R"({"fetch_time_ms":9223372036854775807,"active":{"k":"v"}})", true},
+           Case{R"({"fetch_time_ms":18446744073709551615,"throttled_end_ms":-9223372036854775807,"active":{"k":"v"}})",
+                true},
+           Case{R"({"active_fetch_time_ms":1e300,"active":{"k":"v"},"last_fetch_status":7})", true},
+           Case{R"({"active":[],"fetched":"none","last_failure_reason":{"a":1}})", false},
+       }) {
+    SCOPED_TRACE(c.state);
+    WriteFile(folder.path() / LocalRemoteConfig::kStateFile, c.state);
+    RemoteRun again(folder.path());
+    again.device.SetOnline(false);
+    EXPECT_EQ(again.config().GetValue("k").StringValue(), c.activeKept ? "v" : "");
+    EXPECT_EQ(again.config().info().fetchTime, SystemTime{});
+    EXPECT_EQ(again.config().info().throttledEndTime, SystemTime{});
+    EXPECT_EQ(again.config().info().lastFetchStatus, LastFetchStatus::kPending);
+  }
 }
 
 TEST(RemoteConfigNames, StatusAndReasonNames) {

@@ -232,6 +232,27 @@ TEST_F(ContentPackDownloadTest, ADownloadThatStopsPartWayIsAbortedAtTheNextTick)
   EXPECT_FALSE(fs::exists(Local()));
 }
 
+TEST_F(ContentPackDownloadTest, ADownloadThatNeverStallsStillEndsAtItsTimeLimit) {
+  // A byte each second: the stall watchdog always sees progress.
+  const int limit = static_cast<int>(AssetBundleController::kMaxDownloadSeconds);
+  ASSERT_GT(packBytes.size(), static_cast<size_t>(limit + 1));
+  Use(packBytes, Serve::kTrickle, std::vector<size_t>(limit + 1, 1));
+  auto outcome = Request<Sprite>("Forest_Sofa", kForest);
+  TrickleSeconds(limit - 1);
+  EXPECT_EQ(outcome->calls(), 0);
+  EXPECT_FALSE(log.Has("Cancel by"));
+
+  TrickleSeconds(1);  // the limit
+  EXPECT_TRUE(log.Has("Cancel by download taking longer than 300s", Level::kError));
+  ASSERT_TRUE(PumpNetwork([&] { return outcome->calls() > 0; }));
+  app.Step(10);
+  EXPECT_EQ(outcome->calls(), 1);
+  EXPECT_EQ(outcome->code, ErrorCode::DownloadFail);
+  EXPECT_FALSE(log.Has("Cancel by not download"));
+  EXPECT_FALSE(fs::exists(Local()));
+  EXPECT_FALSE(fs::exists(engine::TemporaryPathFor(Local())));
+}
+
 TEST_F(ContentPackDownloadTest, ASlowSteadyDownloadOffersCancelAtTenSecondsAndStillSucceeds) {
   const size_t chunk = packBytes.size() / 12 + 1;
   Use(packBytes, Serve::kTrickle, std::vector<size_t>(12, chunk));

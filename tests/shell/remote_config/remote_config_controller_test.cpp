@@ -69,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, TypedValueTest,
                                            TypedCase{"12x", 7, 0.25f, true}, TypedCase{"1.5", 7, 1.5f, true},
                                            TypedCase{"1,5", 7, 0.25f, true}, TypedCase{"false", 7, 0.25f, false},
                                            TypedCase{"0", 0, 0.0f, false}, TypedCase{"", 7, 0.25f, false},
-                                           TypedCase{"99999999999", 7, 99999999999.0f, true}));
+                                           TypedCase{"99999999999", 7, 99999999999.0f, true},
+                                           // Beyond a float's range: no float to read.
+                                           TypedCase{"1e300", 7, 0.25f, true}, TypedCase{"-4e38", 7, 0.25f, true}));
 
 TEST_F(RemoteConfigControllerTest, JsonRecordIsReadByFieldNameAndABrokenOneIsNoRecord) {
   run.config().SetServerValue("force_update_config", R"({"isOn":true,"countrys":["VN"],"extra":1})");
