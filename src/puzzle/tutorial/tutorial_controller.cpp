@@ -10,7 +10,6 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/sprites.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 #include "puzzle/play/game_links.h"
@@ -333,60 +332,6 @@ void KeepHandSize(engine::Object& hand, const engine::Object* parent) {
 }
 
 void RegisterTutorialHands(engine::Engine& engine) {
-  // A pointing hand: a white palm with a raised finger whose tip is at the
-  // top left, outlined so it reads on light and dark backdrops.
-  const engine::Color skin = engine::Color::White();
-  const engine::Color ink = engine::Color::Bytes(58, 46, 34);
-  ui::SpriteLayer finger;
-  finger.shape = ui::Shape::kPill;
-  finger.fill = skin;
-  finger.outline = ink;
-  finger.outlineWidth = 6;
-  finger.insetLeft = 8;
-  finger.insetRight = 62;
-  finger.insetBottom = 40;
-  ui::SpriteLayer palm;
-  palm.shape = ui::Shape::kRounded;
-  palm.radius = 26;
-  palm.fill = skin;
-  palm.outline = ink;
-  palm.outlineWidth = 6;
-  palm.insetTop = 48;
-  palm.insetLeft = 4;
-  palm.insetRight = 4;
-  // The curled fingers show as knuckles over the top of the palm, and a
-  // sleeve cuff closes the wrist.
-  std::vector<ui::SpriteLayer> knuckles;
-  for (const float left : {40.0f, 59.0f, 78.0f}) {
-    ui::SpriteLayer k;
-    k.shape = ui::Shape::kPill;
-    k.fill = skin;
-    k.outline = ink;
-    k.outlineWidth = 6;
-    k.insetLeft = left;
-    k.insetRight = 100 - left - 22;
-    k.insetTop = 38;
-    k.insetBottom = 52;
-    knuckles.push_back(k);
-  }
-  ui::SpriteLayer cuff;
-  cuff.shape = ui::Shape::kRounded;
-  cuff.radius = 6;
-  cuff.fill = engine::Color::Bytes(86, 170, 236);
-  cuff.outline = ink;
-  cuff.outlineWidth = 6;
-  cuff.insetTop = 100;
-  cuff.insetLeft = 12;
-  cuff.insetRight = 12;
-  ui::SpriteDef hand;
-  hand.name = "hand_tut";
-  hand.size = {100, 120};
-  hand.layers = {finger};
-  hand.layers.insert(hand.layers.end(), knuckles.begin(), knuckles.end());
-  hand.layers.push_back(palm);
-  hand.layers.push_back(cuff);
-  ui::UiSystem::Of(engine).sprites().Add(hand);
-
   engine::Resources& resources = engine.resources();
   resources.RegisterTemplate(kHandTutTemplate,
                              [](engine::Engine& e, engine::Object* parent) { return BuildHand(e, parent, "HandTut"); });
