@@ -10,6 +10,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 #include "puzzle/play/game_links.h"
@@ -19,6 +20,7 @@
 #include "puzzle/play/standing_base.h"
 #include "services/ads_analytics/analytics_controller.h"
 #include "shell/localization/localization.h"
+#include "shell/localization/ui_localize.h"
 #include "shell/behaviours/scale_in_out_tut.h"
 #include "shell/profile/use_profile.h"
 
@@ -368,22 +370,45 @@ TutorialController* BuildTutorialController(engine::Engine& e, engine::Object& r
   engine::Object* hand = hud ? BuildScreenHand(*hud) : BuildHand(e, &root, "HandTutGamePlay");
   hand->SetActive(false);
 
+  // Each introduction: the obstacle's picture on the left, its name and what
+  // to do in the player's language, and an English "NEW!" stamp at the top
+  // corner (one of the pictures that show only in English).
   struct PanelPlace {
     const char* name;
     engine::Ref<ui::CanvasGroup> TutorialController::*field;
+    const char* art;
+    const char* titleKey;
+    const char* hintKey;
   };
-  const PanelPlace places[] = {{"TutBoomExtral", &TutorialController::tutBoomExtral},
-                               {"TutLockBirdExtral", &TutorialController::tutLockBirdExtral},
-                               {"TutEggExtral", &TutorialController::tutEggExtral},
-                               {"TutSleepExtral", &TutorialController::tutSleepExtral},
-                               {"TutLockStandExtral", &TutorialController::tutLockStandExtral}};
+  const PanelPlace places[] = {
+      {"TutBoomExtral", &TutorialController::tutBoomExtral, "tut_art_boom", "s_tut_boom_title", "s_tut_boom"},
+      {"TutLockBirdExtral", &TutorialController::tutLockBirdExtral, "tut_art_cage", "s_tut_cage_title", "s_tut_cage"},
+      {"TutEggExtral", &TutorialController::tutEggExtral, "tut_art_egg", "s_tut_egg_title", "s_tut_egg"},
+      {"TutSleepExtral", &TutorialController::tutSleepExtral, "tut_art_sleep", "s_tut_sleep_title", "s_tut_sleep"},
+      {"TutLockStandExtral", &TutorialController::tutLockStandExtral, "tut_art_lockstand", "s_tut_lockstand_title",
+       "s_tut_lockstand"}};
   std::vector<std::pair<engine::Ref<ui::CanvasGroup>, engine::Ref<ui::CanvasGroup> TutorialController::*>> panels;
   std::vector<engine::ObjectRef> icons;
   if (hud) {
+    const auto label = [](engine::Object& panel, const char* name, const char* key, int size, engine::Color color,
+                          engine::Vec2 box, engine::Vec2 at, bool bold) {
+      engine::Object* o = ui::CreateUiObject(panel, name, {0.5f, 0.5f}, box, at);
+      ui::Text* text = ui::AddText(*o, "", size, color, ui::TextAnchor::kMiddleLeft, bold);
+      text->raycastTarget = false;
+      text->resizeTextForBestFit = true;
+      text->resizeTextMinSize = size / 2;
+      text->resizeTextMaxSize = size;
+      o->AddComponentWith<shell::UILocalize>([key](shell::UILocalize& l) { l.key = key; });
+    };
     for (const PanelPlace& place : places) {
       engine::Object* panel = ui::CreateUiObject(*hud, place.name, {0.5f, 1}, {900, 260}, {0, -330});
       ui::AddImage(*panel, "tut_panel", engine::Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
-      engine::Object* icon = ui::CreateUiObject(*panel, "IconEnglish", {0.5f, 0.5f}, {760, 120}, {0, 0});
+      engine::Object* art = ui::CreateUiObject(*panel, "Art", {0.5f, 0.5f}, {212, 212}, {-322, 4});
+      ui::AddImage(*art, place.art, engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+      label(*panel, "Title", place.titleKey, 58, engine::Color::Bytes(184, 80, 10), {470, 76}, {52, 68}, true);
+      label(*panel, "Hint", place.hintKey, 38, ui::kInk, {590, 128}, {112, -38}, false);
+      engine::Object* icon = ui::CreateUiObject(*panel, "IconEnglish", {1, 1}, {176, 88}, {-62, -22});
+      icon->SetLocalRotation(-8);
       ui::AddImage(*icon, std::string("tut_") + place.name, engine::Color::White(), ui::Image::Type::kSimple)
           ->raycastTarget = false;
       icons.push_back(icon->ref());
