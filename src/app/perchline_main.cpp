@@ -6,20 +6,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 
 #include "app/app_setup.h"
 #include "app/dev_scene.h"
-#include "platform/device/device.h"
+#include "app/headless_run.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/headless_app.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene_manager.h"
-#include "platform/sdl/renderer.h"
 #include "platform/sdl/window.h"
-#include "shell/startup/application_start.h"
 
 namespace {
 
@@ -29,16 +26,6 @@ std::filesystem::path DefaultDataDir() {
     return std::filesystem::path(home) / ".local" / "share" / "perchline";
   }
   return std::filesystem::current_path() / "perchline-data";
-}
-
-// The device of this run: its data folder, and offline when asked; then the
-// start hook, before the first scene.
-void StartUp(engine::Engine& engine, const std::filesystem::path& data, bool offline, bool browser) {
-  device::LocalDevice& device = device::LocalDevice::InstallOn(engine);
-  device.SetPersistentDataPath(data);
-  device.SetOnline(!offline);
-  device.SetBrowserEnabled(browser);
-  shell::ApplicationStart::OnStartBeforeSceneLoad();
 }
 
 }  // namespace
@@ -69,43 +56,26 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Headless and screenshot runs boot the same way; a screenshot keeps its
-  // preferences in memory and has no data folder, so it never touches saved data.
-  auto runHeadless = [&](bool saved, const std::function<int(engine::HeadlessApp&)>& finish) {
-    engine::HeadlessOptions options;
-    if (saved) options.prefs = engine::Prefs::OpenFile(data);
-    options.resourcesDir = resourcesDir;
-    engine::HeadlessApp app(std::move(options));
-    app::RegisterAll(app.engine());
-    app::RegisterDevScene(app.engine());
-    const std::string first = scene.empty() ? app::FirstScene(app.engine()) : scene;
-    if (!app.engine().scenes().Has(first)) {
-      engine::Log::Error(engine::Log::Line("Unknown scene \"", first, "\""));
-      return 2;
-    }
-    StartUp(app.engine(), saved ? data : std::filesystem::path(), offline, false);
-    app.Boot(first);
-    app.Advance(seconds);
-    return finish(app);
-  };
-
+  app::HeadlessRun run;
+  run.seconds = seconds;
+  run.resourcesDir = resourcesDir;
+  run.scene = scene;
+  run.offline = offline;
+  run.registerExtra = app::RegisterDevScene;
   if (headless) {
-    return runHeadless(true, [](engine::HeadlessApp& app) {
+    run.dataDir = data;
+    return app::RunHeadless(run, [](engine::HeadlessApp& app) {
       app.engine().prefs().Save();
       std::cout << app.DescribeScene();
       return 0;
     });
   }
   if (!screenshot.empty()) {
-    return runHeadless(false, [&](engine::HeadlessApp& app) {
-      std::string error;
-      if (!sdl::RenderScreenshot(app.engine(), screenshot, &error)) {
-        engine::Log::Error(error);
-        return 1;
-      }
-      engine::Log::Info(engine::Log::Line("Wrote ", screenshot));
-      return 0;
-    });
+    // Without --data-dir a screenshot keeps its preferences in memory, so it
+    // never touches the player's saved data; with it, it shows the state
+    // saved there.
+    if (!dataDir.empty()) run.dataDir = data;
+    return app::RunScreenshot(run, screenshot);
   }
 
   engine::Log::SetFile((data / "perchline.log").string());
@@ -116,7 +86,7 @@ int main(int argc, char** argv) {
   app::RegisterAll(game);
   app::RegisterDevScene(game);
   const std::string first = scene.empty() ? app::FirstScene(game) : scene;
-  StartUp(game, data, offline, true);
+  app::StartDevice(game, data, offline, true);
   if (!game.scenes().LoadScene(first)) return 2;
   game.ApplyStructuralChanges();
   sdl::WindowOptions window;

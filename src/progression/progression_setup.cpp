@@ -92,9 +92,17 @@ struct StarRow {
   std::vector<engine::Ref<ui::Image>> images;
 };
 
+// The question above a row of stars to tap.
 StarRow AddStars(Object& body) {
+  Object* message = ui::CreateUiObject(body, "Message", {0.5f, 1}, {780, 96}, {0, -48});
+  ui::Text* text = ui::AddText(*message, shell::LocalizedText("s_rate_message"), shell::popup_look::kBodySize, ui::kInk,
+                               ui::TextAnchor::kMiddleCenter, false);
+  text->raycastTarget = false;
+  text->resizeTextForBestFit = true;
+  text->resizeTextMinSize = 26;
+  text->resizeTextMaxSize = shell::popup_look::kBodySize;
   StarRow row;
-  Object* stars = ui::CreateUiObject(body, "Stars", {0.5f, 0.5f}, {700, 130}, {0, 10});
+  Object* stars = ui::CreateUiObject(body, "Stars", {0.5f, 0.5f}, {700, 130}, {0, -40});
   stars->AddComponentWith<ui::HorizontalLayoutGroup>([](ui::HorizontalLayoutGroup& g) {
     g.spacing = 16;
     g.childAlignment = ui::TextAnchor::kMiddleCenter;
@@ -118,9 +126,10 @@ void WireStars(RateStars& box, const StarRow& row, ui::Button* close) {
 Object* BuildRateBox(engine::Engine& e, Object* parent) {
   Object* root = shell::CreatePopupRoot(e, "RateGameBox");
   shell::AddDimmedBackground(*root);
-  shell::PanelParts parts = shell::CreatePanel(*root, "\u2605 \u2605 \u2605 \u2605 \u2605", {900, 640});
+  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_rate_title"), {900, 640});
   const StarRow row = AddStars(*parts.body);
-  ui::Button* confirm = shell::AddRowButton(*parts.buttons, "ConfirmButton", "button_green", "\u2714");
+  ui::Button* confirm =
+      shell::AddRowButton(*parts.buttons, "ConfirmButton", "button_green", shell::LocalizedText("s_rate_submit"));
   ui::Button* close = shell::AddCloseButton(*parts.panel);
   root->AddComponentWith<DialogueRate>([&](DialogueRate& box) {
     WireStars(box, row, close);
@@ -134,10 +143,11 @@ Object* BuildRateBox(engine::Engine& e, Object* parent) {
 Object* BuildRateFeatureBox(engine::Engine& e, Object* parent) {
   Object* root = shell::CreatePopupRoot(e, "RateGameFeatureBox");
   shell::AddDimmedBackground(*root);
-  shell::PanelParts parts = shell::CreatePanel(*root, "\u2605 \u2605 \u2605 \u2605 \u2605", {900, 640});
+  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_rate_title"), {900, 640});
   const StarRow row = AddStars(*parts.body);
-  ui::Button* feedback = shell::AddRowButton(*parts.buttons, "FeedbackButton", "button_blue", "\u2709");
-  ui::Button* rate = shell::AddRowButton(*parts.buttons, "RateButton", "button_green", "\u2605");
+  ui::Button* feedback =
+      shell::AddRowButton(*parts.buttons, "FeedbackButton", "button_blue", shell::LocalizedText("s_rate_feedback"));
+  ui::Button* rate = shell::AddRowButton(*parts.buttons, "RateButton", "button_green", shell::LocalizedText("s_rate_submit"));
   ui::Button* close = shell::AddCloseButton(*parts.panel);
   root->AddComponentWith<DialogueRateFeature>([&](DialogueRateFeature& box) {
     WireStars(box, row, close);

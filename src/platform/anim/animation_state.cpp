@@ -56,8 +56,11 @@ TrackEntryPtr AnimationState::MakeEntry(int track, std::string_view animation, b
   entry->animation_ = data_->FindAnimation(animation);
   entry->track_ = std::max(track, 0);
   entry->loop = loop;
-  if (!entry->animation_ && data_->FirstMiss(animation)) {
-    engine::Log::Warning(engine::Log::Line("skeleton ", data_->name, ": no animation \"", animation, "\""));
+  if (!entry->animation_) {
+    if (onUnknownAnimation) onUnknownAnimation(animation);
+    if (data_->FirstMiss(animation)) {
+      engine::Log::Warning(engine::Log::Line("skeleton ", data_->name, ": no animation \"", animation, "\""));
+    }
   }
   return entry;
 }

@@ -116,6 +116,8 @@ class AnimationState {
 
   // Multiplies every track's speed; 0 freezes the whole state.
   float timeScale = 1;
+  // Told each animation asked for that the skeleton does not have.
+  std::function<void(std::string_view animation)> onUnknownAnimation;
 
   // Moves every track on by `delta` seconds and fires what happened.
   void Update(float delta);

@@ -8,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/json.h"
 #include "platform/engine/log.h"
+#include "platform/engine/missing_names.h"
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/time.h"
@@ -100,6 +101,7 @@ bool ClipPlayer::Play(std::string_view name) {
   if (!clip) {
     if (std::find(missed_.begin(), missed_.end(), name) == missed_.end()) {
       missed_.emplace_back(name);
+      engine::MissingNames::Of(engine()).Report(engine::NameKind::kClip, name);
       engine::Log::Warning(engine::Log::Line("clips: no clip \"", name, "\" for ", object().Path()));
     }
     return false;

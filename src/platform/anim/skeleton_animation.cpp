@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/missing_names.h"
 #include "platform/engine/object.h"
 #include "platform/engine/time.h"
 
@@ -26,6 +27,7 @@ void SkeletonAnimation::Initialize(bool overwrite) {
     data_ = skeletonDataName.empty() ? nullptr
                                      : SkeletonDataSet::Load(engine().resources())->Find(skeletonDataName);
     if (!data_ && !skeletonDataName.empty()) {
+      engine::MissingNames::Of(engine()).Report(engine::NameKind::kSkeleton, skeletonDataName);
       engine::Log::Error(engine::Log::Line("skeleton: no skeleton data \"", skeletonDataName, "\" on ",
                                            object().Path()));
     }
@@ -33,7 +35,13 @@ void SkeletonAnimation::Initialize(bool overwrite) {
   valid_ = data_ != nullptr;
   skeleton_ = std::make_shared<Skeleton>(data_);
   state_ = std::make_shared<AnimationState>(data_);
+  if (data_) {
+    state_->onUnknownAnimation = [&engine = engine(), name = data_->name](std::string_view animation) {
+      engine::MissingNames::Of(engine).Report(engine::NameKind::kAnimation, name + ":" + std::string(animation));
+    };
+  }
   if (!initialSkinName.empty() && !skeleton_->SetSkin(initialSkinName)) {
+    engine::MissingNames::Of(engine()).Report(engine::NameKind::kSkin, skeletonDataName + ":" + initialSkinName);
     engine::Log::Warning(engine::Log::Line("skeleton ", skeletonDataName, ": no skin \"", initialSkinName, "\""));
   }
   if (!startingAnimation.empty()) {
@@ -45,6 +53,7 @@ void SkeletonAnimation::Initialize(bool overwrite) {
 bool SkeletonAnimation::SetSkeletonData(std::string_view name) {
   auto data = SkeletonDataSet::Load(engine().resources())->Find(name);
   if (!data) {
+    engine::MissingNames::Of(engine()).Report(engine::NameKind::kSkeleton, name);
     engine::Log::Error(engine::Log::Line("skeleton: no skeleton data \"", name, "\""));
     return false;
   }

@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/json.h"
 #include "platform/engine/log.h"
+#include "platform/engine/missing_names.h"
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/time.h"
@@ -120,6 +121,7 @@ AudioClip Audio::Clip(std::string_view name) {
   c.name = std::string(name);
   if (!name.empty() && std::find(missing_.begin(), missing_.end(), name) == missing_.end()) {
     missing_.emplace_back(name);
+    MissingNames::Of(engine_).Report(NameKind::kSound, name);
     Log::Info(Log::Line("audio: no clip \"", name, "\" in the table; it plays a plain tone"));
   }
   return c;

@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/missing_names.h"
 #include "platform/engine/scheduler.h"
 
 namespace engine {
@@ -102,6 +103,7 @@ std::vector<std::string> Resources::TemplatePaths() const {
 Object* Resources::Instantiate(std::string_view path, Object* parent) {
   auto it = templates_.find(path);
   if (it == templates_.end()) {
+    MissingNames::Of(engine_).Report(NameKind::kTemplate, path);
     Log::Error(Log::Line("No template at \"", path, "\""));
     return nullptr;
   }

@@ -9,6 +9,12 @@ void SceneManager::Register(std::string name, Builder builder) { builders_[std::
 
 bool SceneManager::Has(std::string_view name) const { return builders_.find(name) != builders_.end(); }
 
+std::vector<std::string> SceneManager::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, builder] : builders_) names.push_back(name);
+  return names;
+}
+
 bool SceneManager::LoadScene(std::string_view name) {
   if (!Has(name)) {
     Log::Error(Log::Line("Scene \"", name, "\" is not registered"));

@@ -32,6 +32,8 @@ class SceneManager {
 
   void Register(std::string name, Builder builder);
   bool Has(std::string_view name) const;
+  // Every registered scene, by name.
+  std::vector<std::string> Names() const;
 
   // Replaces the active scene at the end of this frame. Unknown names are
   // refused with an error line and change nothing.

@@ -195,6 +195,7 @@ const SpriteDef& SpriteCatalogue::Get(std::string_view name) const {
   if (const SpriteDef* def = Find(name)) return *def;
   if (missing_.find(name) == missing_.end()) {
     missing_.emplace(name);
+    if (onMiss_) onMiss_(name);
     engine::Log::Error(engine::Log::Line("No sprite \"", name, "\" in the sprite catalogue; drawing a placeholder"));
   }
   return placeholder_;

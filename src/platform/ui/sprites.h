@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -69,14 +70,17 @@ class SpriteCatalogue {
   void Add(SpriteDef def);
   const SpriteDef* Find(std::string_view name) const;
   bool Has(std::string_view name) const { return Find(name) != nullptr; }
-  // The drawing, or a magenta placeholder (the first miss of a name logs an error).
+  // The drawing, or a magenta placeholder (the first miss of a name logs an
+  // error and tells the miss handler).
   const SpriteDef& Get(std::string_view name) const;
+  void SetMissHandler(std::function<void(std::string_view name)> handler) { onMiss_ = std::move(handler); }
   std::vector<std::string> Names() const;
   size_t size() const { return defs_.size(); }
 
  private:
   std::unordered_map<std::string, SpriteDef> defs_;
   mutable std::set<std::string, std::less<>> missing_;
+  std::function<void(std::string_view)> onMiss_;
   SpriteDef placeholder_ = MakePlaceholder();
   static SpriteDef MakePlaceholder();
 };

@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
+#include "platform/engine/missing_names.h"
 #include "platform/engine/resources.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -84,6 +85,9 @@ SpriteCatalogue& UiSystem::sprites() {
 
 void UiSystem::ReloadSprites() {
   sprites_ = std::make_unique<SpriteCatalogue>();
+  sprites_->SetMissHandler([&engine = engine_](std::string_view name) {
+    engine::MissingNames::Of(engine).Report(engine::NameKind::kSprite, name);
+  });
   const std::string* text = engine_.resources().LoadText("sprites");
   if (!text) {
     engine::Log::Warning("No \"sprites\" resource; every named sprite draws as a placeholder");

@@ -1,7 +1,6 @@
 #include "puzzle/play/gameplay_scene.h"
 
 #include <array>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,7 +18,6 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/sprites.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 #include "puzzle/play/bird_base.h"
@@ -77,123 +75,6 @@ constexpr int kLeafOrder = 2;
 constexpr int kBirdOrder = 5;
 constexpr int kMarkOrder = 6;
 constexpr int kFlyingBirdOrder = 8;
-
-const Color kInk = Color::Bytes(58, 46, 34);
-
-// ---- sprites ----
-
-ui::SpriteLayer Layer(ui::Shape shape, Color fill) {
-  ui::SpriteLayer layer;
-  layer.shape = shape;
-  layer.fill = fill;
-  return layer;
-}
-
-ui::SpriteDef Def(std::string name, Vec2 size, std::vector<ui::SpriteLayer> layers) {
-  ui::SpriteDef def;
-  def.name = std::move(name);
-  def.size = size;
-  def.layers = std::move(layers);
-  return def;
-}
-
-// The mark on a bird's belly that tells its colour apart without the colour:
-// one simple dark shape per colour id.
-ui::SpriteDef MarkSprite(int colourId) {
-  std::vector<ui::SpriteLayer> layers;
-  switch (colourId % kBirdColourCount) {
-    case 0:
-      layers.push_back(Layer(ui::Shape::kEllipse, kInk));
-      break;
-    case 1: {
-      ui::SpriteLayer t = Layer(ui::Shape::kTriangle, kInk);
-      layers.push_back(t);
-      break;
-    }
-    case 2: {
-      ui::SpriteLayer square = Layer(ui::Shape::kRect, kInk);
-      square.insetLeft = square.insetRight = square.insetTop = square.insetBottom = 8;
-      layers.push_back(square);
-      break;
-    }
-    case 3:
-      layers.push_back(Layer(ui::Shape::kDiamond, kInk));
-      break;
-    case 4: {
-      ui::SpriteLayer star = Layer(ui::Shape::kStar, kInk);
-      star.innerRatio = 0.45f;
-      layers.push_back(star);
-      break;
-    }
-    case 5:
-      layers.push_back(Layer(ui::Shape::kHeart, kInk));
-      break;
-    case 6: {
-      ui::SpriteLayer across = Layer(ui::Shape::kRect, kInk);
-      across.insetTop = across.insetBottom = 35;
-      ui::SpriteLayer down = Layer(ui::Shape::kRect, kInk);
-      down.insetLeft = down.insetRight = 35;
-      layers.push_back(across);
-      layers.push_back(down);
-      break;
-    }
-    case 7: {
-      ui::SpriteLayer ring = Layer(ui::Shape::kEllipse, Color::Clear());
-      ring.outline = kInk;
-      ring.outlineWidth = 16;
-      ring.insetLeft = ring.insetRight = ring.insetTop = ring.insetBottom = 8;
-      layers.push_back(ring);
-      break;
-    }
-    case 8: {
-      ui::SpriteLayer upper = Layer(ui::Shape::kPill, kInk);
-      upper.insetTop = 14;
-      upper.insetBottom = 60;
-      ui::SpriteLayer lower = Layer(ui::Shape::kPill, kInk);
-      lower.insetTop = 60;
-      lower.insetBottom = 14;
-      layers.push_back(upper);
-      layers.push_back(lower);
-      break;
-    }
-    default: {
-      ui::SpriteLayer hex = Layer(ui::Shape::kPolygon, kInk);
-      for (int i = 0; i < 6; ++i) {
-        const float a = engine::kPi / 3 * static_cast<float>(i);
-        hex.polygon.push_back({0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
-      }
-      layers.push_back(hex);
-      break;
-    }
-  }
-  return Def("bird_mark_" + std::to_string(colourId), {100, 100}, std::move(layers));
-}
-
-void AddSprites(engine::Engine& e) {
-  ui::SpriteCatalogue& sprites = ui::UiSystem::Of(e).sprites();
-  for (int i = 0; i < kBirdColourCount; ++i) sprites.Add(MarkSprite(i));
-
-  ui::SpriteLayer bark = Layer(ui::Shape::kPill, Color::Bytes(110, 66, 30));
-  bark.fillBottom = Color::Bytes(82, 46, 18);
-  ui::SpriteLayer grain = Layer(ui::Shape::kPill, Color::Bytes(160, 108, 58));
-  grain.insetLeft = grain.insetRight = 16;
-  grain.insetTop = 7;
-  grain.insetBottom = 30;
-  sprites.Add(Def("stand_wood", {400, 56}, {bark, grain}));
-
-  ui::SpriteLayer leaf = Layer(ui::Shape::kEllipse, Color::Bytes(92, 178, 74));
-  leaf.fillBottom = Color::Bytes(58, 136, 52);
-  ui::SpriteLayer vein = Layer(ui::Shape::kPill, Color::Bytes(160, 220, 120, 200));
-  vein.insetLeft = 18;
-  vein.insetRight = 22;
-  vein.insetTop = 22;
-  vein.insetBottom = 24;
-  sprites.Add(Def("stand_leaf", {100, 50}, {leaf, vein}));
-
-  ui::SpriteLayer hill = Layer(ui::Shape::kEllipse, Color::Bytes(142, 206, 110));
-  hill.fillBottom = Color::Bytes(104, 178, 84);
-  sprites.Add(Def("board_hill", {1000, 400}, {hill}));
-}
 
 // ---- templates ----
 
@@ -446,7 +327,6 @@ std::string StandTemplatePath(int kind) { return "Stands/Slot_" + std::to_string
 std::string BirdTemplatePath(int colourId) { return "Birds/Bird_" + std::to_string(colourId + 1); }
 
 void RegisterPuzzle(engine::Engine& engine) {
-  AddSprites(engine);
   RegisterExtralTemplates(engine);
   engine::Resources& resources = engine.resources();
   for (int kind = 0; kind < kStandKindCount; ++kind) {

@@ -10,7 +10,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/sprites.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 #include "puzzle/play/game_links.h"
@@ -20,6 +20,7 @@
 #include "puzzle/play/standing_base.h"
 #include "services/ads_analytics/analytics_controller.h"
 #include "shell/localization/localization.h"
+#include "shell/localization/ui_localize.h"
 #include "shell/behaviours/scale_in_out_tut.h"
 #include "shell/profile/use_profile.h"
 
@@ -333,60 +334,6 @@ void KeepHandSize(engine::Object& hand, const engine::Object* parent) {
 }
 
 void RegisterTutorialHands(engine::Engine& engine) {
-  // A pointing hand: a white palm with a raised finger whose tip is at the
-  // top left, outlined so it reads on light and dark backdrops.
-  const engine::Color skin = engine::Color::White();
-  const engine::Color ink = engine::Color::Bytes(58, 46, 34);
-  ui::SpriteLayer finger;
-  finger.shape = ui::Shape::kPill;
-  finger.fill = skin;
-  finger.outline = ink;
-  finger.outlineWidth = 6;
-  finger.insetLeft = 8;
-  finger.insetRight = 62;
-  finger.insetBottom = 40;
-  ui::SpriteLayer palm;
-  palm.shape = ui::Shape::kRounded;
-  palm.radius = 26;
-  palm.fill = skin;
-  palm.outline = ink;
-  palm.outlineWidth = 6;
-  palm.insetTop = 48;
-  palm.insetLeft = 4;
-  palm.insetRight = 4;
-  // The curled fingers show as knuckles over the top of the palm, and a
-  // sleeve cuff closes the wrist.
-  std::vector<ui::SpriteLayer> knuckles;
-  for (const float left : {40.0f, 59.0f, 78.0f}) {
-    ui::SpriteLayer k;
-    k.shape = ui::Shape::kPill;
-    k.fill = skin;
-    k.outline = ink;
-    k.outlineWidth = 6;
-    k.insetLeft = left;
-    k.insetRight = 100 - left - 22;
-    k.insetTop = 38;
-    k.insetBottom = 52;
-    knuckles.push_back(k);
-  }
-  ui::SpriteLayer cuff;
-  cuff.shape = ui::Shape::kRounded;
-  cuff.radius = 6;
-  cuff.fill = engine::Color::Bytes(86, 170, 236);
-  cuff.outline = ink;
-  cuff.outlineWidth = 6;
-  cuff.insetTop = 100;
-  cuff.insetLeft = 12;
-  cuff.insetRight = 12;
-  ui::SpriteDef hand;
-  hand.name = "hand_tut";
-  hand.size = {100, 120};
-  hand.layers = {finger};
-  hand.layers.insert(hand.layers.end(), knuckles.begin(), knuckles.end());
-  hand.layers.push_back(palm);
-  hand.layers.push_back(cuff);
-  ui::UiSystem::Of(engine).sprites().Add(hand);
-
   engine::Resources& resources = engine.resources();
   resources.RegisterTemplate(kHandTutTemplate,
                              [](engine::Engine& e, engine::Object* parent) { return BuildHand(e, parent, "HandTut"); });
@@ -423,22 +370,45 @@ TutorialController* BuildTutorialController(engine::Engine& e, engine::Object& r
   engine::Object* hand = hud ? BuildScreenHand(*hud) : BuildHand(e, &root, "HandTutGamePlay");
   hand->SetActive(false);
 
+  // Each introduction: the obstacle's picture on the left, its name and what
+  // to do in the player's language, and an English "NEW!" stamp at the top
+  // corner (one of the pictures that show only in English).
   struct PanelPlace {
     const char* name;
     engine::Ref<ui::CanvasGroup> TutorialController::*field;
+    const char* art;
+    const char* titleKey;
+    const char* hintKey;
   };
-  const PanelPlace places[] = {{"TutBoomExtral", &TutorialController::tutBoomExtral},
-                               {"TutLockBirdExtral", &TutorialController::tutLockBirdExtral},
-                               {"TutEggExtral", &TutorialController::tutEggExtral},
-                               {"TutSleepExtral", &TutorialController::tutSleepExtral},
-                               {"TutLockStandExtral", &TutorialController::tutLockStandExtral}};
+  const PanelPlace places[] = {
+      {"TutBoomExtral", &TutorialController::tutBoomExtral, "tut_art_boom", "s_tut_boom_title", "s_tut_boom"},
+      {"TutLockBirdExtral", &TutorialController::tutLockBirdExtral, "tut_art_cage", "s_tut_cage_title", "s_tut_cage"},
+      {"TutEggExtral", &TutorialController::tutEggExtral, "tut_art_egg", "s_tut_egg_title", "s_tut_egg"},
+      {"TutSleepExtral", &TutorialController::tutSleepExtral, "tut_art_sleep", "s_tut_sleep_title", "s_tut_sleep"},
+      {"TutLockStandExtral", &TutorialController::tutLockStandExtral, "tut_art_lockstand", "s_tut_lockstand_title",
+       "s_tut_lockstand"}};
   std::vector<std::pair<engine::Ref<ui::CanvasGroup>, engine::Ref<ui::CanvasGroup> TutorialController::*>> panels;
   std::vector<engine::ObjectRef> icons;
   if (hud) {
+    const auto label = [](engine::Object& panel, const char* name, const char* key, int size, engine::Color color,
+                          engine::Vec2 box, engine::Vec2 at, bool bold) {
+      engine::Object* o = ui::CreateUiObject(panel, name, {0.5f, 0.5f}, box, at);
+      ui::Text* text = ui::AddText(*o, "", size, color, ui::TextAnchor::kMiddleLeft, bold);
+      text->raycastTarget = false;
+      text->resizeTextForBestFit = true;
+      text->resizeTextMinSize = size / 2;
+      text->resizeTextMaxSize = size;
+      o->AddComponentWith<shell::UILocalize>([key](shell::UILocalize& l) { l.key = key; });
+    };
     for (const PanelPlace& place : places) {
       engine::Object* panel = ui::CreateUiObject(*hud, place.name, {0.5f, 1}, {900, 260}, {0, -330});
       ui::AddImage(*panel, "tut_panel", engine::Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
-      engine::Object* icon = ui::CreateUiObject(*panel, "IconEnglish", {0.5f, 0.5f}, {760, 120}, {0, 0});
+      engine::Object* art = ui::CreateUiObject(*panel, "Art", {0.5f, 0.5f}, {212, 212}, {-322, 4});
+      ui::AddImage(*art, place.art, engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+      label(*panel, "Title", place.titleKey, 58, engine::Color::Bytes(184, 80, 10), {470, 76}, {52, 68}, true);
+      label(*panel, "Hint", place.hintKey, 38, ui::kInk, {590, 128}, {112, -38}, false);
+      engine::Object* icon = ui::CreateUiObject(*panel, "IconEnglish", {1, 1}, {176, 88}, {-62, -22});
+      icon->SetLocalRotation(-8);
       ui::AddImage(*icon, std::string("tut_") + place.name, engine::Color::White(), ui::Image::Type::kSimple)
           ->raycastTarget = false;
       icons.push_back(icon->ref());

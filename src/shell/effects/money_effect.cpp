@@ -1,9 +1,12 @@
 #include "shell/effects/money_effect.h"
 
+#include <algorithm>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/tween.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_tweens.h"
 
@@ -46,6 +49,17 @@ void MoneyEffect::Prepare(bool follow, engine::Object* followed) {
 }
 
 void MoneyEffect::Finish() { object().SetActive(false); }
+
+void MoneyEffect::FitPlate(bool show, float left, float right, float height) {
+  ui::Image* backing = plate.get();
+  if (!backing) return;
+  engine::Object& o = backing->object();
+  o.SetActive(show);
+  if (!show) return;
+  ui::RectTransform& rect = ui::RectOf(o);
+  rect.SetSizeDelta({right - left + 2 * kPlatePadding.x, height + 2 * kPlatePadding.y});
+  rect.SetAnchoredPosition({(left + right) * 0.5f, 0});
+}
 
 namespace {
 
@@ -93,6 +107,14 @@ void MoneyEffect::PlayTextToast(std::string text, engine::Color color, bool shor
     message->text = std::move(text);
     message->color = color;
     message->object().SetActive(true);
+    // One line as wide as the words, or the whole box once they wrap.
+    const float room = ui::RectOf(message->object()).rect().width;
+    const engine::Vec2 words = message->PreferredSize();
+    const float width = std::min(words.x, room);
+    const float height = words.x > room ? message->Layout().extent.y : words.y;
+    FitPlate(true, -width * 0.5f, width * 0.5f, height);
+  } else {
+    FitPlate(false);
   }
   if (ui::Text* value = addValueTxt.get()) {
     if (shortToast) value->color = color;
@@ -113,6 +135,16 @@ void MoneyEffect::PlayItemToast(economy::GiftType type, int value, engine::Color
     amount->text = ValueText(value);
     amount->color = color;
     amount->object().SetActive(true);
+    // From the icon's left edge to the end of the number.
+    const ui::RectTransform& number = ui::RectOf(amount->object());
+    ui::Image* icon = iconItem.get();
+    const float start = icon && icon->object().activeSelf()
+                            ? ui::RectOf(icon->object()).anchoredPosition().x - ui::RectOf(icon->object()).sizeDelta().x * 0.5f
+                            : number.anchoredPosition().x - number.sizeDelta().x * 0.5f;
+    const float end = number.anchoredPosition().x - number.sizeDelta().x * 0.5f + amount->PreferredSize().x;
+    FitPlate(true, start, end, number.sizeDelta().y * 0.8f);
+  } else {
+    FitPlate(false);
   }
   PlayToast(*this, shortToast ? kShortItem : kLongItem);
 }
@@ -123,6 +155,7 @@ void MoneyEffect::PlayFlight(economy::GiftType type, engine::Vec3 destination, s
   typeMoveEffect = TypeMoveEffect::MoveToCome;
   if (ui::Text* message = textContent.get()) message->object().SetActive(false);
   if (ui::Text* amount = addValueTxt.get()) amount->object().SetActive(false);
+  FitPlate(false);
   SetSpriteIcon(type);
   engine::Object* child = childObj.get();
   if (!child) return;

@@ -31,6 +31,9 @@ class MoneyEffect : public engine::Component {
   engine::Ref<ui::Image> iconItem;
   engine::Ref<ui::Text> addValueTxt;
   engine::Ref<ui::Text> textContent;
+  // The dark plate behind a toast's message or item, fitted to what it shows
+  // so the toast reads over birds and sky alike.
+  engine::Ref<ui::Image> plate;
   // The part that pops, rises and flies.
   engine::ObjectRef childObj;
 
@@ -54,11 +57,17 @@ class MoneyEffect : public engine::Component {
   // "+N" for 0 and up, "-N" below.
   static std::string ValueText(int value);
 
+  // Room around what a plate backs, canvas units.
+  static constexpr engine::Vec2 kPlatePadding{40, 20};
+
  protected:
   void OnFrame() override;
 
  private:
   void Prepare(bool follow, engine::Object* followed);
+  // Shows the plate over the span from `left` to `right` (child space), as
+  // tall as `height`; with `show` false, hides it.
+  void FitPlate(bool show, float left = 0, float right = 0, float height = 0);
   void Finish();
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/missing_names.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
 #include "shell/profile/use_profile.h"
@@ -342,6 +343,7 @@ std::string Localization::Get(std::string_view key) {
   EnsureLoaded();
   if (auto it = texts_.find(key); it != texts_.end()) return it->second;
   if (reportedMissing_.emplace(key).second) {
+    engine::MissingNames::Of(engine_).Report(engine::NameKind::kText, key);
     Log::Warning(Log::Line("Localization: no text for \"", key, "\" in ", language()));
   }
   return std::string(key);

@@ -177,7 +177,12 @@ Object* BuildMoneyEffect(engine::Engine& e, Object* parent) {
   auto* group = view->AddComponent<ui::CanvasGroup>();
   Object* child = ui::CreateStretched(*view, "Child");
 
-  Object* message = ui::CreateStretched(*child, "Text");
+  Object* plateObject = ui::CreateUiObject(*child, "Plate", {0.5f, 0.5f}, {400, 100});
+  ui::Image* plate = ui::AddImage(*plateObject, "toast_plate", Color::White(), ui::Image::Type::kSliced);
+  plate->raycastTarget = false;
+  plateObject->SetActive(false);
+
+  Object* message = ui::CreateStretched(*child, "Text", 20);
   ui::Text* text = ui::AddText(*message, "", 52, Color::White(), ui::TextAnchor::kMiddleCenter, true);
   message->AddComponentWith<ui::Outline>([](ui::Outline& o) {
     o.effectColor = Color::Bytes(60, 38, 20, 220);
@@ -189,7 +194,7 @@ Object* BuildMoneyEffect(engine::Engine& e, Object* parent) {
   iconImage->preserveAspect = true;
   iconImage->raycastTarget = false;
 
-  Object* value = ui::CreateUiObject(*child, "Value", {0.5f, 0.5f}, {220, 100}, {60, 0});
+  Object* value = ui::CreateUiObject(*child, "Value", {0.5f, 0.5f}, {220, 100}, {100, 0});
   ui::Text* valueText = ui::AddText(*value, "", 56, Color::White(), ui::TextAnchor::kMiddleLeft, true);
   valueText->horizontalOverflow = ui::Text::Overflow::kOverflow;
   value->AddComponentWith<ui::Outline>([](ui::Outline& o) {
@@ -202,6 +207,7 @@ Object* BuildMoneyEffect(engine::Engine& e, Object* parent) {
     effect.iconItem = iconImage->RefAs<ui::Image>();
     effect.addValueTxt = valueText->RefAs<ui::Text>();
     effect.textContent = text->RefAs<ui::Text>();
+    effect.plate = plate->RefAs<ui::Image>();
     effect.childObj = child->ref();
   });
   return parent ? view : holder;

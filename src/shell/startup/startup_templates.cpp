@@ -10,6 +10,7 @@
 #include "platform/ui/text.h"
 #include "shell/startup/force_update_box.h"
 #include "shell/localization/localization.h"
+#include "shell/localization/ui_localize.h"
 #include "shell/startup/music_manager.h"
 #include "shell/startup/start_loading.h"
 
@@ -53,7 +54,8 @@ Object* BuildLoadingScreen(engine::Engine& engine) {
   ui::AddText(*logo, "Perchline", 150, kTitleInk, ui::TextAnchor::kMiddleCenter, true);
   AddRim(*logo, kTitleRim, 8);
   Object* tagline = ui::CreateUiObject(*canvas, "Tagline", {0.5f, 0.5f}, {900, 80}, {0, 230});
-  ui::AddText(*tagline, "sort the birds", 52, Color::Bytes(47, 86, 140), ui::TextAnchor::kMiddleCenter, false);
+  ui::AddText(*tagline, Localize("s_tagline"), 52, Color::Bytes(47, 86, 140), ui::TextAnchor::kMiddleCenter, false);
+  tagline->AddComponentWith<UILocalize>([](UILocalize& l) { l.key = "s_tagline"; });
   Object* branch = ui::CreateUiObject(*canvas, "Branch", {0.5f, 0.5f}, {620, 60}, {0, 60});
   ui::AddImage(*branch, "branch", Color::White(), ui::Image::Type::kSliced);
   const Color birds[] = {Color::Bytes(240, 90, 80), Color::Bytes(255, 201, 60), Color::Bytes(90, 170, 240)};

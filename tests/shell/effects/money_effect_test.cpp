@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "platform/engine/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "shell/popups/gift_catalog.h"
 #include "shell/effects/money_effect_controller.h"
@@ -135,6 +137,67 @@ TEST_F(MoneyEffectTest, TextToastsShowTheMessageInItsColourAtTheTouchPoint) {
   ASSERT_TRUE(shown.has_value());
   EXPECT_NEAR(shown->x, expected.x, 1);
   EXPECT_NEAR(shown->y, expected.y, 1);
+}
+
+// A toast's plate in the view's own space: left, right, half height.
+struct PlateSpan {
+  float left, right, halfHeight;
+};
+PlateSpan SpanOf(MoneyEffect& view) {
+  ui::RectTransform& rect = ui::RectOf(view.plate->object());
+  const float x = rect.anchoredPosition().x, w = rect.sizeDelta().x;
+  return {x - w * 0.5f, x + w * 0.5f, rect.sizeDelta().y * 0.5f};
+}
+
+TEST_F(MoneyEffectTest, EveryToastSitsOnAPlateAroundWhatItShowsAndFlightsHaveNone) {
+  // Readable over birds and sky alike: the dark plate spans the message (one
+  // line, or the whole box once it wraps) or the icon and its number.
+  struct Case {
+    const char* name;
+    std::string text;  // empty: an item toast
+  };
+  const Case cases[] = {{"short message", "Hi!"},
+                        {"wrapping message", "No ads available right now. Please try again later! Really, later."},
+                        {"item", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.text.empty()) {
+      effects().SpawnEffect_FlyUp({0, 0, 0}, kCoin, 25);
+    } else {
+      effects().SpawnEffectText_FlyUp({0, 0, 0}, c.text);
+    }
+    MoneyEffect* view = nullptr;
+    for (MoneyEffect* v : effects().poolEffect()) {
+      if (v->object().activeSelf()) view = v;
+    }
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->plate->object().activeSelf());
+    const PlateSpan plate = SpanOf(*view);
+    if (c.text.empty()) {
+      ui::RectTransform& icon = ui::RectOf(view->iconItem->object());
+      ui::RectTransform& number = ui::RectOf(view->addValueTxt->object());
+      EXPECT_LT(plate.left, icon.anchoredPosition().x - icon.sizeDelta().x * 0.5f);
+      const float numberEnd =
+          number.anchoredPosition().x - number.sizeDelta().x * 0.5f + view->addValueTxt->PreferredSize().x;
+      EXPECT_GT(plate.right, numberEnd);
+      EXPECT_GE(plate.halfHeight * 2, number.sizeDelta().y * 0.8f);
+    } else {
+      ui::Text& message = *view->textContent;
+      const float room = ui::RectOf(message.object()).rect().width;
+      const float words = std::min(message.PreferredSize().x, room);
+      EXPECT_NEAR(plate.right - plate.left, words + 2 * MoneyEffect::kPlatePadding.x, 1);
+      EXPECT_NEAR(plate.left + plate.right, 0, 1) << "centred under the message";
+      EXPECT_GE(plate.halfHeight * 2, message.Layout().extent.y);
+    }
+    app.Advance(3.5);
+  }
+  effects().SpawnEffect_GoDestination({0, 0, 0}, kCoin, 10, [] {}, {2, 4, 0});
+  app.Step(2);
+  for (MoneyEffect* v : effects().poolEffect()) {
+    if (v->object().activeSelf()) {
+      EXPECT_FALSE(v->plate->object().activeSelf()) << "a flying icon has no plate";
+    }
+  }
 }
 
 TEST_F(MoneyEffectTest, AFollowingToastKeepsItsOffsetFromTheObject) {

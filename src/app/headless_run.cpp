@@ -1,0 +1,59 @@
+#include "app/headless_run.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/app_setup.h"
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/headless_app.h"
+#include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/sdl/renderer.h"
+#include "shell/startup/application_start.h"
+
+namespace app {
+
+void StartDevice(engine::Engine& engine, const std::filesystem::path& data, bool offline, bool browser) {
+  device::LocalDevice& device = device::LocalDevice::InstallOn(engine);
+  device.SetPersistentDataPath(data);
+  device.SetOnline(!offline);
+  device.SetBrowserEnabled(browser);
+  shell::ApplicationStart::OnStartBeforeSceneLoad();
+}
+
+int RunHeadless(const HeadlessRun& run, const std::function<int(engine::HeadlessApp&)>& finish) {
+  engine::HeadlessOptions options;
+  if (!run.dataDir.empty()) options.prefs = engine::Prefs::OpenFile(run.dataDir);
+  options.resourcesDir = run.resourcesDir;
+  engine::HeadlessApp app(std::move(options));
+  RegisterAll(app.engine());
+  if (run.registerExtra) run.registerExtra(app.engine());
+  const std::string first = run.scene.empty() ? FirstScene(app.engine()) : run.scene;
+  if (!app.engine().scenes().Has(first)) {
+    engine::Log::Error(engine::Log::Line("Unknown scene \"", first, "\""));
+    return 2;
+  }
+  StartDevice(app.engine(), run.dataDir, run.offline, false);
+  app.Boot(first);
+  app.Advance(run.seconds);
+  return finish(app);
+}
+
+int RunScreenshot(const HeadlessRun& run, const std::filesystem::path& png,
+                  const std::function<void(engine::HeadlessApp&)>& inspect) {
+  return RunHeadless(run, [&](engine::HeadlessApp& app) {
+    std::string error;
+    if (!sdl::RenderScreenshot(app.engine(), png, &error)) {
+      engine::Log::Error(error);
+      return 1;
+    }
+    engine::Log::Info(engine::Log::Line("Wrote ", png.string()));
+    app.engine().prefs().Save();
+    if (inspect) inspect(app);
+    return 0;
+  });
+}
+
+}  // namespace app
