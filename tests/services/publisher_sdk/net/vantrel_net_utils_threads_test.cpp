@@ -130,29 +130,49 @@ Outcome Capture(Call call) {
   return outcome;
 }
 
-TEST_F(NetUtilsTest, TwoHundredsAnswerAndTheRestThrowTheirStatus) {
+TEST_F(NetUtilsTest, WorkersGetTheAnswerOrAnExceptionOfItsKind) {
+  run.Host();
+  test_support::RefusingPort closed;
+  ASSERT_TRUE(closed.ok());
   struct Case {
-    const char* path;
+    std::string url;
+    std::chrono::milliseconds timeout;
     std::string answer;
     std::string kind;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"/echo", "{\"ok\":true}", "answer", ""},
-      {"/empty", "", "answer", ""},
-      {"/missing", "", "status 404", "NotFoundmissing"},
-      {"/teapot", "", "status 418", "418short and stout"},
-      {"/nowhere", "", "status 404", "NotFound"},
+      {Url("/echo"), 5s, "{\"ok\":true}", "answer", ""},
+      {Url("/empty"), 5s, "", "answer", ""},
+      {Url("/missing"), 5s, "", "status 404", "NotFoundmissing"},
+      {Url("/teapot"), 5s, "", "status 418", "418short and stout"},
+      {Url("/nowhere"), 5s, "", "status 404", "NotFound"},
+      {Url("/stall"), 200ms, "", "timeout", ""},
+      {closed.Url("/x"), 5s, "", "transport", ""},
+      // Plain http leaves the machine for nobody.
+      {"http://example.com/x", 5s, "", "refused", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const Outcome outcome = Capture([&] { return http.DoRequest("POST", Url(c.path), "{\"n\":1}", 5s); });
-    EXPECT_EQ(outcome.kind, c.kind);
-    EXPECT_EQ(outcome.answer, c.answer);
+  // All queued at once, so both workers take from the queue.
+  std::vector<Outcome> outcomes(cases.size());
+  std::vector<std::shared_ptr<VantrelThreadUtils::OneTimeAction>> sent;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    sent.push_back(run.sdk->threads().Execute([&, i] {
+      outcomes[i] = Capture([&] { return http.DoRequest("POST", cases[i].url, "{\"n\":1}", cases[i].timeout); });
+    }));
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.url);
+    ASSERT_TRUE(sent[i]->WaitDone(kBound));
+    EXPECT_EQ(outcomes[i].kind, c.kind);
+    EXPECT_EQ(outcomes[i].answer, c.answer);
     if (!c.message.empty()) {
-      EXPECT_EQ(outcome.message, c.message);
+      EXPECT_EQ(outcomes[i].message, c.message);
     }
   }
+  EXPECT_EQ(run.sdk->threads().peakPoolSize(), 2);
+  EXPECT_EQ(VantrelNetUtils::EffectiveTimeout(0ms), 100s);
+  EXPECT_EQ(VantrelNetUtils::EffectiveTimeout(5s), 5s);
 }
 
 TEST_F(NetUtilsTest, ABodyGoesAsJsonWithTheHeadersAndABlankOneNotAtAll) {
@@ -192,20 +212,6 @@ TEST_F(NetUtilsTest, TwoWorkersSendAtOnce) {
   EXPECT_EQ(first, "pair a");
   EXPECT_EQ(second, "pair b");
   EXPECT_EQ(run.sdk->threads().peakPoolSize(), 2);
-}
-
-TEST_F(NetUtilsTest, AStallIsATimeOutAndAClosedPortATransportFailure) {
-  const Outcome stall = Capture([&] { return http.DoRequest("POST", Url("/stall"), "{}", 200ms); });
-  EXPECT_EQ(stall.kind, "timeout");
-  test_support::RefusingPort closed;
-  ASSERT_TRUE(closed.ok());
-  const Outcome refused = Capture([&] { return http.DoRequest("POST", closed.Url("/x"), "{}", 5s); });
-  EXPECT_EQ(refused.kind, "transport");
-  // Plain http leaves the machine for nobody.
-  const Outcome outside = Capture([&] { return http.DoRequest("POST", "http://example.com/x", "{}", 5s); });
-  EXPECT_EQ(outside.kind, "refused");
-  EXPECT_EQ(VantrelNetUtils::EffectiveTimeout(0ms), 100s);
-  EXPECT_EQ(VantrelNetUtils::EffectiveTimeout(5s), 5s);
 }
 
 TEST_F(NetUtilsTest, QuitAbortsARequestInFlightAndEndsTheWorkers) {
