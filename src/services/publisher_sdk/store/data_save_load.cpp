@@ -1,21 +1,17 @@
 #include "services/publisher_sdk/store/data_save_load.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "platform/engine/atomic_file.h"
+#include "platform/engine/json.h"
 #include "services/publisher_sdk/core/vantrel_log_utils.h"
 
 namespace publisher_sdk {
-namespace {
 
-using Json = nlohmann::json;
-
-}  // namespace
+using engine::Json;
 
 void DataSaveLoad::SetPaths(std::filesystem::path persistentDataPath, std::filesystem::path streamingAssetsPath) {
   std::lock_guard lock(mutex_);
@@ -53,7 +49,7 @@ StoreMap DataSaveLoad::Parse(std::string_view text) {
   Json object;
   try {
     object = Json::parse(text);
-  } catch (const Json::exception& e) {
+  } catch (const engine::JsonError& e) {
     throw std::runtime_error(e.what());
   }
   if (!object.is_object()) throw std::runtime_error("The stored data is not a JSON object");

@@ -1,17 +1,17 @@
 #include "services/publisher_sdk/store/store_codec.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
 
+#include "platform/engine/json.h"
+
 namespace publisher_sdk {
 namespace {
 
-using Json = nlohmann::json;
+using engine::Json;
 
 Json ParseJson(std::string_view json) {
   Json value = Json::parse(json, nullptr, false);
