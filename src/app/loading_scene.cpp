@@ -14,6 +14,7 @@
 #include "services/ads_analytics/admob_ads.h"
 #include "services/ads_analytics/analytics_controller.h"
 #include "services/ads_analytics/norlo_ump.h"
+#include "services/publisher_sdk/core/vantrel_main.h"
 #include "shell/startup/app_quit.h"
 #include "shell/content_packs/asset_bundle_controller.h"
 #include "shell/popups/box_controller.h"
@@ -29,6 +30,7 @@ namespace app {
 
 void InstallStartupHooks() {
   shell::StartupHooks& hooks = shell::StartupHooks::Get();
+  hooks.vantrelMainInit = [](shell::GameController& root) { publisher_sdk::VantrelMain::Init(root.engine()); };
   hooks.createCloudRecords = [](shell::GameController& root) {
     root.playerData = std::make_shared<online::PlayerData>();
     root.homeDecorPlayerData = std::make_shared<online::HomeDecorPlayerData>();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/support/game_run.h"
+#include "platform/engine/object.h"
+#include "services/publisher_sdk/vantrel_sdk.h"
 #include "shell/remote_config/remote_config_controller.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
@@ -24,6 +26,27 @@ TEST(StartUpThreads, OnlineStartPublishesTheFetchWhileTheMainThreadPolls) {
       },
       5));
   ASSERT_TRUE(run.FramesUntil([&] { return run.scene() == "GamePlay"; }, 5));
+}
+
+// The root starts the publisher SDK: its modules start on its workers and
+// the main thread while the game goes on to "GamePlay", whose load its host
+// survives; a pause writes its store.
+TEST(StartUpThreads, TheRootStartsThePublisherSdkBesideTheGame) {
+  test_support::TempFolder folder{"startup-sdk"};
+  test_support::LogCapture log;
+  GameRun run(folder.path());
+  run.Start();
+  publisher_sdk::VantrelSdk& sdk = publisher_sdk::VantrelSdk::Of(run.engine());
+  EXPECT_TRUE(sdk.main().InitStarted());
+  ASSERT_TRUE(run.FramesUntil([&] { return sdk.main().InitComplete(); }, 5));
+  EXPECT_EQ(sdk.info().GameId(), "com.perchline.game");
+  ASSERT_TRUE(run.FramesUntil([&] { return run.scene() == "GamePlay"; }, 5));
+  engine::Object* host = run.engine().Find("Vantrel");
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(host->persistent());
+  run.engine().SetPaused(true);
+  sdk.data().WaitForWrites();
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "data" / "Sdk" / "Data.txt"));
 }
 
 }  // namespace

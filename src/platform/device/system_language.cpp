@@ -40,12 +40,14 @@ std::string LanguageFromLocale(std::string_view locale) {
   return "Unknown";
 }
 
-std::string SystemLanguageFromEnvironment() {
+std::string SystemLocaleFromEnvironment() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(variable);
-    if (value && *value) return LanguageFromLocale(value);
+    if (value && *value) return value;
   }
-  return LanguageFromLocale("");
+  return "";
 }
+
+std::string SystemLanguageFromEnvironment() { return LanguageFromLocale(SystemLocaleFromEnvironment()); }
 
 }  // namespace device

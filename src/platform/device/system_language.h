@@ -14,8 +14,11 @@ namespace device {
 // not in the table. Every kind of Chinese is "Chinese".
 std::string LanguageFromLocale(std::string_view locale);
 
-// The language of the process's locale settings: the first non-empty one of
-// LC_ALL, LC_MESSAGES and LANG.
+// The process's locale name as set ("fa_IR.UTF-8"): the first non-empty one
+// of LC_ALL, LC_MESSAGES and LANG; empty when none is set.
+std::string SystemLocaleFromEnvironment();
+
+// The language of that locale (LanguageFromLocale).
 std::string SystemLanguageFromEnvironment();
 
 }  // namespace device
