@@ -35,12 +35,12 @@ void RunAll(std::vector<LoginController::Action> actions) {
 
 std::shared_ptr<PlayerData> MainRecord() {
   shell::GameController* root = shell::GameController::Instance();
-  return root ? root->playerData : nullptr;
+  return root ? root->services.Shared<PlayerData>() : nullptr;
 }
 
 std::shared_ptr<HomeDecorPlayerData> HomeRecord() {
   shell::GameController* root = shell::GameController::Instance();
-  return root ? root->homeDecorPlayerData : nullptr;
+  return root ? root->services.Shared<HomeDecorPlayerData>() : nullptr;
 }
 
 engine::Routine WaitForSync(std::function<void()> done) {
