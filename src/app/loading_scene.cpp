@@ -32,32 +32,32 @@ void InstallStartupHooks() {
   shell::StartupHooks& hooks = shell::StartupHooks::Get();
   hooks.vantrelMainInit = [](shell::GameController& root) { publisher_sdk::VantrelMain::Init(root.engine()); };
   hooks.createCloudRecords = [](shell::GameController& root) {
-    root.playerData = std::make_shared<online::PlayerData>();
-    root.homeDecorPlayerData = std::make_shared<online::HomeDecorPlayerData>();
+    root.services.Install(std::make_shared<online::PlayerData>());
+    root.services.Install(std::make_shared<online::HomeDecorPlayerData>());
   };
   hooks.notificationControllerInit = [](shell::GameController& root) {
-    if (auto* centre = root.notificationController.get()) centre->Init();
+    if (auto* centre = root.services.Find<home::NotificationController>()) centre->Init();
   };
   hooks.loginControllerInit = [](shell::GameController& root) {
-    if (auto* login = root.loginController.get()) login->Init();
+    if (auto* login = root.services.Find<online::LoginController>()) login->Init();
   };
   hooks.birdHomeDecorControllerInit = [](shell::GameController& root) {
-    if (auto* birds = root.birdHomeDecorController.get()) birds->Init();
+    if (auto* birds = root.services.Find<home::BirdHomeDecorController>()) birds->Init();
   };
   hooks.showConsentForm = [](shell::GameController&, std::function<void(bool)> answer) {
     ads_analytics::NorloUMP::ShowConsentForm(std::move(answer));
   };
   hooks.tutorialManagerInit = [](shell::GameController& root) {
-    if (auto* tutorials = root.tutorialManager.get()) tutorials->Init();
+    if (auto* tutorials = root.services.Find<puzzle::TutorialManager>()) tutorials->Init();
   };
   hooks.admobAdsInit = [](shell::GameController& root) {
-    if (auto* ads = root.admobAds.get()) ads->Init();
+    if (auto* ads = root.services.Find<ads_analytics::AdmobAds>()) ads->Init();
   };
   hooks.analyticsInitialized = [] { ads_analytics::AnalyticsController::SetFirebaseInitialized(true); };
   hooks.setAnalyticsUserProperties = [] { ads_analytics::AnalyticsController::SetUserProperties(); };
   hooks.isNotificationUI = [] {
     shell::GameController* root = shell::GameController::Instance();
-    auto* birds = root ? root->birdHomeDecorController.get() : nullptr;
+    auto* birds = root ? root->services.Find<home::BirdHomeDecorController>() : nullptr;
     return birds && birds->isNotificationUI();
   };
 }
@@ -90,12 +90,12 @@ void BuildLoadingScene(engine::Engine& engine) {
     controller.moneyEffectController = money->RefAs<shell::MoneyEffectController>();
     controller.assetBundleController = packs->RefAs<shell::AssetBundleController>();
     controller.forceUpdateController = update->RefAs<shell::ForceUpdateController>();
-    controller.admobAds = ads->RefAs<ads_analytics::AdmobAds>();
-    controller.analyticsController = analytics->RefAs<ads_analytics::AnalyticsController>();
-    controller.loginController = login->RefAs<online::LoginController>();
-    controller.notificationController = centre->RefAs<home::NotificationController>();
-    controller.birdHomeDecorController = birds->RefAs<home::BirdHomeDecorController>();
-    controller.tutorialManager = tutorials->RefAs<puzzle::TutorialManager>();
+    controller.services.Install(ads->RefAs<ads_analytics::AdmobAds>());
+    controller.services.Install(analytics->RefAs<ads_analytics::AnalyticsController>());
+    controller.services.Install(login->RefAs<online::LoginController>());
+    controller.services.Install(centre->RefAs<home::NotificationController>());
+    controller.services.Install(birds->RefAs<home::BirdHomeDecorController>());
+    controller.services.Install(tutorials->RefAs<puzzle::TutorialManager>());
     controller.startLoading = screen->GetComponent<shell::StartLoading>()->RefAs<shell::StartLoading>();
   });
 }

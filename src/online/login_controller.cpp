@@ -36,12 +36,12 @@ void RunAll(std::vector<LoginController::Action> actions) {
 
 std::shared_ptr<PlayerData> MainRecord() {
   shell::GameController* root = shell::GameController::Instance();
-  return root ? root->playerData : nullptr;
+  return root ? root->services.Shared<PlayerData>() : nullptr;
 }
 
 std::shared_ptr<HomeDecorPlayerData> HomeRecord() {
   shell::GameController* root = shell::GameController::Instance();
-  return root ? root->homeDecorPlayerData : nullptr;
+  return root ? root->services.Shared<HomeDecorPlayerData>() : nullptr;
 }
 
 // Where the `count`-th character from the end of a UTF-8 text starts (0 for

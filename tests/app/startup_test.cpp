@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/support/game_run.h"
+#include "online/home_decor_player_data.h"
 #include "online/login_controller.h"
 #include "online/player_data.h"
 #include "platform/engine/log.h"
@@ -52,8 +53,8 @@ TEST_F(StartUpTest, RootStartsItsServicesInOrderThenAsksForConsent) {
       "Haptics",              "ScreenNeverSleeps",
       "BirdHomeDecorController.Init", "NorloUMP.ShowConsentForm"};
   EXPECT_EQ(run.root()->startupSteps(), beforeConsent);
-  EXPECT_NE(run.root()->playerData, nullptr);
-  EXPECT_NE(run.root()->homeDecorPlayerData, nullptr);
+  EXPECT_NE(run.root()->services.Shared<online::PlayerData>(), nullptr);
+  EXPECT_NE(run.root()->services.Shared<online::HomeDecorPlayerData>(), nullptr);
   EXPECT_TRUE(run.device->screenNeverSleeps());
 
   ASSERT_TRUE(run.FramesUntil([&] { return run.root()->consentDecided(); }, 3.5));

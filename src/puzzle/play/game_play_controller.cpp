@@ -83,7 +83,7 @@ void GamePlayController::CheckShowFeatureBox() {
 
 void GamePlayController::CheckTutorial() {
   shell::GameController* app = shell::GameController::Instance();
-  TutorialManager* tutorials = app ? app->tutorialManager.get() : nullptr;
+  TutorialManager* tutorials = app ? app->services.Find<TutorialManager>() : nullptr;
   if (!tutorials) return;
   // A hidden button (the features hub is not in this build) gets no hand,
   // and so the showing is not counted.

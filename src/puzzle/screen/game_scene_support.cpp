@@ -16,7 +16,7 @@ using engine::Vec2;
 
 AdmobAds* Ads(engine::Engine& e) {
   if (shell::GameController* app = shell::GameController::Instance()) {
-    if (AdmobAds* ads = app->admobAds.get()) return ads;
+    if (AdmobAds* ads = app->services.Find<AdmobAds>()) return ads;
   }
   return e.FindObjectOfType<AdmobAds>();
 }

@@ -7,40 +7,9 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
-#include "shell/startup/scene_name.h"
 #include "shell/profile/use_profile.h"
-
-// Services of the subsystems above the shell, held by the root. The shell
-// only names them; their owners include their own headers to use them.
-namespace economy {
-class DataContain;
-class IapController;
-class PackController;
-}  // namespace economy
-namespace ads_analytics {
-class AdmobAds;
-class AnalyticsController;
-}  // namespace ads_analytics
-namespace online {
-class PlayerData;
-class HomeDecorPlayerData;
-class LoginController;
-}  // namespace online
-namespace pvp {
-class RankController;
-class PvPConfigController;
-}  // namespace pvp
-namespace puzzle {
-class TutorialManager;
-}  // namespace puzzle
-namespace progression {
-class QuestController;
-class AchievementController;
-}  // namespace progression
-namespace home {
-class BirdHomeDecorController;
-class NotificationController;
-}  // namespace home
+#include "shell/startup/root_services.h"
+#include "shell/startup/scene_name.h"
 
 namespace shell {
 
@@ -60,8 +29,9 @@ class StartLoading;
 // check (InitLoadScene). The steps that belong to subsystems above the shell
 // come through StartupHooks.
 //
-// The service fields are set by the loading scene's builder, on the root's
-// object or its children, so they live exactly as long as the root.
+// The service fields are set, and the services of the subsystems above the
+// shell installed, by the loading scene's builder, on the root's object or
+// its children, so they live exactly as long as the root.
 class GameController : public engine::Component {
  public:
   // The fade of every scene change: opacity rises 1.3 per second of game time.
@@ -71,31 +41,19 @@ class GameController : public engine::Component {
   static GameController* Instance();
 
   // ---- designer values: the root's services ----
-  engine::Ref<economy::DataContain> dataContain;
   engine::Ref<MusicManager> musicManager;
-  engine::Ref<ads_analytics::AdmobAds> admobAds;
-  engine::Ref<ads_analytics::AnalyticsController> analyticsController;
-  engine::Ref<economy::IapController> iapController;
-  engine::Ref<economy::PackController> packController;
   engine::Ref<MoneyEffectController> moneyEffectController;
-  engine::Ref<pvp::RankController> rankController;
-  engine::Ref<pvp::PvPConfigController> pvPController;
-  engine::Ref<online::LoginController> loginController;
-  engine::Ref<puzzle::TutorialManager> tutorialManager;
-  engine::Ref<progression::QuestController> questController;
-  engine::Ref<home::BirdHomeDecorController> birdHomeDecorController;
-  engine::Ref<progression::AchievementController> achievementController;
   engine::Ref<AssetBundleController> assetBundleController;
-  engine::Ref<home::NotificationController> notificationController;
   engine::Ref<EffectController> effectController;
   engine::Ref<ForceUpdateController> forceUpdateController;
   // The loading screen of the first scene; may be absent.
   engine::Ref<StartLoading> startLoading;
+  // The services of the subsystems above the shell (the ads, the login, the
+  // tutorials, the pet birds, ... and the two cloud-save records PlayerData
+  // and HomeDecorPlayerData, made by Init), each under its own type.
+  RootServices services;
 
   // ---- run time ----
-  // The two cloud-save records, made by Init.
-  std::shared_ptr<online::PlayerData> playerData;
-  std::shared_ptr<online::HomeDecorPlayerData> homeDecorPlayerData;
   // Written by each scene root when it starts; nothing reads it.
   SceneType currentScene = SceneType::StartLoading;
   ModeGame modeGame = ModeGame::Campaign;
