@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/handle.h"
@@ -68,9 +69,12 @@ class Component {
   // Destroys only this component, at the end of the frame.
   void Destroy();
 
+  // A handle to this component as a T; an empty handle when it is not a T.
   template <typename T>
   Ref<T> RefAs() {
-    return Ref<T>(static_cast<T*>(this), life_);
+    static_assert(std::is_base_of_v<Component, T>);
+    T* self = dynamic_cast<T*>(this);
+    return self ? Ref<T>(self, life_) : Ref<T>();
   }
 
  protected:

@@ -79,7 +79,7 @@ void Engine::SetScreenSize(int width, int height) {
 }
 
 Object* Engine::CreateObject(std::string name, Object* parent) {
-  auto object = std::unique_ptr<Object>(new Object(*this, nextId_++, std::move(name)));
+  auto object = std::unique_ptr<Object>(new Object(*this, std::move(name)));
   Object* raw = object.get();
   raw->slot_ = objects_.size();
   raw->scene_ = scenes_->activeScene();

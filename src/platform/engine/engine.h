@@ -166,7 +166,6 @@ class Engine {
   std::unique_ptr<Camera> camera_;
   std::unique_ptr<Audio> audio_;
 
-  uint64_t nextId_ = 1;
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Object*> roots_;
   std::vector<Component*> components_;  // in the order added; nullptr once removed

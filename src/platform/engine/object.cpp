@@ -29,7 +29,7 @@ Vec3 InverseLocal(const Transform& t, Vec3 p) {
 
 }  // namespace
 
-Object::Object(Engine& engine, uint64_t id, std::string name) : engine_(&engine), id_(id), name_(std::move(name)) {}
+Object::Object(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
 
 Object::~Object() = default;
 

@@ -33,6 +33,7 @@ class Object {
   ~Object();
 
   Engine& engine() const { return *engine_; }
+  // Unique in the process and never reused; the id its handles compare by.
   uint64_t id() const { return id_; }
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -117,18 +118,18 @@ class Object {
  private:
   friend class Engine;
   friend class Resources;
-  Object(Engine& engine, uint64_t id, std::string name);
+  Object(Engine& engine, std::string name);
   void AttachComponent(std::unique_ptr<Component> component);
   void RefreshShown();
   template <typename T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
   Engine* engine_;
-  uint64_t id_;
   std::string name_;
   std::string templatePath_;
   std::string scene_;
   LifeToken life_ = MakeLifeToken();
+  uint64_t id_ = life_->id;  // kept when the token is reset at removal
   bool activeSelf_ = true;
   bool destroying_ = false;
   bool removed_ = false;
