@@ -50,8 +50,8 @@ class CloudSyncTest : public ::testing::Test {
           auto main = result.data.find("DATA_NORMAL_PLAYER");
           auto home = result.data.find("HOME_DECOR_PLAYER_DATA");
           if (main == result.data.end() || home == result.data.end()) return;
-          auto parsedMain = run.root()->playerData->Parse(main->second.value);
-          auto parsedHome = run.root()->homeDecorPlayerData->Parse(home->second.value);
+          auto parsedMain = run.root()->services.Shared<online::PlayerData>()->Parse(main->second.value);
+          auto parsedHome = run.root()->services.Shared<online::HomeDecorPlayerData>()->Parse(home->second.value);
           if (parsedMain && parsedHome) copy = CloudCopy{*parsedMain, *parsedHome};
         },
         nullptr);
