@@ -13,6 +13,7 @@
 
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/json.h"
+#include "shell/profile/pref_key.h"
 #include "shell/profile/versioned_prefs.h"
 
 namespace shell {
@@ -42,10 +43,6 @@ std::optional<device::DateTime> DecodeTickDate(std::string_view text);
 
 std::string FormatInvariantDate(const device::DateTime& time);
 std::optional<device::DateTime> ParseInvariantDate(std::string_view text);
-
-// How a key's invariant date is read when its text does not parse: strict
-// keys read their default, lenient keys the minimum date.
-enum class DateParse { kStrict, kLenient };
 
 // --- Dates under a key -------------------------------------------------------
 

@@ -14,14 +14,7 @@
 namespace shell {
 namespace {
 
-// Remote defaults of the booster stocks and the duel's free tickets.
-constexpr std::string_view kDefaultNumReturn = "default_num_return";
-constexpr std::string_view kDefaultNumAddBranch = "default_num_add_branch";
-constexpr std::string_view kDefaultNumRemoveBomb = "default_num_remove_bomb";
-constexpr std::string_view kDefaultNumRemoveCage = "default_num_remove_cage";
-constexpr std::string_view kDefaultNumRemoveEgg = "default_num_remove_egg";
-constexpr std::string_view kDefaultNumRemoveSleep = "default_num_remove_sleep";
-constexpr std::string_view kDefaultNumRemoveJail = "default_num_remove_jail";
+// The remote default of the duel's free tickets.
 constexpr int kFreeTickitPvpDefault = 5;
 
 constexpr float kMusicVolumeOn = 0.7f;
@@ -63,119 +56,94 @@ ProfileLinks& UseProfile::Links() {
 // by a tool with no engine only stores them.
 
 void UseProfile::SetOnSound(bool value) {
-  prefs_.WriteBool(WriteMode::kVersioned, StringHelper::ONOFF_SOUND, value);
+  prefs_.WriteBool(ProfileKeys::OnSound.mode, ProfileKeys::OnSound.key, value);
   if (engine::Engine::HasCurrent()) engine::Engine::Current().audio().SetSfxVolume(value ? 1.0f : 0.0f);
   prefs_.Save();
 }
 
 void UseProfile::SetOnMusic(bool value) {
-  prefs_.WriteBool(WriteMode::kVersioned, StringHelper::ONOFF_MUSIC, value);
+  prefs_.WriteBool(ProfileKeys::OnMusic.mode, ProfileKeys::OnMusic.key, value);
   if (engine::Engine::HasCurrent()) engine::Engine::Current().audio().SetMusicVolume(value ? kMusicVolumeOn : 0.0f);
   prefs_.Save();
 }
 
 void UseProfile::SetOnVibration(bool value) {
-  prefs_.WriteBool(WriteMode::kVersioned, StringHelper::ONOFF_VIBRATION, value);
+  prefs_.WriteBool(ProfileKeys::OnVibration.mode, ProfileKeys::OnVibration.key, value);
   if (engine::Engine::HasCurrent()) device::Device::Current().SetHapticsEnabled(value);
   prefs_.Save();
-}
-
-// --- Boosters ---
-
-int UseProfile::ReadStock(std::string_view key, std::string_view remoteKey, int callSiteDefault) const {
-  if (!prefs_.HasKey(key)) return RemoteInt(remoteKey, callSiteDefault);
-  return ReadInt(key, RemoteInt(remoteKey, callSiteDefault));
-}
-
-int UseProfile::CurrentNumReturn() const { return ReadStock(StringHelper::CURRENT_NUM_RETURN, kDefaultNumReturn, 2); }
-int UseProfile::CurrentNumAddBranch() const {
-  return ReadStock(StringHelper::CURRENT_NUM_ADD_STAND, kDefaultNumAddBranch, 1);
-}
-int UseProfile::CurrentNumRemoveBomb() const {
-  return ReadStock(StringHelper::CURRENT_NUM_REMOVE_BOMB, kDefaultNumRemoveBomb, 0);
-}
-int UseProfile::CurrentNumRemoveCage() const {
-  return ReadStock(StringHelper::CURRENT_NUM_REMOVE_CAGE, kDefaultNumRemoveCage, 0);
-}
-int UseProfile::CurrentNumRemoveEgg() const {
-  return ReadStock(StringHelper::CURRENT_NUM_REMOVE_EGG, kDefaultNumRemoveEgg, 0);
-}
-int UseProfile::CurrentNumRemoveSleep() const {
-  return ReadStock(StringHelper::CURRENT_NUM_REMOVE_SLEEP, kDefaultNumRemoveSleep, 0);
-}
-int UseProfile::CurrentNumRemoveJail() const {
-  return ReadStock(StringHelper::CURRENT_NUM_REMOVE_JAIL, kDefaultNumRemoveJail, 0);
 }
 
 // --- Skins ---
 // Catalogue ids are not dense (the branch and theme ids share one numbering
 // with gaps), so an id is checked against the catalogue's rows, not its size.
 
-int UseProfile::CurrentBranchSkin() const {
-  const int id = ReadInt(StringHelper::CURRENT_BRANCH_SKIN, 0);
-  const auto& hasRow = Links().hasBranchSkin;
+namespace {
+
+// The stored skin id under `row`, put back to 0 when the catalogue has no
+// row for it (once the catalogue is linked).
+int BoundedSkinId(VersionedPrefs& prefs, const IntKey& row, const std::function<bool(int id)>& hasRow) {
+  const int id = prefs.GetInt(row.key, row.fallback);
   if (id == 0 || !hasRow || hasRow(id)) return id;
-  prefs_.Write(WriteMode::kVersioned, StringHelper::CURRENT_BRANCH_SKIN, 0);
-  prefs_.Save();
+  prefs.Write(row.mode, row.key, 0);
+  prefs.Save();
   return 0;
 }
 
-int UseProfile::CurrentTheme() const {
-  const int id = ReadInt(StringHelper::CURRENT_THEME, 0);
-  const auto& hasRow = Links().hasTheme;
-  if (id == 0 || !hasRow || hasRow(id)) return id;
-  prefs_.Write(WriteMode::kVersioned, StringHelper::CURRENT_THEME, 0);
-  prefs_.Save();
-  return 0;
+}  // namespace
+
+int UseProfile::CurrentBranchSkin() const {
+  return BoundedSkinId(prefs_, ProfileKeys::CurrentBranchSkin, Links().hasBranchSkin);
 }
+
+int UseProfile::CurrentTheme() const { return BoundedSkinId(prefs_, ProfileKeys::CurrentTheme, Links().hasTheme); }
 
 // --- Ads, revenue and analytics ---
 
 void UseProfile::SetPreviousRevenueD0_D1(int value) {
-  WriteInt(WriteMode::kRaw, StringHelper::PREVIOUS_REVENUE_D0, std::max(value, 0));
+  Write(ProfileKeys::PreviousRevenueD0_D1, std::max(value, 0));
 }
 
 void UseProfile::SetRevenueD0_D1(float value) {
-  WriteFloat(WriteMode::kRaw, StringHelper::REVENUE_D0, value > 0.0f ? value : 0.0f);
+  Write(ProfileKeys::RevenueD0_D1, value > 0.0f ? value : 0.0f);
 }
 
 void UseProfile::SetPreviousRevenueD1(int value) {
-  WriteInt(WriteMode::kRaw, StringHelper::PREVIOUS_REVENUE_D1, std::max(value, 0));
+  Write(ProfileKeys::PreviousRevenueD1, std::max(value, 0));
 }
 
 void UseProfile::SetRevenueD1(float value) {
-  WriteFloat(WriteMode::kRaw, StringHelper::REVENUE_D1, value > 0.0f ? value : 0.0f);
+  Write(ProfileKeys::RevenueD1, value > 0.0f ? value : 0.0f);
 }
 
 void UseProfile::SetRetentionD(int value) {
-  WriteInt(WriteMode::kVersioned, StringHelper::RETENT_TYPE, std::max(value, 0));
+  Write(ProfileKeys::RetentionD, std::max(value, 0));
 }
 
 // --- Currencies ---
 
 void UseProfile::SetCoin(int value) {
   const int previous = Coin();
-  WriteInt(WriteMode::kRaw, StringHelper::COIN, std::max(value, 0));
+  Write(ProfileKeys::Coin, std::max(value, 0));
   Post(EventID::CHANGE_COIN, previous);
 }
 
 void UseProfile::SetGem(int value) {
   const int previous = Gem();
-  WriteInt(WriteMode::kRaw, StringHelper::GEM, std::max(value, 0));
+  Write(ProfileKeys::Gem, std::max(value, 0));
   Post(EventID::CHANGE_GEM, previous);
 }
 
 // --- Account and online ---
 
 void UseProfile::SetNamePlayer(std::string_view value) {
-  prefs_.Write(WriteMode::kVersioned, StringHelper::FB_NAME, value);
+  prefs_.Write(ProfileKeys::NamePlayer.mode, ProfileKeys::NamePlayer.key, value);
   if (Links().displayName) Links().displayName(value);
   prefs_.Save();
 }
 
 void UseProfile::SetLinkedId(std::string_view value) {
   engine::Log::Info(engine::Log::Line("Linked Id: ", Masked(value)));
-  WriteText(WriteMode::kVersioned, StringHelper::LINKED_ID, value);
+  Write(ProfileKeys::LinkedId, value);
 }
 
 // A code stored by an earlier build is spent already; it is erased on sight.
@@ -195,19 +163,14 @@ void UseProfile::SetAuthCodeGG(std::string_view value) {
   EraseStoredAuthCode();
 }
 
-device::DateTime UseProfile::LastTimePlayFab() const {
-  return ReadInvariantDate(prefs_, StringHelper::LAST_TIME_PLAYFAB, device::DateTime::MinValue(), DateParse::kStrict);
-}
-
 device::DateTime UseProfile::LastTimeSyncName() const {
-  return device::ToUniversalTime(ReadInvariantDate(prefs_, StringHelper::LAST_TIME_SYNC_NAME,
-                                                   device::DateTime::MinValue(), DateParse::kLenient));
+  return device::ToUniversalTime(Read(ProfileKeys::LastTimeSyncName));
 }
 
 // --- Duel ---
 
 void UseProfile::SetFreeTickitPVP1(int value) {
-  WriteInt(WriteMode::kVersioned, StringHelper::FREE_TICKIT, value);
+  Write(ProfileKeys::FreeTickitPVP1, value);
   if (Links().freeTicketCountDown) {
     Links().freeTicketCountDown(FreeTickitPVP1() < RemoteInt(StringHelper::FREE_TICKIT_PVP, kFreeTickitPvpDefault));
   }
@@ -216,65 +179,60 @@ void UseProfile::SetFreeTickitPVP1(int value) {
 // --- Home decoration and pet birds ---
 
 void UseProfile::SetBirdHappyScore(int value) {
-  WriteInt(WriteMode::kVersioned, StringHelper::BIRD_HAPPY_SCORE, value);
+  Write(ProfileKeys::BirdHappyScore, value);
   Post(EventID::CHANGE_SCORE_HAPPY, value);
-}
-
-device::DateTime UseProfile::LastTimeResetBirdCare() const {
-  return ReadInvariantDate(prefs_, StringHelper::LAST_TIME_RESET_BIRDCARE, device::DateTime::MinValue(),
-                           DateParse::kStrict);
-}
-
-device::DateTime UseProfile::LastTimePopupNotification() const {
-  return ReadInvariantDate(prefs_, StringHelper::LAST_TIME_POPUP_NOTIFICATION, clock().DeviceNow().AddDays(-100),
-                           DateParse::kLenient);
-}
-
-// --- Quests, achievements and bonus rewards ---
-
-device::DateTime UseProfile::LastTimeBonusRewardLevel() const {
-  return ReadInvariantDate(prefs_, StringHelper::LAST_TIME_BONUS_REWARD_LEVEL, clock().DeviceNow().AddDays(-100),
-                           DateParse::kLenient);
-}
-
-device::DateTime UseProfile::LastTimeBonusRewardNoMoney() const {
-  return ReadInvariantDate(prefs_, StringHelper::LAST_TIME_BONUS_REWARD_NO_MONEY,
-                           clock().DeviceNow().AddDays(-100), DateParse::kLenient);
 }
 
 // --- Store access ---
 
-device::DateTime UseProfile::ReadTick(std::string_view key, int daysBack, WriteMode mode) const {
-  return ReadTickDate(prefs_, key, daysBack, mode, clock());
+int UseProfile::Read(const StockKey& row) const {
+  const auto remoteDefault = [&] { return RemoteInt(row.remoteKey, row.fallback); };
+  if (!prefs_.HasKey(row.key)) return remoteDefault();
+  return prefs_.GetInt(row.key, remoteDefault());
 }
 
-void UseProfile::WriteInt(WriteMode mode, std::string_view key, int value) {
-  prefs_.Write(mode, key, value);
+device::DateTime UseProfile::Read(const TickKey& row) const {
+  return ReadTickDate(prefs_, row.key, row.daysBack, row.mode, clock());
+}
+
+device::DateTime UseProfile::Read(const InvariantKey& row) const {
+  const device::DateTime fallback =
+      row.deviceDaysBack ? clock().DeviceNow().AddDays(-*row.deviceDaysBack) : device::DateTime::MinValue();
+  return ReadInvariantDate(prefs_, row.key, fallback, row.parse);
+}
+
+void UseProfile::Write(const IntKey& row, int value) {
+  prefs_.Write(row.mode, row.key, value);
   prefs_.Save();
 }
 
-void UseProfile::WriteBool(WriteMode mode, std::string_view key, bool value) {
-  prefs_.WriteBool(mode, key, value);
+void UseProfile::Write(const BoolKey& row, bool value) {
+  prefs_.WriteBool(row.mode, row.key, value);
   prefs_.Save();
 }
 
-void UseProfile::WriteFloat(WriteMode mode, std::string_view key, float value) {
-  prefs_.Write(mode, key, value);
+void UseProfile::Write(const FloatKey& row, float value) {
+  prefs_.Write(row.mode, row.key, value);
   prefs_.Save();
 }
 
-void UseProfile::WriteText(WriteMode mode, std::string_view key, std::string_view value) {
-  prefs_.Write(mode, key, value);
+void UseProfile::Write(const TextKey& row, std::string_view value) {
+  prefs_.Write(row.mode, row.key, value);
   prefs_.Save();
 }
 
-void UseProfile::WriteTick(WriteMode mode, std::string_view key, const device::DateTime& value) {
-  WriteTickDate(prefs_, key, value, mode);
+void UseProfile::Write(const StockKey& row, int value) {
+  prefs_.Write(row.mode, row.key, value);
   prefs_.Save();
 }
 
-void UseProfile::WriteInvariant(WriteMode mode, std::string_view key, const device::DateTime& value) {
-  WriteInvariantDate(prefs_, key, value, mode);
+void UseProfile::Write(const TickKey& row, const device::DateTime& value) {
+  WriteTickDate(prefs_, row.key, value, row.mode);
+  prefs_.Save();
+}
+
+void UseProfile::Write(const InvariantKey& row, const device::DateTime& value) {
+  WriteInvariantDate(prefs_, row.key, value, row.mode);
   prefs_.Save();
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/device/unbiased_clock.h"
+#include "shell/profile/pref_key.h"
 #include "shell/profile/versioned_prefs.h"
 
 namespace engine {
@@ -239,6 +240,159 @@ inline constexpr std::string_view HAIR_IDLE = "HAIR/IDLE";
 inline constexpr std::string_view HAIR_SHAKING = "HAIR/SHAKING";
 }  // namespace ActionOfBird
 
+// The profile's key table: for every stored property of UseProfile, named
+// after it, its key, what it reads as while missing and how a write reaches
+// the store (versioned writes raise the save version, raw ones never do).
+// UseProfile reads and writes through these rows alone; profile_properties.h
+// pairs each row with its property for whoever walks the profile as data.
+// Like the keys, the defaults and modes are a persisted contract: earlier
+// builds' profiles and their cloud copies rely on them.
+namespace ProfileKeys {
+
+using V = WriteMode;
+
+// Progress
+inline constexpr IntKey CurrentLevel{StringHelper::CURRENT_LEVEL, 1, V::kVersioned};
+inline constexpr IntKey CurrentLevelPlay{StringHelper::CURRENT_LEVEL_PLAY, 1, V::kVersioned};
+inline constexpr IntKey RememberLevelCurrentLevelMax{StringHelper::REMEMBER_LEVEL_CURRENT_LEVEL_MAX, -1, V::kVersioned};
+inline constexpr IntKey RememberLevelCurrentPlayLevelMax{StringHelper::REMEMBER_LEVEL_CURRENT_PLAY_LEVEL_MAX, 2001,
+                                                         V::kVersioned};
+inline constexpr BoolKey IsFirstTimeLastLevel{StringHelper::IS_FIRST_TIME_LAST_LEVEL, true, V::kRaw};
+inline constexpr IntKey ClaimRewardLevel{StringHelper::CLAIM_REWARD_LEVEL, 1, V::kVersioned};
+inline constexpr BoolKey MaxRewardClaimed{StringHelper::MAX_REWARD_CLAIMED, false, V::kVersioned};
+inline constexpr IntKey IQScore{StringHelper::IQ_SCORE, 0, V::kVersioned};
+
+// Settings
+inline constexpr BoolKey OnSound{StringHelper::ONOFF_SOUND, true, V::kVersioned};
+inline constexpr BoolKey OnMusic{StringHelper::ONOFF_MUSIC, true, V::kVersioned};
+inline constexpr BoolKey OnVibration{StringHelper::ONOFF_VIBRATION, true, V::kVersioned};
+inline constexpr BoolKey IsRemoveAds{StringHelper::REMOVE_ADS, false, V::kVersioned};
+inline constexpr BoolKey CanShowRate{StringHelper::CAN_SHOW_RATE, true, V::kVersioned};
+inline constexpr BoolKey IsFirstTimeInstall{StringHelper::FIRST_TIME_INSTALL, true, V::kVersioned};
+
+// Boosters and their tutorials
+inline constexpr StockKey CurrentNumReturn{StringHelper::CURRENT_NUM_RETURN, "default_num_return", 2, V::kVersioned};
+inline constexpr StockKey CurrentNumAddBranch{StringHelper::CURRENT_NUM_ADD_STAND, "default_num_add_branch", 1,
+                                              V::kVersioned};
+inline constexpr StockKey CurrentNumRemoveBomb{StringHelper::CURRENT_NUM_REMOVE_BOMB, "default_num_remove_bomb", 0,
+                                               V::kVersioned};
+inline constexpr StockKey CurrentNumRemoveCage{StringHelper::CURRENT_NUM_REMOVE_CAGE, "default_num_remove_cage", 0,
+                                               V::kVersioned};
+inline constexpr StockKey CurrentNumRemoveEgg{StringHelper::CURRENT_NUM_REMOVE_EGG, "default_num_remove_egg", 0,
+                                              V::kVersioned};
+inline constexpr StockKey CurrentNumRemoveSleep{StringHelper::CURRENT_NUM_REMOVE_SLEEP, "default_num_remove_sleep", 0,
+                                                V::kVersioned};
+inline constexpr StockKey CurrentNumRemoveJail{StringHelper::CURRENT_NUM_REMOVE_JAIL, "default_num_remove_jail", 0,
+                                               V::kVersioned};
+inline constexpr BoolKey IsTutedReturn{StringHelper::IS_TUTED_RETURN, false, V::kVersioned};
+inline constexpr BoolKey IsTutedBuyStand{StringHelper::IS_TUTED_BUY_STAND, false, V::kVersioned};
+
+// Skins
+inline constexpr TextKey CurrentBirdSkin{StringHelper::CURRENT_BIRD_SKIN, "", V::kVersioned};
+inline constexpr TextKey OwnedBirdSkin{StringHelper::OWNED_BIRD_SKIN, "", V::kVersioned};
+inline constexpr IntKey CurrentBranchSkin{StringHelper::CURRENT_BRANCH_SKIN, 0, V::kVersioned};
+inline constexpr TextKey OwnedBranchSkin{StringHelper::OWNED_BRANCH_SKIN, "", V::kVersioned};
+inline constexpr IntKey CurrentTheme{StringHelper::CURRENT_THEME, 0, V::kVersioned};
+inline constexpr TextKey OwnedThemeSkin{StringHelper::OWNED_THEME, "", V::kVersioned};
+inline constexpr TextKey RandomBirdSkinInShop{StringHelper::RANDOM_BIRD_SKIN_IN_SHOP, "", V::kVersioned};
+inline constexpr TextKey RandomBranchInShop{StringHelper::RANDOM_BRANCH_IN_SHOP, "", V::kVersioned};
+inline constexpr TextKey RandomThemeInShop{StringHelper::RANDOM_THEME_IN_SHOP, "", V::kVersioned};
+inline constexpr TextKey RandomBirdSkinSaleWeekend1{StringHelper::RANDOM_BIRD_SKIN_SALE_WEEKEND_1, "", V::kVersioned};
+inline constexpr TextKey RandomBranchSaleWeekend2{StringHelper::RANDOM_BRANCH_SALE_WEEKEND_2, "", V::kRaw};
+inline constexpr TextKey RandomThemeSaleWeekend2{StringHelper::RANDOM_THEME_SALE_WEEKEND_2, "", V::kRaw};
+inline constexpr TextKey CurrentRandomBird{StringHelper::CURRENT_RANDOM_BIRD_SKIN, "", V::kVersioned};
+inline constexpr IntKey CurrentRandomBranch{StringHelper::CURRENT_RANDOM_BRANCH_SKIN, -1, V::kVersioned};
+inline constexpr IntKey CurrentRandomTheme{StringHelper::CURRENT_RANDOM_THEME, -1, V::kVersioned};
+inline constexpr IntKey NumShowedAccumulationRewardRandom{StringHelper::NUM_SHOWED_ACCUMULATION_REWARD_RANDOM, 0,
+                                                          V::kVersioned};
+inline constexpr TextKey CurrentRandomSetSkin{StringHelper::CURRENT_RANDOM_SET_SKIN, "", V::kRaw};
+
+// Offers
+inline constexpr BoolKey StarterPackIsCompleted{StringHelper::STARTER_PACK_IS_COMPLETED, false, V::kVersioned};
+inline constexpr BoolKey HasPackInWeekToday{StringHelper::HAS_PACK_IN_WEEK_TODAY, false, V::kRaw};
+inline constexpr BoolKey HasPackWeekendToday{StringHelper::HAS_PACK_WEEKEND_TODAY, false, V::kRaw};
+inline constexpr TextKey CurrentPackInWeek{StringHelper::CURRENT_PACK_IN_WEEK, "", V::kRaw};
+inline constexpr TextKey CurrentPackWeekend{StringHelper::CURRENT_PACK_WEEKEND, "", V::kRaw};
+inline constexpr TickKey LastTimeResetSalePackShop{StringHelper::LAST_TIME_RESET_SALE_PACK_SHOP, 1, V::kVersioned};
+
+// Ads, revenue and analytics
+inline constexpr IntKey NumberOfAdsInDay{StringHelper::NUMBER_OF_ADS_IN_DAY, 0, V::kVersioned};
+inline constexpr IntKey NumberOfDisplayedInterstitialD0_D1{StringHelper::NUMBER_OF_DISPLAYED_INTERSTITIAL_D0, 0,
+                                                           V::kRaw};
+inline constexpr IntKey NumberOfDisplayedInterstitialD1{StringHelper::NUMBER_OF_DISPLAYED_INTERSTITIAL_D1, 0, V::kRaw};
+inline constexpr IntKey PreviousRevenueD0_D1{StringHelper::PREVIOUS_REVENUE_D0, 0, V::kRaw};
+inline constexpr FloatKey RevenueD0_D1{StringHelper::REVENUE_D0, 0.0f, V::kRaw};
+inline constexpr IntKey PreviousRevenueD1{StringHelper::PREVIOUS_REVENUE_D1, 0, V::kRaw};
+inline constexpr FloatKey RevenueD1{StringHelper::REVENUE_D1, 0.0f, V::kRaw};
+inline constexpr BoolKey LoggedRevenueCents{StringHelper::LOGGED_REVENUE_CENTS, false, V::kRaw};
+inline constexpr IntKey RetentionD{StringHelper::RETENT_TYPE, 0, V::kVersioned};
+inline constexpr IntKey DaysPlayed{StringHelper::DAYS_PLAYED, 1, V::kVersioned};
+inline constexpr TickKey FirstTimeOpenGame{StringHelper::FIRST_TIME_OPEN_GAME, 1, V::kVersioned};
+inline constexpr TickKey LastTimeOpenGame{StringHelper::LAST_TIME_OPEN_GAME, 1, V::kVersioned};
+inline constexpr BoolKey IsTrackedPremission{StringHelper::IS_TRACKED_PREMISSION, false, V::kRaw};
+inline constexpr BoolKey IsAcceptTracker{StringHelper::IS_ACCEPT_TRACKED_PREMISSION, false, V::kRaw};
+
+// Currencies
+inline constexpr IntKey Coin{StringHelper::COIN, 3000, V::kRaw};
+inline constexpr IntKey Gem{StringHelper::GEM, 15, V::kRaw};
+
+// Account and online
+inline constexpr TextKey NamePlayer{StringHelper::FB_NAME, "", V::kVersioned};
+inline constexpr TextKey AvatarLink{StringHelper::AVATAR_LINK, "", V::kVersioned};
+inline constexpr TextKey FlagLink{StringHelper::FLAG_LINK, "", V::kVersioned};
+inline constexpr IntKey AvatarIDLocal{StringHelper::AVATAR_ID, 0, V::kVersioned};
+inline constexpr TextKey PlayFabId{StringHelper::PLAYFAB_ID, "", V::kVersioned};
+inline constexpr BoolKey IsLoggedIn{StringHelper::IS_LOGGED_IN, false, V::kVersioned};
+inline constexpr TextKey LinkedId{StringHelper::LINKED_ID, "", V::kVersioned};
+inline constexpr BoolKey SyncFirstTime{StringHelper::SYNC_FIRST_TIME, false, V::kVersioned};
+inline constexpr IntKey CloudPullPending{StringHelper::CLOUD_PULL_PENDING, 0, V::kRaw};
+inline constexpr TickKey LastTimeOnline{StringHelper::LAST_TIME_ONLINE, 10, V::kVersioned};
+inline constexpr InvariantKey LastTimePlayFab{StringHelper::LAST_TIME_PLAYFAB, std::nullopt, DateParse::kStrict,
+                                              V::kVersioned};
+inline constexpr InvariantKey LastTimeSyncName{StringHelper::LAST_TIME_SYNC_NAME, std::nullopt, DateParse::kLenient,
+                                               V::kRaw};
+inline constexpr TextKey JsonDataPlay{StringHelper::JSON_DATA_PLAY, "", V::kVersioned};
+
+// Duel
+inline constexpr IntKey ScorePvP{StringHelper::SCORE_PVP, 0, V::kVersioned};
+inline constexpr IntKey LastSeasonScorePvP{StringHelper::LAST_SEASON_SCORE_PVP, 0, V::kVersioned};
+inline constexpr IntKey AdsAndIapTickit{StringHelper::ADS_AND_IAP_TICKIT, 0, V::kVersioned};
+inline constexpr IntKey FreeTickitPVP1{StringHelper::FREE_TICKIT, 5, V::kVersioned};
+
+// Home decoration and pet birds
+inline constexpr BoolKey DecorationInited{StringHelper::DECORATION_INITED, false, V::kRaw};
+inline constexpr TextKey OwnedDecorItem{StringHelper::OWNED_DECOR_ITEM, "", V::kRaw};
+inline constexpr TextKey UsedDecorItem{StringHelper::USED_DECOR_ITEM, "", V::kRaw};
+inline constexpr TextKey DecorUserData{StringHelper::DECOR_USER_DATA, "", V::kVersioned};
+inline constexpr TextKey BirdOfPlayer{StringHelper::BIRD_OF_PLAYER, "", V::kVersioned};
+inline constexpr TextKey PieceData{StringHelper::PIECE_DATA, "", V::kVersioned};
+inline constexpr IntKey BirdHappyScore{StringHelper::BIRD_HAPPY_SCORE, 0, V::kVersioned};
+inline constexpr BoolKey FirstTimeOpenHomeDecor{StringHelper::FIRST_TIME_OPEN_HOME_DECOR, false, V::kVersioned};
+inline constexpr TickKey LastTimeOnlineHomedecor{StringHelper::LAST_TIME_ONLINE_HOME_DECOR, 1, V::kVersioned};
+inline constexpr IntKey AdsAndIapTickitPlayWithBirdHomdeDecor{StringHelper::ADS_IAP_HOMDECOR_PLAY_WITH_BIRD, 0,
+                                                              V::kVersioned};
+inline constexpr IntKey TickitPlayWithBirdHomeDecorFree{StringHelper::TICKIT_PLAY_WITH_BIRD_FREE, 3, V::kVersioned};
+inline constexpr IntKey CountWatchVidepTickitPlayWithBirdHomeDeCor{
+    StringHelper::COUNT_WATCH_VIDEO_CLAIM_TICKIT_HOME_DECOR_PLAY_WITH_BIRD, 3, V::kVersioned};
+inline constexpr InvariantKey LastTimeResetBirdCare{StringHelper::LAST_TIME_RESET_BIRDCARE, std::nullopt,
+                                                    DateParse::kStrict, V::kVersioned};
+inline constexpr TextKey NotificationData{StringHelper::NOTIFICATION_DATA, "", V::kVersioned};
+inline constexpr InvariantKey LastTimePopupNotification{StringHelper::LAST_TIME_POPUP_NOTIFICATION, 100,
+                                                        DateParse::kLenient, V::kVersioned};
+
+// Quests, achievements and bonus rewards
+inline constexpr TextKey DailyQuest{StringHelper::DAILY_QUEST, "", V::kVersioned};
+inline constexpr TextKey AchievementTracker{StringHelper::ACHIEVEMENT_TRACKER, "", V::kVersioned};
+inline constexpr TextKey AchievementProgress{StringHelper::ACHIEVEMENT_PROGRESS, "", V::kVersioned};
+inline constexpr InvariantKey LastTimeBonusRewardLevel{StringHelper::LAST_TIME_BONUS_REWARD_LEVEL, 100,
+                                                       DateParse::kLenient, V::kVersioned};
+inline constexpr InvariantKey LastTimeBonusRewardNoMoney{StringHelper::LAST_TIME_BONUS_REWARD_NO_MONEY, 100,
+                                                         DateParse::kLenient, V::kVersioned};
+inline constexpr IntKey BonusRewardLevelToday{StringHelper::BONUS_REWARD_LEVEL_TODAY, 0, V::kRaw};
+inline constexpr IntKey BonusRewardNoMoneyToday{StringHelper::BONUS_REWARD_NO_MONEY_TODAY, 0, V::kRaw};
+
+}  // namespace ProfileKeys
+
 // What the profile's setters reach beyond the store and the engine. Each
 // service links itself when it starts; until then the profile does without it
 // (a remote default is the call site's own, a display name is not sent, a skin
@@ -282,397 +436,295 @@ class UseProfile {
   static inline bool GDPRContentValue = true;
 
   // --- Progress ---
-  int CurrentLevel() const { return ReadInt(StringHelper::CURRENT_LEVEL, 1); }
-  void SetCurrentLevel(int value) { WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_LEVEL, value); }
-  int CurrentLevelPlay() const { return ReadInt(StringHelper::CURRENT_LEVEL_PLAY, 1); }
-  void SetCurrentLevelPlay(int value) { WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_LEVEL_PLAY, value); }
-  int RememberLevelCurrentLevelMax() const { return ReadInt(StringHelper::REMEMBER_LEVEL_CURRENT_LEVEL_MAX, -1); }
-  void SetRememberLevelCurrentLevelMax(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::REMEMBER_LEVEL_CURRENT_LEVEL_MAX, value);
-  }
-  int RememberLevelCurrentPlayLevelMax() const {
-    return ReadInt(StringHelper::REMEMBER_LEVEL_CURRENT_PLAY_LEVEL_MAX, 2001);
-  }
-  void SetRememberLevelCurrentPlayLevelMax(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::REMEMBER_LEVEL_CURRENT_PLAY_LEVEL_MAX, value);
-  }
-  bool IsFirstTimeLastLevel() const { return ReadBool(StringHelper::IS_FIRST_TIME_LAST_LEVEL, true); }
-  void SetIsFirstTimeLastLevel(bool value) {
-    WriteBool(WriteMode::kRaw, StringHelper::IS_FIRST_TIME_LAST_LEVEL, value);
-  }
-  int ClaimRewardLevel() const { return ReadInt(StringHelper::CLAIM_REWARD_LEVEL, 1); }
-  void SetClaimRewardLevel(int value) { WriteInt(WriteMode::kVersioned, StringHelper::CLAIM_REWARD_LEVEL, value); }
-  bool MaxRewardClaimed() const { return prefs_.GetBool(StringHelper::MAX_REWARD_CLAIMED, false); }
-  void SetMaxRewardClaimed(bool value) { WriteBool(WriteMode::kVersioned, StringHelper::MAX_REWARD_CLAIMED, value); }
-  int IQScore() const { return ReadInt(StringHelper::IQ_SCORE, 0); }
-  void SetIQScore(int value) { WriteInt(WriteMode::kVersioned, StringHelper::IQ_SCORE, value); }
+  int CurrentLevel() const { return Read(ProfileKeys::CurrentLevel); }
+  void SetCurrentLevel(int value) { Write(ProfileKeys::CurrentLevel, value); }
+  int CurrentLevelPlay() const { return Read(ProfileKeys::CurrentLevelPlay); }
+  void SetCurrentLevelPlay(int value) { Write(ProfileKeys::CurrentLevelPlay, value); }
+  int RememberLevelCurrentLevelMax() const { return Read(ProfileKeys::RememberLevelCurrentLevelMax); }
+  void SetRememberLevelCurrentLevelMax(int value) { Write(ProfileKeys::RememberLevelCurrentLevelMax, value); }
+  int RememberLevelCurrentPlayLevelMax() const { return Read(ProfileKeys::RememberLevelCurrentPlayLevelMax); }
+  void SetRememberLevelCurrentPlayLevelMax(int value) { Write(ProfileKeys::RememberLevelCurrentPlayLevelMax, value); }
+  bool IsFirstTimeLastLevel() const { return Read(ProfileKeys::IsFirstTimeLastLevel); }
+  void SetIsFirstTimeLastLevel(bool value) { Write(ProfileKeys::IsFirstTimeLastLevel, value); }
+  int ClaimRewardLevel() const { return Read(ProfileKeys::ClaimRewardLevel); }
+  void SetClaimRewardLevel(int value) { Write(ProfileKeys::ClaimRewardLevel, value); }
+  bool MaxRewardClaimed() const { return Read(ProfileKeys::MaxRewardClaimed); }
+  void SetMaxRewardClaimed(bool value) { Write(ProfileKeys::MaxRewardClaimed, value); }
+  int IQScore() const { return Read(ProfileKeys::IQScore); }
+  void SetIQScore(int value) { Write(ProfileKeys::IQScore, value); }
 
   // --- Settings ---
   // The three switches take effect at once on the running engine: mixer
   // effect volume 1 or 0, mixer music volume 0.7 or 0, the device's haptics
   // on or off.
-  bool OnSound() const { return ReadBool(StringHelper::ONOFF_SOUND, true); }
+  bool OnSound() const { return Read(ProfileKeys::OnSound); }
   void SetOnSound(bool value);
-  bool OnMusic() const { return ReadBool(StringHelper::ONOFF_MUSIC, true); }
+  bool OnMusic() const { return Read(ProfileKeys::OnMusic); }
   void SetOnMusic(bool value);
-  bool OnVibration() const { return ReadBool(StringHelper::ONOFF_VIBRATION, true); }
+  bool OnVibration() const { return Read(ProfileKeys::OnVibration); }
   void SetOnVibration(bool value);
-  bool IsRemoveAds() const { return ReadBool(StringHelper::REMOVE_ADS, false); }
-  void SetIsRemoveAds(bool value) { WriteBool(WriteMode::kVersioned, StringHelper::REMOVE_ADS, value); }
-  bool CanShowRate() const { return ReadBool(StringHelper::CAN_SHOW_RATE, true); }
-  void SetCanShowRate(bool value) { WriteBool(WriteMode::kVersioned, StringHelper::CAN_SHOW_RATE, value); }
-  bool IsFirstTimeInstall() const { return ReadBool(StringHelper::FIRST_TIME_INSTALL, true); }
-  void SetIsFirstTimeInstall(bool value) { WriteBool(WriteMode::kVersioned, StringHelper::FIRST_TIME_INSTALL, value); }
+  bool IsRemoveAds() const { return Read(ProfileKeys::IsRemoveAds); }
+  void SetIsRemoveAds(bool value) { Write(ProfileKeys::IsRemoveAds, value); }
+  bool CanShowRate() const { return Read(ProfileKeys::CanShowRate); }
+  void SetCanShowRate(bool value) { Write(ProfileKeys::CanShowRate, value); }
+  bool IsFirstTimeInstall() const { return Read(ProfileKeys::IsFirstTimeInstall); }
+  void SetIsFirstTimeInstall(bool value) { Write(ProfileKeys::IsFirstTimeInstall, value); }
 
   // --- Boosters and their tutorials ---
   // A missing stock reads the remote default anew each time, so a fresh
   // profile follows the remote values until the first write.
-  int CurrentNumReturn() const;
-  void SetCurrentNumReturn(int value) { WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_NUM_RETURN, value); }
+  int CurrentNumReturn() const { return Read(ProfileKeys::CurrentNumReturn); }
+  void SetCurrentNumReturn(int value) { Write(ProfileKeys::CurrentNumReturn, value); }
   // One stock under one key with one default. The cloud record's name for it
   // is CurrentNumAddStand; both names read the game's own default, so a fresh
   // profile shows and uploads the same number.
-  int CurrentNumAddBranch() const;
-  void SetCurrentNumAddBranch(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_NUM_ADD_STAND, value);
-  }
+  int CurrentNumAddBranch() const { return Read(ProfileKeys::CurrentNumAddBranch); }
+  void SetCurrentNumAddBranch(int value) { Write(ProfileKeys::CurrentNumAddBranch, value); }
   int CurrentNumAddStand() const { return CurrentNumAddBranch(); }
   void SetCurrentNumAddStand(int value) { SetCurrentNumAddBranch(value); }
-  int CurrentNumRemoveBomb() const;
-  void SetCurrentNumRemoveBomb(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_NUM_REMOVE_BOMB, value);
-  }
-  int CurrentNumRemoveCage() const;
-  void SetCurrentNumRemoveCage(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_NUM_REMOVE_CAGE, value);
-  }
-  int CurrentNumRemoveEgg() const;
-  void SetCurrentNumRemoveEgg(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_NUM_REMOVE_EGG, value);
-  }
-  int CurrentNumRemoveSleep() const;
-  void SetCurrentNumRemoveSleep(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_NUM_REMOVE_SLEEP, value);
-  }
-  int CurrentNumRemoveJail() const;
-  void SetCurrentNumRemoveJail(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_NUM_REMOVE_JAIL, value);
-  }
-  bool IsTutedReturn() const { return ReadBool(StringHelper::IS_TUTED_RETURN, false); }
-  void SetIsTutedReturn(bool value) { WriteBool(WriteMode::kVersioned, StringHelper::IS_TUTED_RETURN, value); }
-  bool IsTutedBuyStand() const { return ReadBool(StringHelper::IS_TUTED_BUY_STAND, false); }
-  void SetIsTutedBuyStand(bool value) { WriteBool(WriteMode::kVersioned, StringHelper::IS_TUTED_BUY_STAND, value); }
+  int CurrentNumRemoveBomb() const { return Read(ProfileKeys::CurrentNumRemoveBomb); }
+  void SetCurrentNumRemoveBomb(int value) { Write(ProfileKeys::CurrentNumRemoveBomb, value); }
+  int CurrentNumRemoveCage() const { return Read(ProfileKeys::CurrentNumRemoveCage); }
+  void SetCurrentNumRemoveCage(int value) { Write(ProfileKeys::CurrentNumRemoveCage, value); }
+  int CurrentNumRemoveEgg() const { return Read(ProfileKeys::CurrentNumRemoveEgg); }
+  void SetCurrentNumRemoveEgg(int value) { Write(ProfileKeys::CurrentNumRemoveEgg, value); }
+  int CurrentNumRemoveSleep() const { return Read(ProfileKeys::CurrentNumRemoveSleep); }
+  void SetCurrentNumRemoveSleep(int value) { Write(ProfileKeys::CurrentNumRemoveSleep, value); }
+  int CurrentNumRemoveJail() const { return Read(ProfileKeys::CurrentNumRemoveJail); }
+  void SetCurrentNumRemoveJail(int value) { Write(ProfileKeys::CurrentNumRemoveJail, value); }
+  bool IsTutedReturn() const { return Read(ProfileKeys::IsTutedReturn); }
+  void SetIsTutedReturn(bool value) { Write(ProfileKeys::IsTutedReturn, value); }
+  bool IsTutedBuyStand() const { return Read(ProfileKeys::IsTutedBuyStand); }
+  void SetIsTutedBuyStand(bool value) { Write(ProfileKeys::IsTutedBuyStand, value); }
 
   // --- Skins ---
-  std::string CurrentBirdSkin() const { return ReadText(StringHelper::CURRENT_BIRD_SKIN); }
-  void SetCurrentBirdSkin(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::CURRENT_BIRD_SKIN, value);
-  }
-  std::string OwnedBirdSkin() const { return ReadText(StringHelper::OWNED_BIRD_SKIN); }
-  void SetOwnedBirdSkin(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::OWNED_BIRD_SKIN, value);
-  }
+  std::string CurrentBirdSkin() const { return Read(ProfileKeys::CurrentBirdSkin); }
+  void SetCurrentBirdSkin(std::string_view value) { Write(ProfileKeys::CurrentBirdSkin, value); }
+  std::string OwnedBirdSkin() const { return Read(ProfileKeys::OwnedBirdSkin); }
+  void SetOwnedBirdSkin(std::string_view value) { Write(ProfileKeys::OwnedBirdSkin, value); }
   // A stored id that the catalogue has no row for is put back to 0 (through
   // the setter) and read as 0.
   int CurrentBranchSkin() const;
-  void SetCurrentBranchSkin(int value) { WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_BRANCH_SKIN, value); }
-  std::string OwnedBranchSkin() const { return ReadText(StringHelper::OWNED_BRANCH_SKIN); }
-  void SetOwnedBranchSkin(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::OWNED_BRANCH_SKIN, value);
-  }
+  void SetCurrentBranchSkin(int value) { Write(ProfileKeys::CurrentBranchSkin, value); }
+  std::string OwnedBranchSkin() const { return Read(ProfileKeys::OwnedBranchSkin); }
+  void SetOwnedBranchSkin(std::string_view value) { Write(ProfileKeys::OwnedBranchSkin, value); }
   int CurrentTheme() const;
-  void SetCurrentTheme(int value) { WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_THEME, value); }
-  std::string OwnedThemeSkin() const { return ReadText(StringHelper::OWNED_THEME); }
-  void SetOwnedThemeSkin(std::string_view value) { WriteText(WriteMode::kVersioned, StringHelper::OWNED_THEME, value); }
-  std::string RandomBirdSkinInShop() const { return ReadText(StringHelper::RANDOM_BIRD_SKIN_IN_SHOP); }
-  void SetRandomBirdSkinInShop(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::RANDOM_BIRD_SKIN_IN_SHOP, value);
-  }
-  std::string RandomBranchInShop() const { return ReadText(StringHelper::RANDOM_BRANCH_IN_SHOP); }
-  void SetRandomBranchInShop(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::RANDOM_BRANCH_IN_SHOP, value);
-  }
-  std::string RandomThemeInShop() const { return ReadText(StringHelper::RANDOM_THEME_IN_SHOP); }
-  void SetRandomThemeInShop(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::RANDOM_THEME_IN_SHOP, value);
-  }
-  std::string RandomBirdSkinSaleWeekend1() const { return ReadText(StringHelper::RANDOM_BIRD_SKIN_SALE_WEEKEND_1); }
-  void SetRandomBirdSkinSaleWeekend1(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::RANDOM_BIRD_SKIN_SALE_WEEKEND_1, value);
-  }
-  std::string RandomBranchSaleWeekend2() const { return ReadText(StringHelper::RANDOM_BRANCH_SALE_WEEKEND_2); }
-  void SetRandomBranchSaleWeekend2(std::string_view value) {
-    WriteText(WriteMode::kRaw, StringHelper::RANDOM_BRANCH_SALE_WEEKEND_2, value);
-  }
-  std::string RandomThemeSaleWeekend2() const { return ReadText(StringHelper::RANDOM_THEME_SALE_WEEKEND_2); }
-  void SetRandomThemeSaleWeekend2(std::string_view value) {
-    WriteText(WriteMode::kRaw, StringHelper::RANDOM_THEME_SALE_WEEKEND_2, value);
-  }
-  std::string CurrentRandomBird() const { return ReadText(StringHelper::CURRENT_RANDOM_BIRD_SKIN); }
-  void SetCurrentRandomBird(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::CURRENT_RANDOM_BIRD_SKIN, value);
-  }
+  void SetCurrentTheme(int value) { Write(ProfileKeys::CurrentTheme, value); }
+  std::string OwnedThemeSkin() const { return Read(ProfileKeys::OwnedThemeSkin); }
+  void SetOwnedThemeSkin(std::string_view value) { Write(ProfileKeys::OwnedThemeSkin, value); }
+  std::string RandomBirdSkinInShop() const { return Read(ProfileKeys::RandomBirdSkinInShop); }
+  void SetRandomBirdSkinInShop(std::string_view value) { Write(ProfileKeys::RandomBirdSkinInShop, value); }
+  std::string RandomBranchInShop() const { return Read(ProfileKeys::RandomBranchInShop); }
+  void SetRandomBranchInShop(std::string_view value) { Write(ProfileKeys::RandomBranchInShop, value); }
+  std::string RandomThemeInShop() const { return Read(ProfileKeys::RandomThemeInShop); }
+  void SetRandomThemeInShop(std::string_view value) { Write(ProfileKeys::RandomThemeInShop, value); }
+  std::string RandomBirdSkinSaleWeekend1() const { return Read(ProfileKeys::RandomBirdSkinSaleWeekend1); }
+  void SetRandomBirdSkinSaleWeekend1(std::string_view value) { Write(ProfileKeys::RandomBirdSkinSaleWeekend1, value); }
+  std::string RandomBranchSaleWeekend2() const { return Read(ProfileKeys::RandomBranchSaleWeekend2); }
+  void SetRandomBranchSaleWeekend2(std::string_view value) { Write(ProfileKeys::RandomBranchSaleWeekend2, value); }
+  std::string RandomThemeSaleWeekend2() const { return Read(ProfileKeys::RandomThemeSaleWeekend2); }
+  void SetRandomThemeSaleWeekend2(std::string_view value) { Write(ProfileKeys::RandomThemeSaleWeekend2, value); }
+  std::string CurrentRandomBird() const { return Read(ProfileKeys::CurrentRandomBird); }
+  void SetCurrentRandomBird(std::string_view value) { Write(ProfileKeys::CurrentRandomBird, value); }
   // The accumulated reward's remembered branch and theme picks; -1 is "no
   // pick", also for a profile that never stored one (0 would be the default
   // branch, which every player owns).
-  int CurrentRandomBranch() const { return ReadInt(StringHelper::CURRENT_RANDOM_BRANCH_SKIN, -1); }
-  void SetCurrentRandomBranch(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_RANDOM_BRANCH_SKIN, value);
-  }
-  int CurrentRandomTheme() const { return ReadInt(StringHelper::CURRENT_RANDOM_THEME, -1); }
-  void SetCurrentRandomTheme(int value) { WriteInt(WriteMode::kVersioned, StringHelper::CURRENT_RANDOM_THEME, value); }
-  int NumShowedAccumulationRewardRandom() const {
-    return ReadInt(StringHelper::NUM_SHOWED_ACCUMULATION_REWARD_RANDOM, 0);
-  }
-  void SetNumShowedAccumulationRewardRandom(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::NUM_SHOWED_ACCUMULATION_REWARD_RANDOM, value);
-  }
-  std::string CurrentRandomSetSkin() const { return ReadText(StringHelper::CURRENT_RANDOM_SET_SKIN); }
-  void SetCurrentRandomSetSkin(std::string_view value) {
-    WriteText(WriteMode::kRaw, StringHelper::CURRENT_RANDOM_SET_SKIN, value);
-  }
+  int CurrentRandomBranch() const { return Read(ProfileKeys::CurrentRandomBranch); }
+  void SetCurrentRandomBranch(int value) { Write(ProfileKeys::CurrentRandomBranch, value); }
+  int CurrentRandomTheme() const { return Read(ProfileKeys::CurrentRandomTheme); }
+  void SetCurrentRandomTheme(int value) { Write(ProfileKeys::CurrentRandomTheme, value); }
+  int NumShowedAccumulationRewardRandom() const { return Read(ProfileKeys::NumShowedAccumulationRewardRandom); }
+  void SetNumShowedAccumulationRewardRandom(int value) { Write(ProfileKeys::NumShowedAccumulationRewardRandom, value); }
+  std::string CurrentRandomSetSkin() const { return Read(ProfileKeys::CurrentRandomSetSkin); }
+  void SetCurrentRandomSetSkin(std::string_view value) { Write(ProfileKeys::CurrentRandomSetSkin, value); }
 
   // --- Offers ---
-  bool StarterPackIsCompleted() const { return ReadBool(StringHelper::STARTER_PACK_IS_COMPLETED, false); }
-  void SetStarterPackIsCompleted(bool value) {
-    WriteBool(WriteMode::kVersioned, StringHelper::STARTER_PACK_IS_COMPLETED, value);
-  }
-  bool HasPackInWeekToday() const { return ReadBool(StringHelper::HAS_PACK_IN_WEEK_TODAY, false); }
-  void SetHasPackInWeekToday(bool value) { WriteBool(WriteMode::kRaw, StringHelper::HAS_PACK_IN_WEEK_TODAY, value); }
-  bool HasPackWeekendToday() const { return ReadBool(StringHelper::HAS_PACK_WEEKEND_TODAY, false); }
-  void SetHasPackWeekendToday(bool value) { WriteBool(WriteMode::kRaw, StringHelper::HAS_PACK_WEEKEND_TODAY, value); }
-  std::string CurrentPackInWeek() const { return ReadText(StringHelper::CURRENT_PACK_IN_WEEK); }
-  void SetCurrentPackInWeek(std::string_view value) {
-    WriteText(WriteMode::kRaw, StringHelper::CURRENT_PACK_IN_WEEK, value);
-  }
-  std::string CurrentPackWeekend() const { return ReadText(StringHelper::CURRENT_PACK_WEEKEND); }
-  void SetCurrentPackWeekend(std::string_view value) {
-    WriteText(WriteMode::kRaw, StringHelper::CURRENT_PACK_WEEKEND, value);
-  }
-  device::DateTime LastTimeResetSalePackShop() const {
-    return ReadTick(StringHelper::LAST_TIME_RESET_SALE_PACK_SHOP, 1, WriteMode::kVersioned);
-  }
+  bool StarterPackIsCompleted() const { return Read(ProfileKeys::StarterPackIsCompleted); }
+  void SetStarterPackIsCompleted(bool value) { Write(ProfileKeys::StarterPackIsCompleted, value); }
+  bool HasPackInWeekToday() const { return Read(ProfileKeys::HasPackInWeekToday); }
+  void SetHasPackInWeekToday(bool value) { Write(ProfileKeys::HasPackInWeekToday, value); }
+  bool HasPackWeekendToday() const { return Read(ProfileKeys::HasPackWeekendToday); }
+  void SetHasPackWeekendToday(bool value) { Write(ProfileKeys::HasPackWeekendToday, value); }
+  std::string CurrentPackInWeek() const { return Read(ProfileKeys::CurrentPackInWeek); }
+  void SetCurrentPackInWeek(std::string_view value) { Write(ProfileKeys::CurrentPackInWeek, value); }
+  std::string CurrentPackWeekend() const { return Read(ProfileKeys::CurrentPackWeekend); }
+  void SetCurrentPackWeekend(std::string_view value) { Write(ProfileKeys::CurrentPackWeekend, value); }
+  device::DateTime LastTimeResetSalePackShop() const { return Read(ProfileKeys::LastTimeResetSalePackShop); }
   void SetLastTimeResetSalePackShop(const device::DateTime& value) {
-    WriteTick(WriteMode::kVersioned, StringHelper::LAST_TIME_RESET_SALE_PACK_SHOP, value);
+    Write(ProfileKeys::LastTimeResetSalePackShop, value);
   }
 
   // --- Ads, revenue and analytics ---
-  int NumberOfAdsInDay() const { return ReadInt(StringHelper::NUMBER_OF_ADS_IN_DAY, 0); }
-  void SetNumberOfAdsInDay(int value) { WriteInt(WriteMode::kVersioned, StringHelper::NUMBER_OF_ADS_IN_DAY, value); }
-  int NumberOfDisplayedInterstitialD0_D1() const {
-    return ReadInt(StringHelper::NUMBER_OF_DISPLAYED_INTERSTITIAL_D0, 0);
-  }
+  int NumberOfAdsInDay() const { return Read(ProfileKeys::NumberOfAdsInDay); }
+  void SetNumberOfAdsInDay(int value) { Write(ProfileKeys::NumberOfAdsInDay, value); }
+  int NumberOfDisplayedInterstitialD0_D1() const { return Read(ProfileKeys::NumberOfDisplayedInterstitialD0_D1); }
   void SetNumberOfDisplayedInterstitialD0_D1(int value) {
-    WriteInt(WriteMode::kRaw, StringHelper::NUMBER_OF_DISPLAYED_INTERSTITIAL_D0, value);
+    Write(ProfileKeys::NumberOfDisplayedInterstitialD0_D1, value);
   }
-  int NumberOfDisplayedInterstitialD1() const { return ReadInt(StringHelper::NUMBER_OF_DISPLAYED_INTERSTITIAL_D1, 0); }
-  void SetNumberOfDisplayedInterstitialD1(int value) {
-    WriteInt(WriteMode::kRaw, StringHelper::NUMBER_OF_DISPLAYED_INTERSTITIAL_D1, value);
-  }
+  int NumberOfDisplayedInterstitialD1() const { return Read(ProfileKeys::NumberOfDisplayedInterstitialD1); }
+  void SetNumberOfDisplayedInterstitialD1(int value) { Write(ProfileKeys::NumberOfDisplayedInterstitialD1, value); }
   // Negative amounts are stored as 0.
-  int PreviousRevenueD0_D1() const { return ReadInt(StringHelper::PREVIOUS_REVENUE_D0, 0); }
+  int PreviousRevenueD0_D1() const { return Read(ProfileKeys::PreviousRevenueD0_D1); }
   void SetPreviousRevenueD0_D1(int value);
   // Amounts of 0 or below are stored as 0.
-  float RevenueD0_D1() const { return ReadFloat(StringHelper::REVENUE_D0, 0.0f); }
+  float RevenueD0_D1() const { return Read(ProfileKeys::RevenueD0_D1); }
   void SetRevenueD0_D1(float value);
-  int PreviousRevenueD1() const { return ReadInt(StringHelper::PREVIOUS_REVENUE_D1, 0); }
+  int PreviousRevenueD1() const { return Read(ProfileKeys::PreviousRevenueD1); }
   void SetPreviousRevenueD1(int value);
-  float RevenueD1() const { return ReadFloat(StringHelper::REVENUE_D1, 0.0f); }
+  float RevenueD1() const { return Read(ProfileKeys::RevenueD1); }
   void SetRevenueD1(float value);
-  bool LoggedRevenueCents() const { return ReadBool(StringHelper::LOGGED_REVENUE_CENTS, false); }
-  void SetLoggedRevenueCents(bool value) { WriteBool(WriteMode::kRaw, StringHelper::LOGGED_REVENUE_CENTS, value); }
+  bool LoggedRevenueCents() const { return Read(ProfileKeys::LoggedRevenueCents); }
+  void SetLoggedRevenueCents(bool value) { Write(ProfileKeys::LoggedRevenueCents, value); }
   // Whole days since the first start; negative days are stored as 0.
-  int RetentionD() const { return ReadInt(StringHelper::RETENT_TYPE, 0); }
+  int RetentionD() const { return Read(ProfileKeys::RetentionD); }
   void SetRetentionD(int value);
   // Stored under the retention key, so it reads the retention days. It has
   // no setter: writing a paying type there would overwrite the retention days
   // that ads and analytics gate on.
   int PayingType() const { return RetentionD(); }
-  int DaysPlayed() const { return ReadInt(StringHelper::DAYS_PLAYED, 1); }
-  void SetDaysPlayed(int value) { WriteInt(WriteMode::kVersioned, StringHelper::DAYS_PLAYED, value); }
-  device::DateTime FirstTimeOpenGame() const {
-    return ReadTick(StringHelper::FIRST_TIME_OPEN_GAME, 1, WriteMode::kVersioned);
-  }
-  void SetFirstTimeOpenGame(const device::DateTime& value) {
-    WriteTick(WriteMode::kVersioned, StringHelper::FIRST_TIME_OPEN_GAME, value);
-  }
-  device::DateTime LastTimeOpenGame() const {
-    return ReadTick(StringHelper::LAST_TIME_OPEN_GAME, 1, WriteMode::kVersioned);
-  }
-  void SetLastTimeOpenGame(const device::DateTime& value) {
-    WriteTick(WriteMode::kVersioned, StringHelper::LAST_TIME_OPEN_GAME, value);
-  }
-  bool IsTrackedPremission() const { return ReadBool(StringHelper::IS_TRACKED_PREMISSION, false); }
-  void SetIsTrackedPremission(bool value) { WriteBool(WriteMode::kRaw, StringHelper::IS_TRACKED_PREMISSION, value); }
-  bool IsAcceptTracker() const { return ReadBool(StringHelper::IS_ACCEPT_TRACKED_PREMISSION, false); }
-  void SetIsAcceptTracker(bool value) { WriteBool(WriteMode::kRaw, StringHelper::IS_ACCEPT_TRACKED_PREMISSION, value); }
+  int DaysPlayed() const { return Read(ProfileKeys::DaysPlayed); }
+  void SetDaysPlayed(int value) { Write(ProfileKeys::DaysPlayed, value); }
+  device::DateTime FirstTimeOpenGame() const { return Read(ProfileKeys::FirstTimeOpenGame); }
+  void SetFirstTimeOpenGame(const device::DateTime& value) { Write(ProfileKeys::FirstTimeOpenGame, value); }
+  device::DateTime LastTimeOpenGame() const { return Read(ProfileKeys::LastTimeOpenGame); }
+  void SetLastTimeOpenGame(const device::DateTime& value) { Write(ProfileKeys::LastTimeOpenGame, value); }
+  bool IsTrackedPremission() const { return Read(ProfileKeys::IsTrackedPremission); }
+  void SetIsTrackedPremission(bool value) { Write(ProfileKeys::IsTrackedPremission, value); }
+  bool IsAcceptTracker() const { return Read(ProfileKeys::IsAcceptTracker); }
+  void SetIsAcceptTracker(bool value) { Write(ProfileKeys::IsAcceptTracker, value); }
 
   // --- Currencies ---
   // Raw writes (they never move the save version); a negative amount is
   // stored as 0, then CHANGE_COIN / CHANGE_GEM is posted with the amount before.
-  int Coin() const { return ReadInt(StringHelper::COIN, 3000); }
+  int Coin() const { return Read(ProfileKeys::Coin); }
   void SetCoin(int value);
-  int Gem() const { return ReadInt(StringHelper::GEM, 15); }
+  int Gem() const { return Read(ProfileKeys::Gem); }
   void SetGem(int value);
 
   // --- Account and online ---
   // The setter also sends the name to the backend, logged in or not.
-  std::string NamePlayer() const { return ReadText(StringHelper::FB_NAME); }
+  std::string NamePlayer() const { return Read(ProfileKeys::NamePlayer); }
   void SetNamePlayer(std::string_view value);
-  std::string AvatarLink() const { return ReadText(StringHelper::AVATAR_LINK); }
-  void SetAvatarLink(std::string_view value) { WriteText(WriteMode::kVersioned, StringHelper::AVATAR_LINK, value); }
-  std::string FlagLink() const { return ReadText(StringHelper::FLAG_LINK); }
-  void SetFlagLink(std::string_view value) { WriteText(WriteMode::kVersioned, StringHelper::FLAG_LINK, value); }
-  int AvatarIDLocal() const { return ReadInt(StringHelper::AVATAR_ID, 0); }
-  void SetAvatarIDLocal(int value) { WriteInt(WriteMode::kVersioned, StringHelper::AVATAR_ID, value); }
-  std::string PlayFabId() const { return ReadText(StringHelper::PLAYFAB_ID); }
-  void SetPlayFabId(std::string_view value) { WriteText(WriteMode::kVersioned, StringHelper::PLAYFAB_ID, value); }
-  bool IsLoggedIn() const { return ReadBool(StringHelper::IS_LOGGED_IN, false); }
-  void SetIsLoggedIn(bool value) { WriteBool(WriteMode::kVersioned, StringHelper::IS_LOGGED_IN, value); }
+  std::string AvatarLink() const { return Read(ProfileKeys::AvatarLink); }
+  void SetAvatarLink(std::string_view value) { Write(ProfileKeys::AvatarLink, value); }
+  std::string FlagLink() const { return Read(ProfileKeys::FlagLink); }
+  void SetFlagLink(std::string_view value) { Write(ProfileKeys::FlagLink, value); }
+  int AvatarIDLocal() const { return Read(ProfileKeys::AvatarIDLocal); }
+  void SetAvatarIDLocal(int value) { Write(ProfileKeys::AvatarIDLocal, value); }
+  std::string PlayFabId() const { return Read(ProfileKeys::PlayFabId); }
+  void SetPlayFabId(std::string_view value) { Write(ProfileKeys::PlayFabId, value); }
+  bool IsLoggedIn() const { return Read(ProfileKeys::IsLoggedIn); }
+  void SetIsLoggedIn(bool value) { Write(ProfileKeys::IsLoggedIn, value); }
   bool IsLoggedInByFBorGG() const { return IsLoggedIn(); }
   // The setter logs the id masked: an account id does not belong in a log.
-  std::string LinkedId() const { return ReadText(StringHelper::LINKED_ID); }
+  std::string LinkedId() const { return Read(ProfileKeys::LinkedId); }
   void SetLinkedId(std::string_view value);
   // A one-time login code: kept in memory for this run and never written to
   // the store, which the cloud copy is made from. A copy that an earlier build
   // stored is erased at the first use.
   std::string AuthCodeGG() const;
   void SetAuthCodeGG(std::string_view value);
-  bool SyncFirstTime() const { return ReadBool(StringHelper::SYNC_FIRST_TIME, false); }
-  void SetSyncFirstTime(bool value) { WriteBool(WriteMode::kVersioned, StringHelper::SYNC_FIRST_TIME, value); }
+  bool SyncFirstTime() const { return Read(ProfileKeys::SyncFirstTime); }
+  void SetSyncFirstTime(bool value) { Write(ProfileKeys::SyncFirstTime, value); }
   // The cloud-save records this profile must take from the cloud before it
   // may send its own: bit (1 << table number) per record. A start whose store
   // holds no saved profile (a first start, a store reset or moved aside) sets
   // them all, so a fresh profile never overwrites a copy it has not seen.
   // Raw: bookkeeping, never part of the save version.
   static constexpr int kEveryCloudRecord = (1 << 1) | (1 << 2);
-  int CloudPullPending() const { return ReadInt(StringHelper::CLOUD_PULL_PENDING, 0); }
-  void SetCloudPullPending(int records) { WriteInt(WriteMode::kRaw, StringHelper::CLOUD_PULL_PENDING, records); }
-  device::DateTime LastTimeOnline() const {
-    return ReadTick(StringHelper::LAST_TIME_ONLINE, 10, WriteMode::kVersioned);
-  }
-  void SetLastTimeOnline(const device::DateTime& value) {
-    WriteTick(WriteMode::kVersioned, StringHelper::LAST_TIME_ONLINE, value);
-  }
-  device::DateTime LastTimePlayFab() const;
-  void SetLastTimePlayFab(const device::DateTime& value) {
-    WriteInvariant(WriteMode::kVersioned, StringHelper::LAST_TIME_PLAYFAB, value);
-  }
+  int CloudPullPending() const { return Read(ProfileKeys::CloudPullPending); }
+  void SetCloudPullPending(int records) { Write(ProfileKeys::CloudPullPending, records); }
+  device::DateTime LastTimeOnline() const { return Read(ProfileKeys::LastTimeOnline); }
+  void SetLastTimeOnline(const device::DateTime& value) { Write(ProfileKeys::LastTimeOnline, value); }
+  device::DateTime LastTimePlayFab() const { return Read(ProfileKeys::LastTimePlayFab); }
+  void SetLastTimePlayFab(const device::DateTime& value) { Write(ProfileKeys::LastTimePlayFab, value); }
   // Read leniently, taken as device local time and returned in UTC.
   device::DateTime LastTimeSyncName() const;
-  void SetLastTimeSyncName(const device::DateTime& value) {
-    WriteInvariant(WriteMode::kRaw, StringHelper::LAST_TIME_SYNC_NAME, value);
-  }
-  std::string JsonDataPlay() const { return ReadText(StringHelper::JSON_DATA_PLAY); }
-  void SetJsonDataPlay(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::JSON_DATA_PLAY, value);
-  }
+  void SetLastTimeSyncName(const device::DateTime& value) { Write(ProfileKeys::LastTimeSyncName, value); }
+  std::string JsonDataPlay() const { return Read(ProfileKeys::JsonDataPlay); }
+  void SetJsonDataPlay(std::string_view value) { Write(ProfileKeys::JsonDataPlay, value); }
   // The save version; never bumps itself.
   int VersionData() const { return prefs_.VersionData(); }
   void SetVersionData(int value) { prefs_.SetVersionData(value); }
 
   // --- Duel ---
-  int ScorePvP() const { return ReadInt(StringHelper::SCORE_PVP, 0); }
-  void SetScorePvP(int value) { WriteInt(WriteMode::kVersioned, StringHelper::SCORE_PVP, value); }
-  int LastSeasonScorePvP() const { return ReadInt(StringHelper::LAST_SEASON_SCORE_PVP, 0); }
-  void SetLastSeasonScorePvP(int value) { WriteInt(WriteMode::kVersioned, StringHelper::LAST_SEASON_SCORE_PVP, value); }
-  int AdsAndIapTickit() const { return ReadInt(StringHelper::ADS_AND_IAP_TICKIT, 0); }
-  void SetAdsAndIapTickit(int value) { WriteInt(WriteMode::kVersioned, StringHelper::ADS_AND_IAP_TICKIT, value); }
+  int ScorePvP() const { return Read(ProfileKeys::ScorePvP); }
+  void SetScorePvP(int value) { Write(ProfileKeys::ScorePvP, value); }
+  int LastSeasonScorePvP() const { return Read(ProfileKeys::LastSeasonScorePvP); }
+  void SetLastSeasonScorePvP(int value) { Write(ProfileKeys::LastSeasonScorePvP, value); }
+  int AdsAndIapTickit() const { return Read(ProfileKeys::AdsAndIapTickit); }
+  void SetAdsAndIapTickit(int value) { Write(ProfileKeys::AdsAndIapTickit, value); }
   // The setter then tells the duel lobby whether to run its refill countdown:
   // while the free tickets are below the remote "free_tickit_pvp" (5).
-  int FreeTickitPVP1() const { return ReadInt(StringHelper::FREE_TICKIT, 5); }
+  int FreeTickitPVP1() const { return Read(ProfileKeys::FreeTickitPVP1); }
   void SetFreeTickitPVP1(int value);
   int Tickit() const { return AdsAndIapTickit() + FreeTickitPVP1(); }
 
   // --- Home decoration and pet birds ---
-  bool DecorationInited() const { return ReadBool(StringHelper::DECORATION_INITED, false); }
-  void SetDecorationInited(bool value) { WriteBool(WriteMode::kRaw, StringHelper::DECORATION_INITED, value); }
-  std::string OwnedDecorItem() const { return ReadText(StringHelper::OWNED_DECOR_ITEM); }
-  void SetOwnedDecorItem(std::string_view value) { WriteText(WriteMode::kRaw, StringHelper::OWNED_DECOR_ITEM, value); }
-  std::string UsedDecorItem() const { return ReadText(StringHelper::USED_DECOR_ITEM); }
-  void SetUsedDecorItem(std::string_view value) { WriteText(WriteMode::kRaw, StringHelper::USED_DECOR_ITEM, value); }
-  std::string DecorUserData() const { return ReadText(StringHelper::DECOR_USER_DATA); }
-  void SetDecorUserData(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::DECOR_USER_DATA, value);
-  }
-  std::string BirdOfPlayer() const { return ReadText(StringHelper::BIRD_OF_PLAYER); }
-  void SetBirdOfPlayer(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::BIRD_OF_PLAYER, value);
-  }
-  std::string PieceData() const { return ReadText(StringHelper::PIECE_DATA); }
-  void SetPieceData(std::string_view value) { WriteText(WriteMode::kVersioned, StringHelper::PIECE_DATA, value); }
+  bool DecorationInited() const { return Read(ProfileKeys::DecorationInited); }
+  void SetDecorationInited(bool value) { Write(ProfileKeys::DecorationInited, value); }
+  std::string OwnedDecorItem() const { return Read(ProfileKeys::OwnedDecorItem); }
+  void SetOwnedDecorItem(std::string_view value) { Write(ProfileKeys::OwnedDecorItem, value); }
+  std::string UsedDecorItem() const { return Read(ProfileKeys::UsedDecorItem); }
+  void SetUsedDecorItem(std::string_view value) { Write(ProfileKeys::UsedDecorItem, value); }
+  std::string DecorUserData() const { return Read(ProfileKeys::DecorUserData); }
+  void SetDecorUserData(std::string_view value) { Write(ProfileKeys::DecorUserData, value); }
+  std::string BirdOfPlayer() const { return Read(ProfileKeys::BirdOfPlayer); }
+  void SetBirdOfPlayer(std::string_view value) { Write(ProfileKeys::BirdOfPlayer, value); }
+  std::string PieceData() const { return Read(ProfileKeys::PieceData); }
+  void SetPieceData(std::string_view value) { Write(ProfileKeys::PieceData, value); }
   // The setter posts CHANGE_SCORE_HAPPY with the new score.
-  int BirdHappyScore() const { return ReadInt(StringHelper::BIRD_HAPPY_SCORE, 0); }
+  int BirdHappyScore() const { return Read(ProfileKeys::BirdHappyScore); }
   void SetBirdHappyScore(int value);
-  bool FirstTimeOpenHomeDecor() const { return ReadBool(StringHelper::FIRST_TIME_OPEN_HOME_DECOR, false); }
-  void SetFirstTimeOpenHomeDecor(bool value) {
-    WriteBool(WriteMode::kVersioned, StringHelper::FIRST_TIME_OPEN_HOME_DECOR, value);
-  }
-  device::DateTime LastTimeOnlineHomedecor() const {
-    return ReadTick(StringHelper::LAST_TIME_ONLINE_HOME_DECOR, 1, WriteMode::kVersioned);
-  }
-  void SetLastTimeOnlineHomedecor(const device::DateTime& value) {
-    WriteTick(WriteMode::kVersioned, StringHelper::LAST_TIME_ONLINE_HOME_DECOR, value);
-  }
-  int AdsAndIapTickitPlayWithBirdHomdeDecor() const {
-    return ReadInt(StringHelper::ADS_IAP_HOMDECOR_PLAY_WITH_BIRD, 0);
-  }
+  bool FirstTimeOpenHomeDecor() const { return Read(ProfileKeys::FirstTimeOpenHomeDecor); }
+  void SetFirstTimeOpenHomeDecor(bool value) { Write(ProfileKeys::FirstTimeOpenHomeDecor, value); }
+  device::DateTime LastTimeOnlineHomedecor() const { return Read(ProfileKeys::LastTimeOnlineHomedecor); }
+  void SetLastTimeOnlineHomedecor(const device::DateTime& value) { Write(ProfileKeys::LastTimeOnlineHomedecor, value); }
+  int AdsAndIapTickitPlayWithBirdHomdeDecor() const { return Read(ProfileKeys::AdsAndIapTickitPlayWithBirdHomdeDecor); }
   void SetAdsAndIapTickitPlayWithBirdHomdeDecor(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::ADS_IAP_HOMDECOR_PLAY_WITH_BIRD, value);
+    Write(ProfileKeys::AdsAndIapTickitPlayWithBirdHomdeDecor, value);
   }
-  int TickitPlayWithBirdHomeDecorFree() const { return ReadInt(StringHelper::TICKIT_PLAY_WITH_BIRD_FREE, 3); }
-  void SetTickitPlayWithBirdHomeDecorFree(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::TICKIT_PLAY_WITH_BIRD_FREE, value);
-  }
+  int TickitPlayWithBirdHomeDecorFree() const { return Read(ProfileKeys::TickitPlayWithBirdHomeDecorFree); }
+  void SetTickitPlayWithBirdHomeDecorFree(int value) { Write(ProfileKeys::TickitPlayWithBirdHomeDecorFree, value); }
   int TickitPlayWithBirdHomdeDecor() const {
     return AdsAndIapTickitPlayWithBirdHomdeDecor() + TickitPlayWithBirdHomeDecorFree();
   }
   int CountWatchVidepTickitPlayWithBirdHomeDeCor() const {
-    return ReadInt(StringHelper::COUNT_WATCH_VIDEO_CLAIM_TICKIT_HOME_DECOR_PLAY_WITH_BIRD, 3);
+    return Read(ProfileKeys::CountWatchVidepTickitPlayWithBirdHomeDeCor);
   }
   void SetCountWatchVidepTickitPlayWithBirdHomeDeCor(int value) {
-    WriteInt(WriteMode::kVersioned, StringHelper::COUNT_WATCH_VIDEO_CLAIM_TICKIT_HOME_DECOR_PLAY_WITH_BIRD, value);
+    Write(ProfileKeys::CountWatchVidepTickitPlayWithBirdHomeDeCor, value);
   }
-  device::DateTime LastTimeResetBirdCare() const;
-  void SetLastTimeResetBirdCare(const device::DateTime& value) {
-    WriteInvariant(WriteMode::kVersioned, StringHelper::LAST_TIME_RESET_BIRDCARE, value);
-  }
-  std::string NotificationData() const { return ReadText(StringHelper::NOTIFICATION_DATA); }
-  void SetNotificationData(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::NOTIFICATION_DATA, value);
-  }
+  device::DateTime LastTimeResetBirdCare() const { return Read(ProfileKeys::LastTimeResetBirdCare); }
+  void SetLastTimeResetBirdCare(const device::DateTime& value) { Write(ProfileKeys::LastTimeResetBirdCare, value); }
+  std::string NotificationData() const { return Read(ProfileKeys::NotificationData); }
+  void SetNotificationData(std::string_view value) { Write(ProfileKeys::NotificationData, value); }
   // Read leniently; missing: the device's local time 100 days back.
-  device::DateTime LastTimePopupNotification() const;
+  device::DateTime LastTimePopupNotification() const { return Read(ProfileKeys::LastTimePopupNotification); }
   void SetLastTimePopupNotification(const device::DateTime& value) {
-    WriteInvariant(WriteMode::kVersioned, StringHelper::LAST_TIME_POPUP_NOTIFICATION, value);
+    Write(ProfileKeys::LastTimePopupNotification, value);
   }
 
   // --- Quests, achievements and bonus rewards ---
-  std::string DailyQuest() const { return ReadText(StringHelper::DAILY_QUEST); }
-  void SetDailyQuest(std::string_view value) { WriteText(WriteMode::kVersioned, StringHelper::DAILY_QUEST, value); }
-  std::string AchievementTracker() const { return ReadText(StringHelper::ACHIEVEMENT_TRACKER); }
-  void SetAchievementTracker(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::ACHIEVEMENT_TRACKER, value);
-  }
-  std::string AchievementProgress() const { return ReadText(StringHelper::ACHIEVEMENT_PROGRESS); }
-  void SetAchievementProgress(std::string_view value) {
-    WriteText(WriteMode::kVersioned, StringHelper::ACHIEVEMENT_PROGRESS, value);
-  }
+  std::string DailyQuest() const { return Read(ProfileKeys::DailyQuest); }
+  void SetDailyQuest(std::string_view value) { Write(ProfileKeys::DailyQuest, value); }
+  std::string AchievementTracker() const { return Read(ProfileKeys::AchievementTracker); }
+  void SetAchievementTracker(std::string_view value) { Write(ProfileKeys::AchievementTracker, value); }
+  std::string AchievementProgress() const { return Read(ProfileKeys::AchievementProgress); }
+  void SetAchievementProgress(std::string_view value) { Write(ProfileKeys::AchievementProgress, value); }
   // Both read leniently; missing: the device's local time 100 days back.
-  device::DateTime LastTimeBonusRewardLevel() const;
+  device::DateTime LastTimeBonusRewardLevel() const { return Read(ProfileKeys::LastTimeBonusRewardLevel); }
   void SetLastTimeBonusRewardLevel(const device::DateTime& value) {
-    WriteInvariant(WriteMode::kVersioned, StringHelper::LAST_TIME_BONUS_REWARD_LEVEL, value);
+    Write(ProfileKeys::LastTimeBonusRewardLevel, value);
   }
-  device::DateTime LastTimeBonusRewardNoMoney() const;
+  device::DateTime LastTimeBonusRewardNoMoney() const { return Read(ProfileKeys::LastTimeBonusRewardNoMoney); }
   void SetLastTimeBonusRewardNoMoney(const device::DateTime& value) {
-    WriteInvariant(WriteMode::kVersioned, StringHelper::LAST_TIME_BONUS_REWARD_NO_MONEY, value);
+    Write(ProfileKeys::LastTimeBonusRewardNoMoney, value);
   }
-  int BonusRewardLevelToday() const { return ReadInt(StringHelper::BONUS_REWARD_LEVEL_TODAY, 0); }
-  void SetBonusRewardLevelToday(int value) { WriteInt(WriteMode::kRaw, StringHelper::BONUS_REWARD_LEVEL_TODAY, value); }
-  int BonusRewardNoMoneyToday() const { return ReadInt(StringHelper::BONUS_REWARD_NO_MONEY_TODAY, 0); }
-  void SetBonusRewardNoMoneyToday(int value) {
-    WriteInt(WriteMode::kRaw, StringHelper::BONUS_REWARD_NO_MONEY_TODAY, value);
-  }
+  int BonusRewardLevelToday() const { return Read(ProfileKeys::BonusRewardLevelToday); }
+  void SetBonusRewardLevelToday(int value) { Write(ProfileKeys::BonusRewardLevelToday, value); }
+  int BonusRewardNoMoneyToday() const { return Read(ProfileKeys::BonusRewardNoMoneyToday); }
+  void SetBonusRewardNoMoneyToday(int value) { Write(ProfileKeys::BonusRewardNoMoneyToday, value); }
 
   VersionedPrefs& prefs() const { return prefs_; }
 
@@ -681,23 +733,24 @@ class UseProfile {
     return clock_ ? *clock_ : device::UnbiasedClock::Current();
   }
 
-  int ReadInt(std::string_view key, int fallback) const { return prefs_.GetInt(key, fallback); }
-  // Booleans are ints; only a stored 1 is true.
-  bool ReadBool(std::string_view key, bool fallback) const { return prefs_.GetInt(key, fallback ? 1 : 0) == 1; }
-  float ReadFloat(std::string_view key, float fallback) const { return prefs_.GetFloat(key, fallback); }
-  std::string ReadText(std::string_view key) const { return prefs_.GetString(key); }
-  // A missing stock's default from the remote configuration.
-  int ReadStock(std::string_view key, std::string_view remoteKey, int callSiteDefault) const;
-  device::DateTime ReadTick(std::string_view key, int daysBack, WriteMode mode) const;
+  // Reads through a row of the key table.
+  int Read(const IntKey& row) const { return prefs_.GetInt(row.key, row.fallback); }
+  bool Read(const BoolKey& row) const { return prefs_.GetInt(row.key, row.fallback ? 1 : 0) == 1; }
+  float Read(const FloatKey& row) const { return prefs_.GetFloat(row.key, row.fallback); }
+  std::string Read(const TextKey& row) const { return prefs_.GetString(row.key, row.fallback); }
+  int Read(const StockKey& row) const;
+  device::DateTime Read(const TickKey& row) const;
+  device::DateTime Read(const InvariantKey& row) const;
   void EraseStoredAuthCode() const;
 
-  // Each writes, then flushes.
-  void WriteInt(WriteMode mode, std::string_view key, int value);
-  void WriteBool(WriteMode mode, std::string_view key, bool value);
-  void WriteFloat(WriteMode mode, std::string_view key, float value);
-  void WriteText(WriteMode mode, std::string_view key, std::string_view value);
-  void WriteTick(WriteMode mode, std::string_view key, const device::DateTime& value);
-  void WriteInvariant(WriteMode mode, std::string_view key, const device::DateTime& value);
+  // Each writes in the row's mode, then flushes.
+  void Write(const IntKey& row, int value);
+  void Write(const BoolKey& row, bool value);
+  void Write(const FloatKey& row, float value);
+  void Write(const TextKey& row, std::string_view value);
+  void Write(const StockKey& row, int value);
+  void Write(const TickKey& row, const device::DateTime& value);
+  void Write(const InvariantKey& row, const device::DateTime& value);
 
   // Some getters store what they read (a default filled on first read, a
   // skin id put back), so the view writes from const members too.
