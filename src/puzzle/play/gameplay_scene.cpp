@@ -65,7 +65,13 @@ constexpr float kWoodThickness = 0.14f;
 // A perched bird's centre above the branch origin; its approach point above
 // that; its spawn point off screen towards its column's edge.
 constexpr float kPerchY = 0.16f;
-
+// From a full-size bird's centre down to its feet, which stand on the wood.
+constexpr float kBirdFeet = 0.31f;
+// Neighbours on a branch may overlap this much (world units) before they
+// hide each other's faces and marks; birds on the longer branches, whose
+// perches are closer, are drawn smaller to keep to it.
+constexpr float kBirdOverlap = 0.04f;
+constexpr float kFullPerchSpacing = 0.6f;
 constexpr float kApproachRise = 0.55f;
 constexpr Vec2 kSpawnOffset{-3.4f, 2.8f};
 // The height of a branch cell, for taps.
@@ -397,6 +403,7 @@ void BuildGamePlay(engine::Engine& e) {
     l.leftStandParent = left.grid->ref();
     l.rightStandParent = right.grid->ref();
     l.birdParent = birds->ref();
+    for (int kind = 0; kind < kStandKindCount; ++kind) l.birdScaleByStand.push_back(StandGeometryOf(kind).birdScale);
     l.StandParentLeft = left.parent->RefAs<StandParent>();
     l.StandParentRight = right.parent->RefAs<StandParent>();
     l.extralShowParent = extralShow->ref();
@@ -449,7 +456,9 @@ StandGeometry StandGeometryOf(int kind) {
   g.capacity = 4 + static_cast<int>(k);
   g.trunkGap = kTrunkGap;
   g.spacing = kSlotSpacing[k];
-  g.perchY = kPerchY;
+  g.birdScale = std::min(1.0f, (g.spacing + kBirdOverlap) / kFullPerchSpacing);
+  // The feet of a smaller bird still stand on the wood.
+  g.perchY = kPerchY - kBirdFeet * (1 - g.birdScale);
   g.woodY = kWoodY;
   const float left = -0.3f;
   const float right = kTrunkGap + g.spacing * static_cast<float>(g.capacity) + 0.2f;

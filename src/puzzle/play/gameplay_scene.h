@@ -25,6 +25,7 @@ struct StandGeometry {
   float trunkGap = 0;  // from the origin to the first slot's edge
   float spacing = 1;   // between two perches
   float perchY = 0;    // a perched bird's centre over the origin
+  float birdScale = 1;  // of the birds on it, so neighbours keep their marks clear
   float woodY = 0;     // the middle of the wood
   engine::Vec2 boxSize, boxOffset;  // the tap area, centred on boxOffset
 
