@@ -11,6 +11,7 @@
 #include "puzzle/play/bird_base.h"
 #include "puzzle/play/board_sounds.h"
 #include "puzzle/obstacles/extral_flights.h"
+#include "puzzle/obstacles/extral_token.h"
 
 namespace puzzle {
 
@@ -34,8 +35,6 @@ void EggLockBirdExtral::Init(const ExtralPlayData& record, int index) {
   idBirdHasKey = values.empty() ? 0 : ExtralValueAsInt(values[0]);
   const int look = values.size() > 1 ? ExtralValueAsInt(values[1]) : 0;
   if (render::SpriteRenderer* img = hammerImg.get()) {
-    // The hammer carries its colour: the branch to complete reads at a glance.
-    img->sprite = "bird_mark_" + std::to_string(idBirdHasKey);
     if (look >= 0 && static_cast<size_t>(look) < hammerIcon.size() && !hammerIcon[static_cast<size_t>(look)].empty()) {
       img->sprite = hammerIcon[static_cast<size_t>(look)];
     }
@@ -50,6 +49,8 @@ void EggLockBirdExtral::Init(const ExtralPlayData& record, int index) {
   if (engine::Object* h = hammer.get(); h && hammerBird) {
     h->SetParent(&hammerBird->object());
     h->SetLocalPosition(kHammerOffset);
+    // The hammer carries the colour to complete and its mark.
+    if (auto* token = h->GetComponent<ExtralToken>()) token->DressAs(*hammerBird);
   }
   SetActive(body, false);
   SetActive(hammer, false);

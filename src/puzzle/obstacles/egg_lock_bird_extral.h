@@ -26,13 +26,14 @@ namespace puzzle {
 class EggLockBirdExtral : public ExtralPlayBase {
  public:
   static constexpr int kEggColour = -100;
-  static constexpr engine::Vec3 kHammerOffset{0, -1.5f, 0};
+  // Where the hammer rests: on the branch under its bird's feet.
+  static constexpr engine::Vec3 kHammerOffset{0, -0.42f, 0};
   // World units per second of the hammer's flight to the egg.
   static constexpr float kHammerSpeed = 4.5f;
 
   // ---- designer values ----
-  engine::ObjectRef hammer;
-  engine::Ref<render::SpriteRenderer> hammerImg;
+  engine::ObjectRef hammer;  // an ExtralToken: dressed as its hammer bird
+  engine::Ref<render::SpriteRenderer> hammerImg;  // the hammer's picture
   std::vector<std::string> hammerIcon;  // by the record's look
   engine::Ref<anim::SkeletonAnimation> skeEgg;
   engine::ObjectRef posLock;

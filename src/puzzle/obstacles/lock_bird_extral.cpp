@@ -9,6 +9,7 @@
 #include "puzzle/play/bird_base.h"
 #include "puzzle/play/board_sounds.h"
 #include "puzzle/obstacles/extral_flights.h"
+#include "puzzle/obstacles/extral_token.h"
 #include "puzzle/play/standing_base.h"
 
 namespace puzzle {
@@ -33,10 +34,10 @@ void LockBirdExtral::Init(const ExtralPlayData& record, int index) {
   idBirdHasKey = record.extralValues.empty() ? 0 : ExtralValueAsInt(record.extralValues[0]);
   BirdBase* keyBird = FindKeyBird(record, idBirdHasKey);
   birdHasKey = keyBird ? keyBird->RefAs<BirdBase>() : engine::Ref<BirdBase>{};
-  if (render::SpriteRenderer* mark = keyMark.get()) mark->sprite = "bird_mark_" + std::to_string(idBirdHasKey);
   if (engine::Object* k = key.get(); k && keyBird) {
     k->SetParent(&keyBird->object());
     k->SetLocalPosition(kKeyOffset);
+    if (auto* token = k->GetComponent<ExtralToken>()) token->DressAs(*keyBird);
   }
   SetActive(body, false);
   SetActive(key, false);

@@ -13,10 +13,6 @@ class SkeletonAnimation;
 namespace engine {
 class AudioSource;
 }
-namespace render {
-class SpriteRenderer;
-}
-
 namespace puzzle {
 
 // The cage on a bird: the bird cannot move until a branch of the key colour
@@ -24,14 +20,13 @@ namespace puzzle {
 // cage and it opens.
 class LockBirdExtral : public ExtralPlayBase {
  public:
-  // Where the key hangs under its bird.
-  static constexpr engine::Vec3 kKeyOffset{0, -1.5f, 0};
+  // Where the key rests: on the branch under its bird's feet.
+  static constexpr engine::Vec3 kKeyOffset{0, -0.42f, 0};
   // World units per second of the key's flight to the cage.
   static constexpr float kKeySpeed = 4.5f;
 
   // ---- designer values ----
-  engine::ObjectRef key;
-  engine::Ref<render::SpriteRenderer> keyMark;  // coloured by the key colour
+  engine::ObjectRef key;  // an ExtralToken: dressed as its key bird
   engine::Ref<anim::SkeletonAnimation> skeGrade;
   engine::ObjectRef posLock;
   std::string cageLockClip = "cageLock";

@@ -1,5 +1,6 @@
 #include "puzzle/obstacles/lock_stand_extral.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "puzzle/play/bird_base.h"
 #include "puzzle/play/board_sounds.h"
 #include "puzzle/obstacles/extral_flights.h"
+#include "puzzle/obstacles/extral_token.h"
 #include "puzzle/play/game_links.h"
 #include "puzzle/play/level.h"
 #include "puzzle/play/standing_base.h"
@@ -26,24 +28,46 @@ void SetActive(const engine::ObjectRef& ref, bool active) {
   if (engine::Object* o = ref.get()) o->SetActive(active);
 }
 
-// Door heights (world units above the prison's centre): shut and lifted.
-constexpr float kDoorShut = 0;
-constexpr float kDoorOpen = 1.2f;
+// The j-th padlock's look ("skin-<j>") in the colour of its key, so each
+// padlock shows which key opens it.
+// Between two padlocks side by side, world units.
+constexpr float kPadlockGap = 0.4f;
+
+anim::Skin PadlockSkin(const anim::SkeletonAnimation& padlock, size_t j, const BirdBase& keyBird) {
+  anim::Skin skin("new-skin");
+  if (const anim::Skin* look = padlock.skeleton().data().FindSkin("skin-" + std::to_string(j))) skin.AddSkin(*look);
+  skin.primary = DrawnColourOf(keyBird);
+  return skin;
+}
+
+void SetDoor(const PrisonLockStand& view, float y, float seconds) {
+  if (engine::Object* door = view.doorObj.get()) engine::Tween::LocalMoveY(door, y, seconds);
+}
+
+SpriteFadeGroup* BackFade(const PrisonLockStand& view) {
+  engine::Object* back = view.behideObj.get();
+  return back ? back->GetComponent<SpriteFadeGroup>() : nullptr;
+}
 
 }  // namespace
 
+PrisonLockStand* LockStandExtral::PrisonFor(TypeStand kind) const {
+  switch (kind) {
+    case TypeStand::Slot_4: return prison_4.get();
+    case TypeStand::Slot_5: return prison_5.get();
+    default: return prison_6.get();
+  }
+}
+
 void LockStandExtral::Init(const ExtralPlayData& record, int index) {
   ExtralPlayBase::Init(record, index);
-  // Centred on the branch's tap area, the bars spread over its length.
+  // Each view is made in its branch's own units.
   object().SetLocalPosition({});
-  if (StandingBase* stand = standParent.get()) {
-    if (const auto* area = stand->object().GetComponent<engine::HitArea>()) {
-      object().SetLocalPosition({area->offset.x, area->offset.y, 0});
-      if (engine::Object* view = body.get()) view->SetLocalScale(engine::Vec3{area->size.x, area->size.y, 1});
-      if (engine::Object* back = behideObj.get()) back->SetLocalScale(engine::Vec3{area->size.x, area->size.y, 1});
-    }
-  }
+  const Level* lvl = ActiveLevel();
+  PrisonLockStand* view = PrisonFor(lvl ? lvl->typeStandInLevel : TypeStand::Slot_4);
+  currentPrison = view ? view->RefAs<PrisonLockStand>() : engine::Ref<PrisonLockStand>{};
   const auto& values = record.extralValues;
+  const size_t keys = values.size() / 2;
   engine::Resources& resources = engine().resources();
   for (size_t i = 0; i + 1 < values.size(); i += 2) {
     BirdBase* keyBird = ExtralBirdAt(ExtralValueAsInt(values[i + 1]), ExtralValueAsInt(values[i]));
@@ -51,18 +75,20 @@ void LockStandExtral::Init(const ExtralPlayData& record, int index) {
     KeyElement element;
     element.id = keyBird->id;
     element.birdHasKey = keyBird->RefAs<BirdBase>();
-    if (engine::Object* key = keyTemplate.empty() ? nullptr : resources.Instantiate(keyTemplate, &keyBird->object())) {
+    const size_t j = keyElements.size();
+    const std::string* keyTemplate = j < keyTemplates.size() ? &keyTemplates[j] : nullptr;
+    if (engine::Object* key = keyTemplate ? resources.Instantiate(*keyTemplate, &keyBird->object()) : nullptr) {
       key->SetLocalPosition(kKeyOffset);
-      if (auto* mark = key->GetComponentInChildren<render::SpriteRenderer>(true)) mark->sprite = "bird_mark_" + std::to_string(keyBird->id);
+      if (auto* token = key->GetComponent<ExtralToken>()) token->DressAs(*keyBird);
       key->SetActive(false);
       element.key = key->ref();
     }
-    engine::Object* holder = parentLock.get() ? parentLock.get() : &object();
+    engine::Object* holder = view && view->parentLock ? view->parentLock.get() : &object();
     if (engine::Object* lock = lockTemplate.empty() ? nullptr : resources.Instantiate(lockTemplate, holder)) {
-      const float slot = static_cast<float>(keyElements.size());
-      lock->SetLocalPosition({(slot - static_cast<float>(values.size() / 2 - 1) * 0.5f) * 0.45f, 0, 0});
+      // Side by side on the holder, centred.
+      lock->SetLocalPosition({(static_cast<float>(j) - static_cast<float>(keys - 1) * 0.5f) * kPadlockGap, 0, 0});
       if (auto* ske = lock->GetComponentInChildren<anim::SkeletonAnimation>(true); ske && ske->valid()) {
-        ske->skeleton().SetSkin("skin-" + std::to_string(keyElements.size() + 1));
+        ske->skeleton().SetSkin(PadlockSkin(*ske, j + 1, *keyBird));
       }
       lock->SetActive(false);
       element.lockObj = lock->ref();
@@ -77,7 +103,12 @@ void LockStandExtral::Init(const ExtralPlayData& record, int index) {
     }
   }
   SetActive(body, false);
-  SetActive(behideObj, false);
+  for (const engine::Ref<PrisonLockStand>* each : {&prison_4, &prison_5, &prison_6}) {
+    if (PrisonLockStand* v = each->get()) {
+      SetActive(v->body, false);
+      v->object().SetActive(false);
+    }
+  }
 }
 
 void LockStandExtral::PlayAnimAppear() {
@@ -93,11 +124,22 @@ engine::Routine LockStandExtral::Appear() {
   }};
   co_await grounded;
   SetActive(body, true);
-  SetActive(behideObj, true);
-  if (engine::Object* door = doorObj.get()) {
-    engine::Tween::LocalMoveY(door, kDoorShut, 0.1f);
+  if (PrisonLockStand* view = currentPrison.get()) {
+    view->object().SetActive(true);
+    SetActive(view->body, true);
+    // The back goes under the branch, drawn behind its birds.
+    if (engine::Object* back = view->behideObj.get(); back && standParent) {
+      back->SetParent(&standParent->object(), true);
+      back->SetAsFirstSibling();
+    }
+    if (SpriteFadeGroup* front = view->canvasGruop.get()) {
+      front->SetAlpha(0);
+      front->FadeTo(1, kFadeInSeconds);
+    }
+    co_await engine::Wait{kFadeInSeconds};
+    if (PrisonLockStand* shown = currentPrison.get()) SetDoor(*shown, shown->doorShut, kDoorSeconds);
+    co_await engine::Wait{kDoorSeconds};
   }
-  co_await engine::Wait{0.2f};
   PlayCage(cageLockClip);
   std::vector<TokenLeg> legs;
   for (KeyElement& element : keyElements) {
@@ -117,8 +159,7 @@ engine::Routine LockStandExtral::Appear() {
   isReady = true;
   if (totalLocked == 0) {
     state = StateExtral::Success;
-    SetActive(body, false);
-    SetActive(behideObj, false);
+    StartRoutine(FadeOut());
     ExtralPlayBase::PlayAnimEnd();
   }
 }
@@ -166,10 +207,21 @@ engine::Routine LockStandExtral::FlyKey(size_t index, bool last) {
   co_await unlocked;
   if (!last) co_return;
   PlayCage(cageOpenClip);
-  if (engine::Object* door = doorObj.get()) engine::Tween::LocalMoveY(door, kDoorOpen, 0.1f);
-  co_await engine::Wait{0.1f};
-  SetActive(body, false);
-  SetActive(behideObj, false);
+  engine::Routine gone = FadeOut();
+  co_await gone;
+}
+
+engine::Routine LockStandExtral::FadeOut() {
+  if (PrisonLockStand* view = currentPrison.get()) {
+    SetDoor(*view, view->doorOpen, kDoorSeconds);
+    co_await engine::Wait{kDoorSeconds};
+    if (PrisonLockStand* shown = currentPrison.get()) {
+      SetActive(shown->body, false);
+      if (SpriteFadeGroup* front = shown->canvasGruop.get()) front->FadeTo(0, kFadeOutSeconds);
+      if (SpriteFadeGroup* back = BackFade(*shown)) back->FadeTo(0, kFadeOutSeconds);
+    }
+    co_await engine::Wait{kFadeOutSeconds};
+  }
   Open();
 }
 
@@ -202,7 +254,10 @@ void LockStandExtral::ResetExtral() {
   for (KeyElement& element : keyElements) {
     if (engine::Object* key = element.key.get()) key->Destroy();
   }
-  if (engine::Object* back = behideObj.get()) back->Destroy();
+  // The back may have moved under the branch.
+  if (PrisonLockStand* view = currentPrison.get()) {
+    if (engine::Object* back = view->behideObj.get()) back->Destroy();
+  }
   object().Destroy();
 }
 

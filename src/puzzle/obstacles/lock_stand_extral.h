@@ -7,6 +7,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/routine.h"
 #include "puzzle/obstacles/extral_play_controller.h"
+#include "puzzle/obstacles/prison_lock_stand.h"
 
 namespace anim {
 class SkeletonAnimation;
@@ -33,15 +34,27 @@ struct KeyElement {
 // colour is completed; each key flies once.
 class LockStandExtral : public ExtralPlayBase {
  public:
-  static constexpr engine::Vec3 kKeyOffset{0, -1.5f, 0};
+  // Where a key rests: on the branch under its bird's feet.
+  static constexpr engine::Vec3 kKeyOffset{0, -0.42f, 0};
   static constexpr float kKeySpeed = 4.5f;
+  // Seconds of the front's fade in at the show and of the fade out at the end.
+  static constexpr float kFadeInSeconds = 0.2f;
+  static constexpr float kFadeOutSeconds = 0.15f;
+  // Seconds the door takes to drop shut and to lift.
+  static constexpr float kDoorSeconds = 0.1f;
+
+  // The view for a level whose branches are of this kind (longer branches
+  // than the views know take the longest view).
+  PrisonLockStand* PrisonFor(TypeStand kind) const;
 
   // ---- designer values ----
-  std::string keyTemplate;   // a key, tinted by its bird's colour
-  std::string lockTemplate;  // a padlock (skeleton "padlock", skins "skin-<n>")
-  engine::ObjectRef behideObj;   // the back, drawn behind the branch
-  engine::ObjectRef doorObj;
-  engine::ObjectRef parentLock;  // where the padlocks hang
+  // One key per key of a record, in pair order: the j-th key is made from
+  // the j-th template and dressed as its key bird.
+  std::vector<std::string> keyTemplates;
+  // A padlock (skeleton "padlock", skins "skin-<n>"); each takes its key's colour.
+  std::string lockTemplate;
+  // The views for branches of 4, 5 and 6 slots; the level's branch kind picks one.
+  engine::Ref<PrisonLockStand> prison_4, prison_5, prison_6;
   std::string cageLockClip = "cageLock";
   std::string cageOpenClip = "cageOpen";
   std::string keyAppearClip = "keyAppear";
@@ -50,6 +63,7 @@ class LockStandExtral : public ExtralPlayBase {
   engine::Ref<engine::AudioSource> keySource;        // the keys' sounds
 
   // ---- run time ----
+  engine::Ref<PrisonLockStand> currentPrison;
   std::vector<KeyElement> keyElements;
   int totalLocked = 0;
   int numLocked = 0;
@@ -71,6 +85,7 @@ class LockStandExtral : public ExtralPlayBase {
   engine::Routine Appear();
   engine::Routine ExtralHandle(engine::Ref<BirdBase> completing, size_t element, bool last);
   void Open();
+  engine::Routine FadeOut();
   void PlayCage(const std::string& clip) const;
 };
 

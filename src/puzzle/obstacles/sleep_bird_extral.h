@@ -23,8 +23,9 @@ namespace puzzle {
 // bird has flown off, and the sleepers wake.
 class SleepBirdExtral : public ExtralPlayBase {
  public:
-  // Where the clock hangs on its bird.
-  static constexpr engine::Vec3 kClockOffset{0.25f, -0.3f, 0};
+  // Where the clock stands on its bird: on top of its head, clear of its
+  // face and its mark.
+  static constexpr engine::Vec3 kClockOffset{0, 0.42f, 0};
   // The clock stays a little larger than the keys and hammers on its bird.
   static constexpr float kClockScale = 1.3f;
   // Seconds the alarm rings before the clock shrinks away.

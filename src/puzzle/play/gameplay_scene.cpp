@@ -1,5 +1,6 @@
 #include "puzzle/play/gameplay_scene.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -62,6 +63,13 @@ constexpr float kWoodThickness = 0.14f;
 // A perched bird's centre above the branch origin; its approach point above
 // that; its spawn point off screen towards its column's edge.
 constexpr float kPerchY = 0.16f;
+// From a full-size bird's centre down to its feet, which stand on the wood.
+constexpr float kBirdFeet = 0.31f;
+// Neighbours on a branch may overlap this much (world units) before they
+// hide each other's faces and marks; birds on the longer branches, whose
+// perches are closer, are drawn smaller to keep to it.
+constexpr float kBirdOverlap = 0.04f;
+constexpr float kFullPerchSpacing = 0.6f;
 constexpr float kApproachRise = 0.55f;
 constexpr Vec2 kSpawnOffset{-3.4f, 2.8f};
 // The height of a branch cell, for taps.
@@ -94,8 +102,9 @@ Object* Child(engine::Engine& e, Object& parent, std::string name, Vec3 local = 
 }
 
 Object* BuildStand(engine::Engine& e, Object* parent, int kind) {
-  const int capacity = 4 + kind;
-  const float spacing = kSlotSpacing[static_cast<size_t>(kind)];
+  const StandGeometry geometry = StandGeometryOf(kind);
+  const int capacity = geometry.capacity;
+  const float spacing = geometry.spacing;
   const float row = spacing * static_cast<float>(capacity);
   Object* root = e.CreateObject("Slot_" + std::to_string(capacity), parent);
 
@@ -128,26 +137,24 @@ Object* BuildStand(engine::Engine& e, Object* parent, int kind) {
   });
 
   Object* birds = Child(e, *root, "Birds");
-  Object* tut = Child(e, *root, "PosTut", {kTrunkGap + row * 0.5f, kPerchY + 0.5f, 0});
+  Object* tut = Child(e, *root, "PosTut", {kTrunkGap + row * 0.5f, geometry.perchY + 0.5f, 0});
   Object* front = Child(e, *root, "FrontBird");
   front->SetActive(false);
 
   std::vector<SlotTran> slots;
   for (int i = 0; i < capacity; ++i) {
-    const float x = kTrunkGap + spacing * (static_cast<float>(i) + 0.5f);
+    const float x = geometry.SlotX(i);
     Object* slot = Child(e, *root, "Slot" + std::to_string(i), {x, 0, 0});
     SlotTran t;
-    t.posTrans = Child(e, *slot, "Trans", {0, kPerchY, 0})->ref();
-    t.posMiddle = Child(e, *slot, "Middle", {0, kPerchY + kApproachRise, 0})->ref();
-    t.posStart = Child(e, *slot, "Start", {kSpawnOffset.x, kPerchY + kSpawnOffset.y, 0})->ref();
+    t.posTrans = Child(e, *slot, "Trans", {0, geometry.perchY, 0})->ref();
+    t.posMiddle = Child(e, *slot, "Middle", {0, geometry.perchY + kApproachRise, 0})->ref();
+    t.posStart = Child(e, *slot, "Start", {kSpawnOffset.x, geometry.perchY + kSpawnOffset.y, 0})->ref();
     slots.push_back(t);
   }
 
   root->AddComponentWith<engine::HitArea>([&](engine::HitArea& area) {
-    const float left = -0.3f;
-    const float right = kTrunkGap + row + 0.2f;
-    area.size = {right - left, kHitHeight};
-    area.offset = {(left + right) * 0.5f, 0.05f};
+    area.size = geometry.boxSize;
+    area.offset = geometry.boxOffset;
   });
   root->AddComponentWith<StandingBase>([&](StandingBase& stand) {
     stand.data.type = static_cast<TypeStand>(kind);
@@ -277,6 +284,7 @@ void BuildGamePlay(engine::Engine& e) {
     l.leftStandParent = left.grid->ref();
     l.rightStandParent = right.grid->ref();
     l.birdParent = birds->ref();
+    for (int kind = 0; kind < kStandKindCount; ++kind) l.birdScaleByStand.push_back(StandGeometryOf(kind).birdScale);
     l.StandParentLeft = left.parent->RefAs<StandParent>();
     l.StandParentRight = right.parent->RefAs<StandParent>();
     l.extralShowParent = extralShow->ref();
@@ -322,6 +330,23 @@ std::optional<Vec2> LocateHitArea(engine::Engine& e, Object* object) {
 }
 
 }  // namespace
+
+StandGeometry StandGeometryOf(int kind) {
+  const size_t k = static_cast<size_t>(std::clamp(kind, 0, kStandKindCount - 1));
+  StandGeometry g;
+  g.capacity = 4 + static_cast<int>(k);
+  g.trunkGap = kTrunkGap;
+  g.spacing = kSlotSpacing[k];
+  g.birdScale = std::min(1.0f, (g.spacing + kBirdOverlap) / kFullPerchSpacing);
+  // The feet of a smaller bird still stand on the wood.
+  g.perchY = kPerchY - kBirdFeet * (1 - g.birdScale);
+  g.woodY = kWoodY;
+  const float left = -0.3f;
+  const float right = kTrunkGap + g.spacing * static_cast<float>(g.capacity) + 0.2f;
+  g.boxSize = {right - left, kHitHeight};
+  g.boxOffset = {(left + right) * 0.5f, 0.05f};
+  return g;
+}
 
 std::string StandTemplatePath(int kind) { return "Stands/Slot_" + std::to_string(4 + kind); }
 std::string BirdTemplatePath(int colourId) { return "Birds/Bird_" + std::to_string(colourId + 1); }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/engine/math.h"
+
 namespace engine {
 class Engine;
 }
@@ -14,6 +16,22 @@ namespace puzzle {
 // "Birds/Bird_1" onwards, the board's sprites, and a tap locator that taps a
 // branch in the middle of its hit area.
 void RegisterPuzzle(engine::Engine& engine);
+
+// Where a branch of one kind seats its birds and what it covers, in the
+// branch's own units (its origin at the trunk end, growing along +x): the
+// obstacles that close a whole branch are made to it.
+struct StandGeometry {
+  int capacity = 4;
+  float trunkGap = 0;  // from the origin to the first slot's edge
+  float spacing = 1;   // between two perches
+  float perchY = 0;    // a perched bird's centre over the origin
+  float birdScale = 1;  // of the birds on it, so neighbours keep their marks clear
+  float woodY = 0;     // the middle of the wood
+  engine::Vec2 boxSize, boxOffset;  // the tap area, centred on boxOffset
+
+  float SlotX(int slot) const { return trunkGap + spacing * (static_cast<float>(slot) + 0.5f); }
+};
+StandGeometry StandGeometryOf(int kind);
 
 // The template of a branch kind and of a bird colour.
 std::string StandTemplatePath(int kind);

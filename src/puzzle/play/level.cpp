@@ -167,9 +167,12 @@ void Level::Init() {
   const int numStand = std::max(std::max(left, right), std::min(left, right) + 1);
   if (StandParent* column = StandParentLeft.get()) column->ScaleWithNumStand(numStand);
   if (StandParent* column = StandParentRight.get()) column->ScaleWithNumStand(numStand);
-  // Birds fly between the columns at the columns' size.
+  // Birds fly between the columns at the columns' size, and at their size
+  // on the level's branch kind.
   if (engine::Object* birds = birdParent.get(); birds && StandParentLeft) {
-    birds->SetLocalScale(StandParentLeft->scale());
+    const size_t kind = static_cast<size_t>(typeStandInLevel);
+    const float perKind = kind < birdScaleByStand.size() ? birdScaleByStand[kind] : 1.0f;
+    birds->SetLocalScale(StandParentLeft->scale() * perKind);
   }
   sideAddStand = right < left ? 1 : -1;
 

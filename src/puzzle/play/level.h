@@ -66,6 +66,8 @@ class Level : public engine::Component {
   engine::ObjectRef birdParent;
   engine::Ref<StandParent> StandParentLeft, StandParentRight;
   engine::ObjectRef extralShowParent;
+  // The birds' size on each branch kind (index = TypeStand); 1 when missing.
+  std::vector<float> birdScaleByStand;
 
   // ---- run time ----
   std::optional<LevelConfig> levelConfig;

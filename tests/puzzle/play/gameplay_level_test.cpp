@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/anim/skeleton_animation.h"
+#include "puzzle/support/drawn_boxes.h"
 #include "puzzle/support/gameplay_harness.h"
 
 namespace puzzle {
@@ -145,6 +148,44 @@ INSTANTIATE_TEST_SUITE_P(Table, GameplayRate,
                                            RateCase{10, true, false}, RateCase{11, true, true},
                                            RateCase{21, true, true}, RateCase{31, true, true},
                                            RateCase{41, true, false}, RateCase{11, false, false}));
+
+// Birds on the longer branches are drawn smaller, so neighbours on a full
+// branch of any kind cover about as little of each other as on the shortest
+// (a quarter of a bird's drawn width, beak and tail included), and every bird
+// still stands on the wood.
+class GameplayBirdSize : public ::testing::TestWithParam<TypeStand> {};
+
+TEST_P(GameplayBirdSize, NeighboursOnAFullBranchKeepClearOfEachOther) {
+  const TypeStand kind = GetParam();
+  std::vector<int> birds;
+  for (int i = 0; i < SlotCountOf(kind); ++i) birds.push_back(i % 2);
+  GameplayHarness game;
+  ASSERT_TRUE(game.BootPlaying(1, MakeLevel({{birds, kind}, {{}, kind}})));
+  ASSERT_TRUE(game.WaitCalm());
+  std::vector<ui::Rect> bodies;
+  for (const auto& bird : game.stand(0).birdsOn) {
+    bodies.push_back(testing::UnionOf(testing::DrawnBoxes(game.engine(), bird->body->object())));
+  }
+  std::sort(bodies.begin(), bodies.end(), [](const ui::Rect& a, const ui::Rect& b) { return a.x < b.x; });
+  for (size_t i = 0; i + 1 < bodies.size(); ++i) {
+    const float overlap = bodies[i].xMax() - bodies[i + 1].x;
+    EXPECT_LT(overlap, 0.36f * bodies[i].width) << "birds " << i << " and " << i + 1 << " cover each other";
+  }
+  // The feet (the lowest drawn part) stand on the wood.
+  const engine::Object* wood = game.stand(0).icon->Find("Wood");
+  ASSERT_NE(wood, nullptr);
+  const ui::Rect plank = testing::UnionOf(testing::DrawnBoxes(game.engine(), *wood));
+  for (const ui::Rect& body : bodies) {
+    EXPECT_NEAR(body.y, plank.yMax(), plank.height * 0.5f) << "a bird floats over or sinks into its branch";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GameplayBirdSize,
+                         ::testing::Values(TypeStand::Slot_4, TypeStand::Slot_5, TypeStand::Slot_6, TypeStand::Slot_7,
+                                           TypeStand::Slot_8),
+                         [](const ::testing::TestParamInfo<TypeStand>& info) {
+                           return "Slot_" + std::to_string(SlotCountOf(info.param));
+                         });
 
 }  // namespace
 }  // namespace puzzle

@@ -29,6 +29,8 @@ struct DrawnBox {
   // Texts only: the glyph height in pixels, and the text.
   float textSize = 0;
   std::string text;
+  // The sorting order it is drawn at (higher draws over lower).
+  int order = 0;
 };
 
 inline ui::Rect ScreenBoxOf(engine::Engine& e, const engine::Object& o, engine::Vec2 center, engine::Vec2 size) {
@@ -48,7 +50,7 @@ inline std::vector<DrawnBox> DrawnBoxes(engine::Engine& e, const engine::Object&
   if (!root.activeInHierarchy()) return out;
   for (render::SpriteRenderer* sr : root.GetComponentsInChildren<render::SpriteRenderer>()) {
     if (!sr->isActiveAndEnabled()) continue;
-    out.push_back({sr->object().name(), ScreenBoxOf(e, sr->object(), {0, 0}, sr->worldSize()), 0, {}});
+    out.push_back({sr->object().name(), ScreenBoxOf(e, sr->object(), {0, 0}, sr->worldSize()), 0, {}, sr->sortingOrder});
   }
   for (anim::SkeletonAnimation* sk : root.GetComponentsInChildren<anim::SkeletonAnimation>()) {
     if (!sk->isActiveAndEnabled() || !sk->valid()) continue;
@@ -56,7 +58,7 @@ inline std::vector<DrawnBox> DrawnBoxes(engine::Engine& e, const engine::Object&
     sk->DescribeFigure(parts);
     for (const anim::FigurePart& part : parts) {
       if (part.fill.a <= 0 && part.outline.a <= 0) continue;
-      out.push_back({sk->object().name(), ScreenBoxOf(e, sk->object(), part.center, part.size), 0, {}});
+      out.push_back({sk->object().name(), ScreenBoxOf(e, sk->object(), part.center, part.size), 0, {}, sk->sortingOrder});
     }
   }
   for (ui::Canvas* canvas : root.GetComponentsInChildren<ui::Canvas>()) {
@@ -69,9 +71,10 @@ inline std::vector<DrawnBox> DrawnBoxes(engine::Engine& e, const engine::Object&
                        ui::Rect{shape->center.x - shape->size.x * 0.5f, shape->center.y - shape->size.y * 0.5f,
                                 shape->size.x, shape->size.y},
                        0,
-                       {}});
+                       {},
+                       canvas->sortingOrder});
       } else if (const auto* text = std::get_if<render::TextCmd>(&command)) {
-        out.push_back({canvas->object().name(), text->box, text->size, text->text});
+        out.push_back({canvas->object().name(), text->box, text->size, text->text, canvas->sortingOrder});
       }
     }
   }
