@@ -2,23 +2,35 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "economy/data/table_json.h"
+#include "economy/rewards/amounts.h"
+#include "economy/rewards/root_services.h"
 #include "economy/skins/bird_skin_database.h"
 #include "economy/skins/branch_skin_database.h"
 #include "economy/skins/theme_skin_database.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/resources.h"
+#include "services/ads_analytics/dwh_log.h"
+#include "shell/core/event_dispatcher.h"
 #include "shell/profile/prefs_codec.h"
 #include "shell/profile/use_profile.h"
+#include "shell/profile/versioned_prefs.h"
 
 namespace economy {
 namespace {
 
 using Range = std::pair<int, int>;
+using shell::Json;
 
 bool InRanges(GiftType kind, std::initializer_list<Range> ranges) {
   const int value = static_cast<int>(kind);
@@ -36,6 +48,8 @@ bool IsThemeKind(GiftType kind) {
   return InRanges(kind, {{36, 46}, {72, 77}, {80, 80}, {88, 91}, {94, 94}, {124, 136}, {139, 140}, {219, 219},
                          {222, 222}, {225, 225}, {228, 228}, {240, 244}, {246, 246}, {249, 249}});
 }
+
+bool IsDecorKind(GiftType kind) { return InRanges(kind, {{151, 207}, {266, 360}}); }
 
 // The first look of each bird, the one it starts in.
 bool IsDefaultSkinKind(GiftType kind) {
@@ -133,17 +147,65 @@ void ClaimId(int id, std::vector<int> (*ownedList)(const shell::UseProfile&),
   (profile.*setOwned)(shell::WriteJsonList(ids));
 }
 
+void Post(shell::EventID id, const shell::EventPayload& payload = {}) {
+  shell::EventDispatcher::Instance().PostEvent(id, payload);
+}
+
+std::optional<shell::AssetBundleId> AssetBundleIdFromName(std::string_view name) {
+  for (int id = 0; id <= static_cast<int>(shell::AssetBundleId::HomeDecorCyberpunk); ++id) {
+    if (shell::AssetBundleIdName(static_cast<shell::AssetBundleId>(id)) == name) return static_cast<shell::AssetBundleId>(id);
+  }
+  return std::nullopt;
+}
+
+struct Row {
+  GiftType type;
+  Gift gift;
+};
+
+Row ReadRow(const Json& row) {
+  Row read{table_json::ReadName(row, "type", &GiftTypeFromName), Gift{}};
+  read.gift.giftSprite = row.value("giftSprite", std::string());
+  read.gift.giftAnim = row.value("giftAnim", std::string());
+  if (auto content = row.find("assetBundleContent"); content != row.end()) {
+    read.gift.AssetBundleContent.packId = table_json::ReadName(*content, "packId", &AssetBundleIdFromName);
+    read.gift.AssetBundleContent.contentName = content->value("contentName", std::string());
+  }
+  if (row.contains("syncTable")) read.gift.SyncTable = table_json::ReadName(row, "syncTable", &SyncTableFromName);
+  return read;
+}
+
 }  // namespace
 
-GiftDatabase::GiftDatabase() {
-  giftList[GiftType::Coin] = Gift{"icon_coin", ""};
-  giftList[GiftType::Gem] = Gift{"icon_gem", ""};
-  giftList[GiftType::RandomSkin] = Gift{"icon_gift", ""};
+std::string Gift::getGiftSprite() const { return loadedSprite ? loadedSprite->name() : giftSprite; }
+
+std::optional<std::map<GiftType, Gift>> GiftDatabase::Parse(std::string_view text, std::string* error) {
+  auto rows = table_json::ReadRows<Row>(kResourceName, text, "giftList", &ReadRow, error);
+  if (!rows) return std::nullopt;
+  std::map<GiftType, Gift> table;
+  for (size_t i = 0; i < rows->size(); ++i) {
+    Row& row = (*rows)[i];
+    if (!table.emplace(row.type, std::move(row.gift)).second) {
+      engine::Log::Error(engine::Log::Line(kResourceName, ": row of ", GiftTypeName(row.type),
+                                           " left out (repeats its kind)"));
+    }
+  }
+  return table;
 }
 
 GiftDatabase& GiftDatabase::Of(engine::Engine& engine) {
   if (auto* table = dynamic_cast<GiftDatabase*>(shell::GiftCatalog::Of(engine))) return *table;
   auto table = std::make_shared<GiftDatabase>();
+  if (const std::string* text = engine.resources().LoadText(kResourceName)) {
+    std::string error;
+    if (std::optional<std::map<GiftType, Gift>> parsed = Parse(*text, &error)) {
+      table->giftList = std::move(*parsed);
+    } else {
+      engine::Log::Error(engine::Log::Line("The designer table \"", kResourceName, "\" is broken: ", error));
+    }
+  } else {
+    engine::Log::Error(engine::Log::Line("No designer table \"", kResourceName, "\""));
+  }
   GiftDatabase& ref = *table;
   shell::GiftCatalog::Install(engine, std::move(table));
   return ref;
@@ -164,6 +226,20 @@ std::string GiftDatabase::GetIconItem(GiftType type) const {
 std::string GiftDatabase::GetAnimItem(GiftType type) const {
   const Gift* gift = GetGift(type);
   return gift ? gift->getGiftAnim() : std::string();
+}
+
+Gift* GiftDatabase::FindAssetBundleGift(shell::AssetBundleId packId, std::string_view contentName) {
+  for (auto& [type, gift] : giftList) {
+    if (!gift.giftAnim.empty() || gift.AssetBundleContent.contentName.empty()) continue;
+    if (gift.AssetBundleContent.packId == packId && gift.AssetBundleContent.contentName == contentName) return &gift;
+  }
+  return nullptr;
+}
+
+std::optional<shell::Sprite>* GiftDatabase::ParseFromAssetBundle(shell::AssetBundleId packId,
+                                                                 std::string_view contentName) {
+  Gift* gift = FindAssetBundleGift(packId, contentName);
+  return gift ? &gift->loadedSprite : nullptr;
 }
 
 std::optional<std::string> GiftDatabase::IconOf(GiftType type) const {
@@ -194,32 +270,143 @@ std::optional<int> GiftDatabase::ThemeIdOf(GiftType kind) {
   return SetIdOf(kind, "Theme");
 }
 
-void GiftDatabase::Claim(GiftType giftType, int amount, Reason /*reason*/, bool /*isSaveData*/) {
+std::optional<std::pair<DecorType, ConceptType>> GiftDatabase::DecorOf(GiftType kind) {
+  if (!IsDecorKind(kind)) return std::nullopt;
+  const std::string name = GiftTypeName(kind);
+  for (int c = 1; c < kConceptTypeCount; ++c) {
+    const auto conceptType = static_cast<ConceptType>(c);
+    const std::string_view conceptName = ConceptTypeName(conceptType);
+    if (name.size() <= conceptName.size() || name.compare(name.size() - conceptName.size(), conceptName.size(), conceptName) != 0) {
+      continue;
+    }
+    if (std::optional<DecorType> slot = DecorTypeFromName(std::string_view(name).substr(0, name.size() - conceptName.size()))) {
+      return std::make_pair(*slot, conceptType);
+    }
+  }
+  return std::nullopt;
+}
+
+// Effects by kind (the profile's setters save at once; coins and gems are
+// raw writes that clamp at 0 and post CHANGE_COIN / CHANGE_GEM):
+//   Coin, Gem                      += amount, then a resource log entry
+//   default-look bird skins 5-14   owned, and worn when new
+//   other bird skins               owned, and worn in place of that bird's skin
+//   branch skins, themes           owned; a new one becomes the current one
+//   AddBranch, Return, Remove*     the booster's stock += amount
+//   RemoveAds                      ads removed, the banner hidden
+//   the two event-game eggs        the shared bought turns += amount, then
+//                                  that game's refresh event (9 or 10)
+//   Tickit                         bought duel tickets += amount, event 15
+//   pet birds 145-150 and 212-217  the pet bird joins the home; Cepheus and
+//                                  Sharos post event 22 with their id
+//   decor items                    that slot's item of that concept owned
+//   pieces 251-262, SpecialPiece   that pet bird's pieces / special pieces
+//   TickitPlayWithBirdHomeDecor    bought pet-care tickets += amount, event 23
+//   every other kind (random kinds, points, feathers, tower tickets, happy
+//   score, unused store skins, values outside the table): nothing.
+// Additions saturate rather than wrap.
+void GiftDatabase::Claim(GiftType giftType, int amount, Reason /*reason*/, bool isSaveData) {
+  engine::Engine& engine = engine::Engine::Current();
   shell::UseProfile profile = shell::UseProfile::Current();
+  const int value = static_cast<int>(giftType);
   switch (giftType) {
     case GiftType::Coin:
-      profile.SetCoin(profile.Coin() + amount);
-      return;
+      profile.SetCoin(SaturatingAdd(profile.Coin(), amount));
+      LogResource("coin", amount);
+      break;
     case GiftType::Gem:
-      profile.SetGem(profile.Gem() + amount);
-      return;
+      profile.SetGem(SaturatingAdd(profile.Gem(), amount));
+      LogResource("gem", amount);
+      break;
+    case GiftType::AddBranch:
+      profile.SetCurrentNumAddBranch(SaturatingAdd(profile.CurrentNumAddBranch(), amount));
+      break;
+    case GiftType::Return:
+      profile.SetCurrentNumReturn(SaturatingAdd(profile.CurrentNumReturn(), amount));
+      break;
+    case GiftType::RemoveBomb:
+      profile.SetCurrentNumRemoveBomb(SaturatingAdd(profile.CurrentNumRemoveBomb(), amount));
+      break;
+    case GiftType::RemoveCage:
+      profile.SetCurrentNumRemoveCage(SaturatingAdd(profile.CurrentNumRemoveCage(), amount));
+      break;
+    case GiftType::RemoveEgg:
+      profile.SetCurrentNumRemoveEgg(SaturatingAdd(profile.CurrentNumRemoveEgg(), amount));
+      break;
+    case GiftType::RemoveSleep:
+      profile.SetCurrentNumRemoveSleep(SaturatingAdd(profile.CurrentNumRemoveSleep(), amount));
+      break;
+    case GiftType::RemoveJail:
+      profile.SetCurrentNumRemoveJail(SaturatingAdd(profile.CurrentNumRemoveJail(), amount));
+      break;
+    case GiftType::RemoveAds:
+      profile.SetIsRemoveAds(true);
+      DestroyBanner(engine);
+      break;
+    case GiftType::ConnectBirdMiniGame_Egg:
+      ClaimMiniGameEgg(amount, shell::EventID::MINI_GAME_CONNECT_BIRD_EGG);
+      break;
+    case GiftType::TripleBirdMiniGame_Egg:
+      ClaimMiniGameEgg(amount, shell::EventID::MINI_GAME_TRIPLE_BIRD_EGG);
+      break;
+    case GiftType::Tickit:
+      profile.SetAdsAndIapTickit(SaturatingAdd(profile.AdsAndIapTickit(), amount));
+      Post(shell::EventID::CLAIM_TICKIT_PVP);
+      break;
+    case GiftType::TickitPlayWithBirdHomeDecor:
+      profile.SetAdsAndIapTickitPlayWithBirdHomdeDecor(
+          SaturatingAdd(profile.AdsAndIapTickitPlayWithBirdHomdeDecor(), amount));
+      Post(shell::EventID::TICKIT_PLAY_WITH_BIRD_HOME_DECOR);
+      break;
+    case GiftType::SpecialPiece:
+      ClaimBirdPiece(0, amount);
+      break;
     default:
+      if (value >= 145 && value <= 150) {
+        ClaimBirdHomeDecor(value - 139);
+        if (giftType == GiftType::BirdCepheus || giftType == GiftType::BirdSharos) {
+          Post(shell::EventID::BUY_COMPLETE_IAP_BIRD_HOMEDECOR, value - 139);
+        }
+      } else if (value >= 212 && value <= 217) {
+        ClaimBirdHomeDecor(value - 212);
+      } else if (value >= 251 && value <= 262) {
+        ClaimBirdPiece(value - 250, amount);
+      } else if (auto decor = DecorOf(giftType)) {
+        ClaimDecor(decor->first, decor->second);
+      } else if (std::optional<BirdSkin> skin = BirdSkinOf(giftType)) {
+        IsDefaultSkinKind(giftType) ? ClaimDefaultSkin(*skin) : ClaimSkin(*skin);
+        skinsChanged.OnNext(giftType);
+      } else if (std::optional<int> branch = BranchIdOf(giftType)) {
+        ClaimBranch(*branch);
+        skinsChanged.OnNext(giftType);
+      } else if (std::optional<int> theme = ThemeIdOf(giftType)) {
+        ClaimTheme(*theme);
+        skinsChanged.OnNext(giftType);
+      }
       break;
   }
-  if (std::optional<BirdSkin> skin = BirdSkinOf(giftType)) {
-    if (IsDefaultSkinKind(giftType)) {
-      ClaimDefaultSkin(*skin);
-    } else {
-      ClaimSkin(*skin);
-    }
-  } else if (std::optional<int> branch = BranchIdOf(giftType)) {
-    ClaimBranch(*branch);
-  } else if (std::optional<int> theme = ThemeIdOf(giftType)) {
-    ClaimTheme(*theme);
-  } else {
+  if (isSaveData) Sync(giftType);
+}
+
+void GiftDatabase::Sync(GiftType giftType) {
+  const Gift* gift = GetGift(giftType);
+  const economy::SyncTable table = gift ? gift->SyncTable : economy::SyncTable::None;
+  if (table == economy::SyncTable::None) {
+    engine::Log::Info("Not Sync");
     return;
   }
-  skinsChanged.OnNext(giftType);
+  if (const auto& push = EconomyLinks::Of(engine::Engine::Current()).pushCloudRecord) push(table);
+}
+
+void GiftDatabase::LogResource(const char* currency, int amount) {
+  try {
+    const int64_t size = amount > 0 ? amount : -static_cast<int64_t>(amount);
+    ads_analytics::DWHLog::Log().ResourceLog(shell::UseProfile::Current().CurrentLevel(),
+                                             amount > 0 ? ads_analytics::FlowType::Source : ads_analytics::FlowType::Sink,
+                                             "gift", "gift_pack", currency, size);
+  } catch (const std::exception& error) {
+    engine::Log::Error(std::string("Resource log: ") + error.what());
+  }
 }
 
 void GiftDatabase::ClaimDefaultSkin(const BirdSkin& skin) {
@@ -263,6 +450,42 @@ void GiftDatabase::ClaimBranch(int id) {
 void GiftDatabase::ClaimTheme(int id) {
   ClaimId(id, &ThemeSkinDatabase::OwnedList, &shell::UseProfile::SetOwnedThemeSkin,
           &shell::UseProfile::SetCurrentTheme);
+}
+
+void GiftDatabase::ClaimMiniGameEgg(int amount, shell::EventID refresh) {
+  // The stock is a plain key of its own, so a claim outside a gameplay
+  // scene (a pack bought in another scene) reaches it as well.
+  shell::VersionedPrefs prefs = shell::VersionedPrefs::Current();
+  const std::string_view key = shell::StringHelper::CONNECT_BIRD_TURN_BUY;
+  prefs.Write(shell::WriteMode::kRaw, key, SaturatingAdd(prefs.GetInt(key, 0), amount));
+  prefs.Save();
+  Post(refresh);
+}
+
+void GiftDatabase::ClaimBirdPiece(int pieceType, int amount) {
+  const EconomyLinks& links = EconomyLinks::Of(engine::Engine::Current());
+  if (pieceType == 0 ? !links.addSpecialPieces : !links.addBirdPieces) {
+    engine::Log::Warning(engine::Log::Line("Claim: no pet-bird pieces in this build (piece ", pieceType, ")"));
+    return;
+  }
+  pieceType == 0 ? links.addSpecialPieces(amount) : links.addBirdPieces(pieceType, amount);
+}
+
+void GiftDatabase::ClaimBirdHomeDecor(int petBirdId) {
+  if (const auto& unlock = EconomyLinks::Of(engine::Engine::Current()).unlockPetBird) {
+    unlock(petBirdId);
+  } else {
+    engine::Log::Warning(engine::Log::Line("Claim: no pet birds in this build (bird ", petBirdId, ")"));
+  }
+}
+
+void GiftDatabase::ClaimDecor(DecorType type, ConceptType conceptType) {
+  if (const auto& own = EconomyLinks::Of(engine::Engine::Current()).ownDecor) {
+    own(type, conceptType);
+  } else {
+    engine::Log::Warning(engine::Log::Line("Claim: no decor in this build (", DecorTypeName(type), " ",
+                                           ConceptTypeName(conceptType), ")"));
+  }
 }
 
 }  // namespace economy

@@ -3,10 +3,17 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "economy/rewards/economy_links.h"
 #include "economy/rewards/gift_type.h"
+#include "economy/rewards/home_reward_types.h"
 #include "economy/skins/skin_types.h"
 #include "platform/engine/reactive.h"
+#include "shell/content_packs/asset_bundle.h"
+#include "shell/content_packs/asset_bundle_controller.h"
+#include "shell/content_packs/asset_bundle_database.h"
+#include "shell/core/event_id.h"
 #include "shell/popups/gift_catalog.h"
 
 namespace engine {
@@ -15,33 +22,50 @@ class Engine;
 
 namespace economy {
 
-// One reward kind's row: how it looks.
+// One reward kind's row: how it looks and which cloud record a synced claim
+// of it pushes.
 struct Gift {
   // Sprite name of the icon ("" none).
   std::string giftSprite;
   // Template path of an animated view shown instead of the icon ("" none).
   std::string giftAnim;
+  // The content-pack content whose picture becomes the icon once loaded
+  // (empty content name: none).
+  ::shell::AssetBundleContent AssetBundleContent;
+  ::economy::SyncTable SyncTable = ::economy::SyncTable::None;
+  // The picture content-pack loading wrote for this row.
+  std::optional<shell::Sprite> loadedSprite;
 
-  const std::string& getGiftSprite() const { return giftSprite; }
+  // The loaded picture's name once there is one, else the built-in icon.
+  std::string getGiftSprite() const;
   const std::string& getGiftAnim() const { return giftAnim; }
   void SetGiftSprite(std::string sprite) { giftSprite = std::move(sprite); }
 };
 
-// The reward table, and Claim, the one place where a reward is granted.
-// One per engine (Of); it is also the shell's catalogue of reward looks.
+// The reward table, and Claim, the one place where a reward is granted:
+// packs, level rewards, quests, ticket shops, the event games and the skin
+// controller all claim through it; paying is a claim of the negative price.
+// One per engine (Of), read from the table "tables/GiftDatabase":
+// {"giftList": [{"type", "giftSprite", "giftAnim", "assetBundleContent":
+// {"packId", "contentName"}, "syncTable"}]}, kinds, packs and tables by
+// name. A row naming no kind, repeating one or naming an unknown pack or
+// table is left out with one log line naming the table and the row.
 //
-// So far it knows the currencies and the skins: the rows of coins, gems and
-// the random skin; Claim grants coins and gems (paying is a claim of the
-// negative price; the profile clamps at 0) and owns bird skins, branch skins
-// and themes in the profile's lists. The other kinds, their rows and the
-// cloud push of a synced claim come with the features that grant them.
-class GiftDatabase : public shell::GiftCatalog {
+// It is the shell's catalogue of reward looks (popups and toasts ask it for
+// icons) and content-pack loading's table of reward icons.
+class GiftDatabase : public shell::GiftCatalog, public shell::GiftIconTable {
  public:
-  GiftDatabase();
+  static constexpr std::string_view kResourceName = "tables/GiftDatabase";
 
-  // The engine's table, installed as its gift catalogue on first use.
+  GiftDatabase() = default;
+
+  // The engine's table, loaded and installed as its gift catalogue on first
+  // use.
   static GiftDatabase& Of(engine::Engine& engine);
   static GiftDatabase& Current();
+  // The rows of a table's text, or nothing (and `error`) for text that is no
+  // table.
+  static std::optional<std::map<GiftType, Gift>> Parse(std::string_view text, std::string* error = nullptr);
 
   // Designer rows by kind.
   std::map<GiftType, Gift> giftList;
@@ -53,13 +77,18 @@ class GiftDatabase : public shell::GiftCatalog {
   std::string GetAnimItem(GiftType type) const;
   // True only for RandomSkin.
   static bool IsCharacter(GiftType type) { return type == GiftType::RandomSkin; }
+  // The first row, in kind order, without an animated view whose content is
+  // exactly that one; nullptr when none.
+  Gift* FindAssetBundleGift(shell::AssetBundleId packId, std::string_view contentName);
 
-  // Grants `amount` of the kind. `reason` is carried for the callers' sake;
-  // isSaveData asks for the kind's cloud record to be pushed afterwards.
+  // Grants `amount` of the kind (see the table in gift_database.cpp), then,
+  // when isSaveData, pushes the cloud record the kind's row names. `reason`
+  // is carried for the callers' sake.
   void Claim(GiftType giftType, int amount, Reason reason = Reason::none, bool isSaveData = false);
 
-  // After a claim changed the profile's owned or equipped skins (the kind
-  // claimed): copies of those lists kept elsewhere read them again here.
+  // After a claim or a pick changed the profile's owned, equipped or
+  // remembered skins (the kind claimed; None for a remembered pick): copies
+  // of those values kept elsewhere read them again here.
   engine::Subject<GiftType> skinsChanged;
 
   // The skin a kind grants: a bird-skin key, or a branch or theme id
@@ -67,11 +96,17 @@ class GiftDatabase : public shell::GiftCatalog {
   static std::optional<BirdSkin> BirdSkinOf(GiftType kind);
   static std::optional<int> BranchIdOf(GiftType kind);
   static std::optional<int> ThemeIdOf(GiftType kind);
+  // The decor slot and concept of a decor kind, by name ("DoorSummer" is
+  // Door of Summer); nothing for another kind.
+  static std::optional<std::pair<DecorType, ConceptType>> DecorOf(GiftType kind);
 
   // shell::GiftCatalog
   std::optional<std::string> IconOf(GiftType type) const override;
   std::string AnimOf(GiftType type) const override;
   bool IsCharacterKind(GiftType type) const override { return IsCharacter(type); }
+  // shell::GiftIconTable
+  std::optional<shell::Sprite>* ParseFromAssetBundle(shell::AssetBundleId packId,
+                                                     std::string_view contentName) override;
 
  private:
   // Owns a default-look bird skin, equipping it when new.
@@ -81,6 +116,13 @@ class GiftDatabase : public shell::GiftCatalog {
   // Own an id; a newly owned one becomes the current one.
   void ClaimBranch(int id);
   void ClaimTheme(int id);
+  // The event games' one bought-turn stock, then that game's event.
+  void ClaimMiniGameEgg(int amount, shell::EventID refresh);
+  void ClaimBirdPiece(int pieceType, int amount);
+  void ClaimBirdHomeDecor(int petBirdId);
+  void ClaimDecor(DecorType type, ConceptType conceptType);
+  void LogResource(const char* currency, int amount);
+  void Sync(GiftType giftType);
 };
 
 }  // namespace economy

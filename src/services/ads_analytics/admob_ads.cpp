@@ -89,4 +89,6 @@ bool AdmobAds::ShowInterstitial(bool isShowImmediatly, std::string placement, st
 
 void AdmobAds::OnFrame() { countdownAds += time().unscaledDeltaTime(); }
 
+void AdmobAds::ShowBanner() { bannerShown_ = !shell::UseProfile::Current().IsRemoveAds(); }
+
 }  // namespace ads_analytics

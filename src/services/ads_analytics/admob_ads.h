@@ -75,12 +75,19 @@ class AdmobAds : public engine::Component {
   static bool InterstitialAvailable();
   bool interstitialShowing() const { return interstitialShowing_; }
 
+  // The bottom banner: shown unless the player removed ads; hidden at once.
+  // Until the mediation serves banners this is the banner's state only.
+  void ShowBanner();
+  void DestroyBanner() { bannerShown_ = false; }
+  bool bannerShown() const { return bannerShown_; }
+
  protected:
   void OnFrame() override;
 
  private:
   bool initialized_ = false;
   bool interstitialShowing_ = false;
+  bool bannerShown_ = false;
 };
 
 }  // namespace ads_analytics

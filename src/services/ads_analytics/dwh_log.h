@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace ads_analytics {
+
+// Whether a resource entered the player's hands or left them.
+enum class FlowType : int { Source = 0, Sink = 1 };
 
 // The publisher's data-warehouse logger. For now it builds and checks each
 // message and keeps it in a queue in memory; sending the queue to the
@@ -17,11 +21,18 @@ class DWHLog {
     int maxPassedLevel = 0;
     int seconds = 0;
     std::string mode;
+    // A resource message's own values.
+    FlowType flow = FlowType::Source;
+    std::string itemType;
+    std::string itemId;
+    std::string currency;
+    int64_t amount = 0;
   };
 
   // Game modes are short identifiers, as the warehouse's schema takes them.
   static constexpr size_t kMinTextLength = 2;
   static constexpr size_t kMaxTextLength = 20;
+  static constexpr size_t kMaxItemIdLength = 50;
 
   // The process's logger, made on first use.
   static DWHLog& Log();
@@ -31,6 +42,13 @@ class DWHLog {
   // characters) throws std::invalid_argument and queues nothing; callers
   // catch it and log its text.
   void SessionLog(int maxPassedLevel, int seconds, std::string mode);
+  // A resource that came in (Source) or went out (Sink): its kind and id
+  // ("gift", "gift_pack"), the currency ("coin") and how much. A message
+  // the warehouse would refuse (type or currency outside 2 to 20
+  // characters, id outside 2 to 50, an amount of 0 or less) is not queued;
+  // the log says why and the result is false.
+  bool ResourceLog(int maxPassedLevel, FlowType flow, std::string itemType, std::string itemId, std::string currency,
+                   int64_t amount);
 
   const std::vector<Message>& queued() const { return queued_; }
   // Forgets the queue (tests, and the sender once it has delivered).

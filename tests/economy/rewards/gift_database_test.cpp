@@ -57,8 +57,8 @@ TEST_F(GiftDatabaseTest, TheTableIsTheShellsCatalogueOfRewardLooks) {
   ASSERT_EQ(catalog, &table);
   EXPECT_EQ(catalog->IconOf(GiftType::Coin), "icon_coin");
   EXPECT_EQ(table.GetIconItem(GiftType::Gem), "icon_gem");
-  EXPECT_FALSE(catalog->IconOf(static_cast<GiftType>(300)).has_value());
-  EXPECT_EQ(table.GetGift(static_cast<GiftType>(300)), nullptr);
+  EXPECT_FALSE(catalog->IconOf(static_cast<GiftType>(4)).has_value());
+  EXPECT_EQ(table.GetGift(static_cast<GiftType>(4)), nullptr);
   EXPECT_TRUE(catalog->IsCharacterKind(GiftType::RandomSkin));
   EXPECT_FALSE(GiftDatabase::IsCharacter(GiftType::Coin));
 }
