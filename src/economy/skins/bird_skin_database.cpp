@@ -1,8 +1,13 @@
 #include "economy/skins/bird_skin_database.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "economy/data/table_json.h"
+#include "economy/rewards/gift_database.h"
+#include "economy/skins/pick_list.h"
+#include "platform/engine/engine.h"
 #include "shell/profile/use_profile.h"
 
 namespace economy {
@@ -46,6 +51,19 @@ std::vector<BirdSkin> BirdSkinDatabase::CurrentList(const shell::UseProfile& pro
   return shell::ReadJsonList<BirdSkin>(shell::StringHelper::CURRENT_BIRD_SKIN, profile.CurrentBirdSkin());
 }
 
+std::optional<BirdSkin> BirdSkinDatabase::RememberedPick(const shell::UseProfile& profile) {
+  std::optional<Json> json =
+      shell::ParseStoredJson(shell::StringHelper::CURRENT_RANDOM_BIRD_SKIN, profile.CurrentRandomBird());
+  if (!json) return std::nullopt;
+  try {
+    return json->get<BirdSkin>();
+  } catch (const std::exception& error) {
+    shell::VersionedPrefs::ReportBadValue(shell::StringHelper::CURRENT_RANDOM_BIRD_SKIN,
+                                          std::string("holds no bird skin (") + error.what() + ")");
+    return std::nullopt;
+  }
+}
+
 const BirdSkinData* BirdSkinDatabase::GetBirdSkinData(const BirdSkin& key) const {
   return LastMatch(listBirdSkinData, [&](const BirdSkinData& row) { return row.birdSkin == key; });
 }
@@ -82,6 +100,93 @@ bool BirdSkinDatabase::OwnedBirdSkin(GiftType birdType) const {
 
 bool BirdSkinDatabase::HasUsedBirdSkin(const BirdSkin& key) const {
   return Contains(CurrentList(shell::UseProfile::Current()), key);
+}
+
+skin_catalogue::UnownedRows<BirdSkinData> BirdSkinDatabase::Unowned() const {
+  const shell::UseProfile profile = shell::UseProfile::Current();
+  return {listBirdSkinData,
+          [owned = OwnedList(profile)](const BirdSkinData& row) { return Contains(owned, row.birdSkin); },
+          [](const BirdSkinData& row) { return row.birdType == GiftType::BirdSkinIronMan; },
+          profile.StarterPackIsCompleted()};
+}
+
+bool BirdSkinDatabase::HasBirdCanBuy() const {
+  const auto unowned = Unowned();
+  return unowned.Any({TypeBuy::Video, TypeBuy::SpecialVideo}, false) || unowned.Any({TypeBuy::Inapp}, true);
+}
+
+bool BirdSkinDatabase::HasBirdVideoCanBuy() const { return Unowned().Any({TypeBuy::Video}, false); }
+
+bool BirdSkinDatabase::HasBirdInappCanBuy() const { return Unowned().Any({TypeBuy::Inapp}, true); }
+
+bool BirdSkinDatabase::HasBirdSpecialVideoCanBuy() const { return Unowned().Any({TypeBuy::SpecialVideo}, false); }
+
+const BirdSkinData* BirdSkinDatabase::GetRandomVideoBirdSkinData() const {
+  return pick_list::One(Unowned().Of({TypeBuy::Video}, false));
+}
+
+std::vector<const BirdSkinData*> BirdSkinDatabase::GetRandomListIAPBirdSkinData(int quantity) const {
+  return pick_list::Pick(Unowned().Of({TypeBuy::Inapp}, true), quantity);
+}
+
+std::vector<BirdSkin> BirdSkinDatabase::GetRandomListIAPBirdSkin(int quantity) const {
+  return GetBirdSkinFromData(GetRandomListIAPBirdSkinData(quantity));
+}
+
+std::vector<const BirdSkinData*> BirdSkinDatabase::GetRandomSpecialVideoSkin(int quantity) const {
+  return pick_list::Pick(Unowned().Of({TypeBuy::SpecialVideo}, false), quantity);
+}
+
+std::vector<const BirdSkinData*> BirdSkinDatabase::GetRandomDailySale(int, const std::vector<BirdSkin>&) const {
+  return pick_list::DailySale<const BirdSkinData*>([this](int n) { return GetRandomListIAPBirdSkinData(n); },
+                                                   [this](int n) { return GetRandomSpecialVideoSkin(n); });
+}
+
+const BirdSkinData* BirdSkinDatabase::GetRandomAccumBirdSkinData() const {
+  shell::UseProfile profile = shell::UseProfile::Current();
+  if (std::optional<BirdSkin> remembered = RememberedPick(profile)) return GetBirdSkinData(*remembered);
+  const BirdSkinData* pick = GetRandomVideoBirdSkinData();
+  if (!pick) return nullptr;
+  profile.SetCurrentRandomBird(shell::DumpJson(shell::Json(pick->birdSkin)));
+  // The skin controller keeps the remembered pick too.
+  GiftDatabase::Current().skinsChanged.OnNext(GiftType::None);
+  return pick;
+}
+
+std::vector<const BirdSkinData*> BirdSkinDatabase::GetNotOwnedSpecialVideoSkin() const {
+  return Unowned().Of({TypeBuy::SpecialVideo}, false);
+}
+
+std::vector<const BirdSkinData*> BirdSkinDatabase::GetRandomListAllBirdSkinData(int quantity) const {
+  return pick_list::Pick(Unowned().Of({TypeBuy::Inapp, TypeBuy::Gem, TypeBuy::Video, TypeBuy::Coin, TypeBuy::Free,
+                                       TypeBuy::Event, TypeBuy::Limited, TypeBuy::SpecialVideo},
+                                      true),
+                         quantity);
+}
+
+const BirdSkinData* BirdSkinDatabase::GetRandomIAPBirdSkinData() const {
+  return pick_list::One(Unowned().Of({TypeBuy::Inapp}, false));
+}
+
+std::vector<const BirdSkinData*> BirdSkinDatabase::GetRandomListIAPBirdSkinData(
+    int quantity, const std::vector<BirdSkin>& oldList) const {
+  const std::vector<const BirdSkinData*> all = Unowned().Of({TypeBuy::Inapp}, true);
+  std::vector<const BirdSkinData*> candidates;
+  for (const BirdSkinData* row : all) {
+    if (!Contains(oldList, row->birdSkin)) candidates.push_back(row);
+  }
+  for (const BirdSkinData* row : all) {
+    if (static_cast<int>(candidates.size()) >= quantity) break;
+    if (std::find(candidates.begin(), candidates.end(), row) == candidates.end()) candidates.push_back(row);
+  }
+  return pick_list::Pick(std::move(candidates), quantity);
+}
+
+std::vector<BirdSkin> BirdSkinDatabase::GetBirdSkinFromData(const std::vector<const BirdSkinData*>& rows) {
+  std::vector<BirdSkin> keys;
+  keys.reserve(rows.size());
+  for (const BirdSkinData* row : rows) keys.push_back(row->birdSkin);
+  return keys;
 }
 
 }  // namespace economy

@@ -49,7 +49,12 @@ struct BirdSkinData : skin_catalogue::WatchCounter<BirdSkinData> {
 // last matching row and lists keep catalogue order.
 //
 // Owned and used tests read the profile's lists anew at every call, so a
-// skin granted a moment ago counts at once, in a gameplay scene or not.
+// skin granted a moment ago counts at once, in a gameplay scene or not (the
+// skin controller's copies follow every claim as well).
+//
+// Anything-left tests and random pickers look at the skins the player does
+// not own; the store ones skip BirdSkinIronMan, the starter offer's own,
+// until that offer is completed. A picker with no candidate returns nothing.
 // Main thread only.
 class BirdSkinDatabase : public skin_catalogue::Catalogue<BirdSkinDatabase> {
  public:
@@ -66,6 +71,8 @@ class BirdSkinDatabase : public skin_catalogue::Catalogue<BirdSkinDatabase> {
   // colour in the order of equipping. Empty when never written.
   static std::vector<BirdSkin> OwnedList(const shell::UseProfile& profile);
   static std::vector<BirdSkin> CurrentList(const shell::UseProfile& profile);
+  // The accumulated reward's remembered pick, or nothing (none, or unreadable).
+  static std::optional<BirdSkin> RememberedPick(const shell::UseProfile& profile);
 
   // Lookups: the last row that matches, or nullptr.
   const BirdSkinData* GetBirdSkinData(const BirdSkin& key) const;
@@ -82,6 +89,40 @@ class BirdSkinDatabase : public skin_catalogue::Catalogue<BirdSkinDatabase> {
   bool OwnedBirdSkin(GiftType birdType) const;
   // The key is in the equipped list.
   bool HasUsedBirdSkin(const BirdSkin& key) const;
+
+  // Some unowned skin is left: of any way the queries offer (a store one
+  // passing the starter rule), for one ad, in the store, for several ads.
+  bool HasBirdCanBuy() const;
+  bool HasBirdVideoCanBuy() const;
+  bool HasBirdInappCanBuy() const;
+  bool HasBirdSpecialVideoCanBuy() const;
+
+  // Random picks of unowned skins (see pick_list.h): one skin for an ad
+  // (nullptr when none is left), `quantity` store skins, `quantity` skins
+  // for several ads.
+  const BirdSkinData* GetRandomVideoBirdSkinData() const;
+  std::vector<const BirdSkinData*> GetRandomListIAPBirdSkinData(int quantity) const;
+  std::vector<BirdSkin> GetRandomListIAPBirdSkin(int quantity) const;
+  std::vector<const BirdSkinData*> GetRandomSpecialVideoSkin(int quantity) const;
+  // The shop's daily sale; both arguments are ignored.
+  std::vector<const BirdSkinData*> GetRandomDailySale(int quantity, const std::vector<BirdSkin>& oldList) const;
+  // The accumulated reward's skin for an ad: the remembered pick (owned or
+  // not; nullptr when it has no row), else a new pick, remembered in the
+  // profile; nullptr when no skin for an ad is left.
+  const BirdSkinData* GetRandomAccumBirdSkinData() const;
+  // Every unowned skin for several ads, in catalogue order.
+  std::vector<const BirdSkinData*> GetNotOwnedSpecialVideoSkin() const;
+  // Unowned skins of any way of buying passing the starter rule.
+  std::vector<const BirdSkinData*> GetRandomListAllBirdSkinData(int quantity) const;
+  // One unowned store skin, the starter's own included.
+  const BirdSkinData* GetRandomIAPBirdSkinData() const;
+  // Store skins avoiding `oldList`, topped up with its skins (still
+  // unowned) when too few others are left.
+  std::vector<const BirdSkinData*> GetRandomListIAPBirdSkinData(int quantity, const std::vector<BirdSkin>& oldList) const;
+  static std::vector<BirdSkin> GetBirdSkinFromData(const std::vector<const BirdSkinData*>& rows);
+
+ private:
+  skin_catalogue::UnownedRows<BirdSkinData> Unowned() const;
 };
 
 }  // namespace economy

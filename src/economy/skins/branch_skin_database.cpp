@@ -1,6 +1,7 @@
 #include "economy/skins/branch_skin_database.h"
 
 #include "economy/data/table_json.h"
+#include "economy/skins/pick_list.h"
 #include "shell/profile/use_profile.h"
 
 namespace economy {
@@ -75,5 +76,72 @@ bool BranchSkinDatabase::OwnedBranchSkin(TypePackIAP typePack) const {
 }
 
 bool BranchSkinDatabase::HasUsedBranch(int id) const { return shell::UseProfile::Current().CurrentBranchSkin() == id; }
+
+skin_catalogue::UnownedRows<BranchSkinData> BranchSkinDatabase::Unowned() const {
+  const shell::UseProfile profile = shell::UseProfile::Current();
+  return {listBranchSkinData,
+          [this, owned = OwnedList(profile)](const BranchSkinData& row) {
+            return Rows(listBranchSkinData).Owned(owned, row.id);
+          },
+          [](const BranchSkinData& row) { return row.branchType == GiftType::CyberpunkBranch; },
+          profile.StarterPackIsCompleted()};
+}
+
+bool BranchSkinDatabase::HasBranchCanBuy() const {
+  const auto unowned = Unowned();
+  return unowned.Any({TypeBuy::Video, TypeBuy::SpecialVideo}, false) || unowned.Any({TypeBuy::Inapp}, true);
+}
+
+bool BranchSkinDatabase::HasBranchVideoCanBuy() const { return Unowned().Any({TypeBuy::Video}, false); }
+
+bool BranchSkinDatabase::HasBranchInappCanBuy() const { return Unowned().Any({TypeBuy::Inapp}, true); }
+
+bool BranchSkinDatabase::HasBranchSpecialVideoCanBuy() const { return Unowned().Any({TypeBuy::SpecialVideo}, false); }
+
+const BranchSkinData* BranchSkinDatabase::GetRandomVideoBranchData() const {
+  return pick_list::One(Unowned().Of({TypeBuy::Video}, false));
+}
+
+std::vector<const BranchSkinData*> BranchSkinDatabase::GetRandomListIAPBranchData(int quantity) const {
+  return pick_list::Pick(Unowned().Of({TypeBuy::Inapp}, true), quantity);
+}
+
+std::vector<int> BranchSkinDatabase::GetRandomListIAPBranch(int quantity) const {
+  return skin_catalogue::IdsOf(GetRandomListIAPBranchData(quantity));
+}
+
+std::vector<const BranchSkinData*> BranchSkinDatabase::GetRandomListSpecialBranchData(int quantity) const {
+  return pick_list::Pick(Unowned().Of({TypeBuy::SpecialVideo}, false), quantity);
+}
+
+std::vector<const BranchSkinData*> BranchSkinDatabase::GetRandomDailySale(int, const std::vector<int>&) const {
+  return pick_list::DailySale<const BranchSkinData*>([this](int n) { return GetRandomListIAPBranchData(n); },
+                                                     [this](int n) { return GetRandomListSpecialBranchData(n); });
+}
+
+const BranchSkinData* BranchSkinDatabase::GetRandomAccumBranchData() const {
+  shell::UseProfile profile = shell::UseProfile::Current();
+  if (const int remembered = profile.CurrentRandomBranch(); remembered != -1) return GetBranchSkinData(remembered);
+  const BranchSkinData* pick = GetRandomVideoBranchData();
+  if (pick) profile.SetCurrentRandomBranch(pick->id);
+  return pick;
+}
+
+std::vector<const BranchSkinData*> BranchSkinDatabase::GetNotOwnedSpecialVideoBranch() const {
+  return Unowned().Of({TypeBuy::SpecialVideo}, false);
+}
+
+const BranchSkinData* BranchSkinDatabase::GetRandomSpecialVideoBranchData() const {
+  return pick_list::One(Unowned().Of({TypeBuy::SpecialVideo}, false));
+}
+
+const BranchSkinData* BranchSkinDatabase::GetRandomIAPBranchData() const {
+  return pick_list::One(Unowned().Of({TypeBuy::Inapp}, false));
+}
+
+std::vector<const BranchSkinData*> BranchSkinDatabase::GetRandomListIAPBranchData(int quantity,
+                                                                                  const std::vector<int>& oldList) const {
+  return skin_catalogue::AvoidingEarlierPicks(Unowned().Of({TypeBuy::Inapp}, true), oldList, quantity);
+}
 
 }  // namespace economy

@@ -78,6 +78,32 @@ class BranchSkinDatabase : public skin_catalogue::Catalogue<BranchSkinDatabase> 
   bool OwnedBranchSkin(TypePackIAP typePack) const;
   // The id is the profile's current branch skin (with a row or not).
   bool HasUsedBranch(int id) const;
+
+  // Anything-left tests and pickers over the unowned rows, as the bird-skin
+  // catalogue's; the store ones skip CyberpunkBranch, the starter offer's
+  // own, until that offer is completed.
+  bool HasBranchCanBuy() const;
+  bool HasBranchVideoCanBuy() const;
+  bool HasBranchInappCanBuy() const;
+  bool HasBranchSpecialVideoCanBuy() const;
+  const BranchSkinData* GetRandomVideoBranchData() const;
+  std::vector<const BranchSkinData*> GetRandomListIAPBranchData(int quantity) const;
+  std::vector<int> GetRandomListIAPBranch(int quantity) const;
+  std::vector<const BranchSkinData*> GetRandomListSpecialBranchData(int quantity) const;
+  // The shop's daily sale; both arguments are ignored.
+  std::vector<const BranchSkinData*> GetRandomDailySale(int quantity, const std::vector<int>& oldList) const;
+  // The accumulated reward's branch for an ad: the remembered pick (owned or
+  // not; nullptr when no row has it), else a new pick, remembered; nullptr
+  // when none is left. "No pick" is -1.
+  const BranchSkinData* GetRandomAccumBranchData() const;
+  std::vector<const BranchSkinData*> GetNotOwnedSpecialVideoBranch() const;
+  const BranchSkinData* GetRandomSpecialVideoBranchData() const;
+  // One unowned store branch, the starter's own included.
+  const BranchSkinData* GetRandomIAPBranchData() const;
+  std::vector<const BranchSkinData*> GetRandomListIAPBranchData(int quantity, const std::vector<int>& oldList) const;
+
+ private:
+  skin_catalogue::UnownedRows<BranchSkinData> Unowned() const;
 };
 
 }  // namespace economy

@@ -6,6 +6,8 @@
 // use beyond them.
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 
 #include "economy/rewards/gift_type.h"
 #include "economy/packs/pack_types.h"
+#include "economy/skins/pick_list.h"
 #include "economy/skins/skin_types.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -108,5 +111,53 @@ class IdRows {
 
   const std::vector<Row>& rows_;
 };
+
+// The rows a catalogue's anything-left tests and pickers look at: those
+// obtained in one of `ways` that the player does not own, in catalogue
+// order. Under the starter rule the rows the starter offer holds back are
+// skipped while that offer is not completed.
+template <typename Row>
+struct UnownedRows {
+  const std::vector<Row>& rows;
+  std::function<bool(const Row&)> owned;
+  std::function<bool(const Row&)> heldBackByStarter;
+  bool starterCompleted = false;
+
+  std::vector<const Row*> Of(std::initializer_list<TypeBuy> ways, bool starterRule) const {
+    std::vector<const Row*> found;
+    for (const Row& row : rows) {
+      if (std::find(ways.begin(), ways.end(), row.typeBuy) == ways.end()) continue;
+      if (starterRule && !starterCompleted && heldBackByStarter(row)) continue;
+      if (!owned(row)) found.push_back(&row);
+    }
+    return found;
+  }
+  bool Any(std::initializer_list<TypeBuy> ways, bool starterRule) const { return !Of(ways, starterRule).empty(); }
+};
+
+// The ids of rows.
+template <typename Row>
+std::vector<int> IdsOf(const std::vector<const Row*>& rows) {
+  std::vector<int> ids;
+  ids.reserve(rows.size());
+  for (const Row* row : rows) ids.push_back(row->id);
+  return ids;
+}
+
+// The candidates whose id is not in `oldList`, topped up in catalogue order
+// with the others when fewer than `quantity` are left, then the pick list.
+template <typename Row>
+std::vector<const Row*> AvoidingEarlierPicks(const std::vector<const Row*>& all, const std::vector<int>& oldList,
+                                             int quantity) {
+  std::vector<const Row*> candidates;
+  for (const Row* row : all) {
+    if (std::find(oldList.begin(), oldList.end(), row->id) == oldList.end()) candidates.push_back(row);
+  }
+  for (const Row* row : all) {
+    if (static_cast<int>(candidates.size()) >= quantity) break;
+    if (std::find(candidates.begin(), candidates.end(), row) == candidates.end()) candidates.push_back(row);
+  }
+  return pick_list::Pick(std::move(candidates), quantity);
+}
 
 }  // namespace economy::skin_catalogue

@@ -1,6 +1,7 @@
 #include "economy/skins/theme_skin_database.h"
 
 #include "economy/data/table_json.h"
+#include "economy/skins/pick_list.h"
 #include "shell/profile/use_profile.h"
 
 namespace economy {
@@ -52,5 +53,68 @@ bool ThemeSkinDatabase::OwnedThemeSkin(TypePackIAP typePack) const {
 }
 
 bool ThemeSkinDatabase::HasUsedTheme(int id) const { return shell::UseProfile::Current().CurrentTheme() == id; }
+
+skin_catalogue::UnownedRows<ThemeSkinData> ThemeSkinDatabase::Unowned() const {
+  const shell::UseProfile profile = shell::UseProfile::Current();
+  return {listThemeSkinData,
+          [this, owned = OwnedList(profile)](const ThemeSkinData& row) {
+            return Rows(listThemeSkinData).Owned(owned, row.id);
+          },
+          [](const ThemeSkinData& row) { return row.themeType == GiftType::CyberpunkTheme; },
+          profile.StarterPackIsCompleted()};
+}
+
+bool ThemeSkinDatabase::HasThemeCanBuy() const {
+  const auto unowned = Unowned();
+  return unowned.Any({TypeBuy::Video, TypeBuy::SpecialVideo}, false) || unowned.Any({TypeBuy::Inapp}, true);
+}
+
+bool ThemeSkinDatabase::HasThemeVideoCanBuy() const { return Unowned().Any({TypeBuy::Video}, false); }
+
+bool ThemeSkinDatabase::HasThemeInappCanBuy() const { return Unowned().Any({TypeBuy::Inapp}, true); }
+
+bool ThemeSkinDatabase::HasThemeSpecialVideoCanBuy() const { return Unowned().Any({TypeBuy::SpecialVideo}, false); }
+
+const ThemeSkinData* ThemeSkinDatabase::GetRandomVideoThemeData() const {
+  return pick_list::One(Unowned().Of({TypeBuy::Video}, false));
+}
+
+std::vector<const ThemeSkinData*> ThemeSkinDatabase::GetRandomListIAPThemeData(int quantity) const {
+  return pick_list::Pick(Unowned().Of({TypeBuy::Inapp}, true), quantity);
+}
+
+std::vector<int> ThemeSkinDatabase::GetRandomListIAPTheme(int quantity) const {
+  return skin_catalogue::IdsOf(GetRandomListIAPThemeData(quantity));
+}
+
+std::vector<const ThemeSkinData*> ThemeSkinDatabase::GetRandomListSpecialBranchData(int quantity) const {
+  return pick_list::Pick(Unowned().Of({TypeBuy::SpecialVideo}, false), quantity);
+}
+
+std::vector<const ThemeSkinData*> ThemeSkinDatabase::GetRandomDailySale(int, const std::vector<int>&) const {
+  return pick_list::DailySale<const ThemeSkinData*>([this](int n) { return GetRandomListIAPThemeData(n); },
+                                                    [this](int n) { return GetRandomListSpecialBranchData(n); });
+}
+
+const ThemeSkinData* ThemeSkinDatabase::GetRandomAccumThemeData() const {
+  shell::UseProfile profile = shell::UseProfile::Current();
+  if (const int remembered = profile.CurrentRandomTheme(); remembered != -1) return GetThemeData(remembered);
+  const ThemeSkinData* pick = GetRandomVideoThemeData();
+  if (pick) profile.SetCurrentRandomTheme(pick->id);
+  return pick;
+}
+
+std::vector<const ThemeSkinData*> ThemeSkinDatabase::GetNotOwnedSpecialVideoTheme() const {
+  return Unowned().Of({TypeBuy::SpecialVideo}, false);
+}
+
+const ThemeSkinData* ThemeSkinDatabase::GetRandomIAPThemeData() const {
+  return pick_list::One(Unowned().Of({TypeBuy::Inapp}, false));
+}
+
+std::vector<const ThemeSkinData*> ThemeSkinDatabase::GetRandomListIAPThemeData(int quantity,
+                                                                               const std::vector<int>& oldList) const {
+  return skin_catalogue::AvoidingEarlierPicks(Unowned().Of({TypeBuy::Inapp}, true), oldList, quantity);
+}
 
 }  // namespace economy

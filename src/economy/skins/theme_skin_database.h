@@ -56,6 +56,28 @@ class ThemeSkinDatabase : public skin_catalogue::Catalogue<ThemeSkinDatabase> {
   bool OwnedThemeSkin(int id) const;
   bool OwnedThemeSkin(TypePackIAP typePack) const;
   bool HasUsedTheme(int id) const;
+
+  // The twins of the branch catalogue's tests and pickers; the store ones
+  // skip CyberpunkTheme until the starter offer is completed. The
+  // special-video pick list carries the branch catalogue's name, as the
+  // daily sale of both calls it.
+  bool HasThemeCanBuy() const;
+  bool HasThemeVideoCanBuy() const;
+  bool HasThemeInappCanBuy() const;
+  bool HasThemeSpecialVideoCanBuy() const;
+  const ThemeSkinData* GetRandomVideoThemeData() const;
+  std::vector<const ThemeSkinData*> GetRandomListIAPThemeData(int quantity) const;
+  std::vector<int> GetRandomListIAPTheme(int quantity) const;
+  std::vector<const ThemeSkinData*> GetRandomListSpecialBranchData(int quantity) const;
+  std::vector<const ThemeSkinData*> GetRandomDailySale(int quantity, const std::vector<int>& oldList) const;
+  // As GetRandomAccumBranchData, with the remembered theme.
+  const ThemeSkinData* GetRandomAccumThemeData() const;
+  std::vector<const ThemeSkinData*> GetNotOwnedSpecialVideoTheme() const;
+  const ThemeSkinData* GetRandomIAPThemeData() const;
+  std::vector<const ThemeSkinData*> GetRandomListIAPThemeData(int quantity, const std::vector<int>& oldList) const;
+
+ private:
+  skin_catalogue::UnownedRows<ThemeSkinData> Unowned() const;
 };
 
 }  // namespace economy
