@@ -1,7 +1,21 @@
 #include "app/app_setup.h"
 
 #include "app/loading_scene.h"
+#include "economy/economy_templates.h"
+#include <memory>
+#include "economy/packs/pack_controller.h"
+#include "economy/rewards/economy_links.h"
 #include "economy/skins/skin_catalogues.h"
+#include "economy/store/iap_controller.h"
+#include "home/bird_home_decor_controller.h"
+#include "online/home_decor_player_data.h"
+#include "online/player_data.h"
+#include "puzzle/screen/game_scene.h"
+#include "shell/startup/game_controller.h"
+#include "platform/engine/scheduler.h"
+#include "platform/store/local_store.h"
+#include "shell/popups/confirm_box.h"
+#include "shell/popups/popup_builders.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
 #include "shell/startup/scene_name.h"
@@ -14,10 +28,48 @@
 #include "pvp/score_controller.h"
 
 namespace app {
+namespace {
+
+// What the economy reaches in the subsystems built on it, through the root.
+void LinkEconomy(engine::Engine& engine) {
+  economy::EconomyLinks& links = economy::EconomyLinks::Of(engine);
+  links.pushCloudRecord = [](economy::SyncTable table) {
+    shell::GameController* root = shell::GameController::Instance();
+    if (!root) return;
+    if (table == economy::SyncTable::PlayerData) {
+      if (auto* record = root->services.Find<online::PlayerData>()) record->SaveData(nullptr, nullptr, true, false);
+    } else if (table == economy::SyncTable::HomeDecorPlayerData) {
+      if (auto* record = root->services.Find<online::HomeDecorPlayerData>()) {
+        record->SaveData(nullptr, nullptr, true, false);
+      }
+    }
+  };
+  links.unlockPetBird = [](int petBirdId) {
+    shell::GameController* root = shell::GameController::Instance();
+    if (auto* birds = root ? root->services.Find<home::BirdHomeDecorController>() : nullptr) {
+      birds->UnlockBirdHomeDecor(petBirdId);
+    }
+  };
+  links.openFeatureBox = [] {
+    if (const auto open = puzzle::ScreenEntries().openFeatureBox) open();
+  };
+  puzzle::GameScreenEntries& entries = puzzle::ScreenEntries();
+  entries.buyRemoveAds = [] {
+    if (economy::IapController* iap = economy::IapController::Instance()) iap->BuyProduct(economy::TypePackIAP::NoAdsPack);
+  };
+  entries.hasActiveSalePack = [] {
+    const economy::PackController* packs = economy::PackController::Instance();
+    return packs && packs->HasActiveSalePack();
+  };
+}
+
+}  // namespace
 
 void RegisterAll(engine::Engine& engine) {
   shell::RegisterShellTemplates(engine);
   shell::RegisterStartupTemplates(engine);
+  economy::RegisterEconomyTemplates(engine);
+  LinkEconomy(engine);
   InstallStartupHooks();
   engine::SceneManager& scenes = engine.scenes();
   scenes.Register(std::string(shell::SceneName::LOADING_SCENE), BuildLoadingScene);
@@ -35,6 +87,29 @@ void RegisterAll(engine::Engine& engine) {
   puzzle::RegisterTutorialHands(engine);
   // Stored branch-skin and theme ids are checked against the catalogues.
   economy::LinkSkinCataloguesToProfile();
+}
+
+void ConfirmPurchasesInPopups(engine::Engine& engine) {
+  store::LocalStore* local = dynamic_cast<store::LocalStore*>(&store::Store::Of(engine));
+  if (!local) return;
+  local->SetConfirmer([&engine](const store::Product& product, std::function<void(bool)> answer) {
+    shell::ConfirmBox* box = shell::ConfirmBox::Setup();
+    if (!box) {
+      answer(false);
+      return;
+    }
+    auto answered = std::make_shared<bool>(false);
+    auto reply = [answered, answer](bool buy) {
+      if (std::exchange(*answered, true)) return;
+      answer(buy);
+    };
+    box->AddMessageYesNo(shell::LocalizedText("s_confirm_purchase"), product.title + "\n" + product.priceText,
+                         [reply] { reply(true); }, [reply] { reply(false); }, shell::LocalizedText("s_buy"),
+                         shell::LocalizedText("s_cancel"));
+    // The buttons close the popup before their action runs, so a close is
+    // a cancel only once the frame is over without an answer.
+    box->OnCloseBox = [&engine, reply] { engine.scheduler().Post([reply] { reply(false); }); };
+  });
 }
 
 std::string FirstScene(engine::Engine& engine) {

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "economy/data/data_contain.h"
+#include "economy/packs/pack_controller.h"
+#include "economy/store/iap_controller.h"
 #include "home/bird_home_decor_controller.h"
 #include "home/notification_controller.h"
 #include "online/home_decor_player_data.h"
@@ -31,6 +34,14 @@ namespace app {
 void InstallStartupHooks() {
   shell::StartupHooks& hooks = shell::StartupHooks::Get();
   hooks.vantrelMainInit = [](shell::GameController& root) { publisher_sdk::VantrelMain::Init(root.engine()); };
+  hooks.dataContainInit = [](shell::GameController& root) {
+    if (auto* data = root.services.Find<economy::DataContain>()) data->Init();
+  };
+  // The offer packs, and the store they are sold through.
+  hooks.packControllerInit = [](shell::GameController& root) {
+    if (auto* iap = root.services.Find<economy::IapController>()) iap->Init();
+    if (auto* packs = root.services.Find<economy::PackController>()) packs->Init();
+  };
   hooks.createCloudRecords = [](shell::GameController& root) {
     root.services.Install(std::make_shared<online::PlayerData>());
     root.services.Install(std::make_shared<online::HomeDecorPlayerData>());
@@ -70,6 +81,9 @@ void BuildLoadingScene(engine::Engine& engine) {
 
   engine::Object* root = engine.CreateObject("GameController");
   shell::MusicManager* music = shell::AddMusicManager(*root);
+  auto* data = root->AddComponent<economy::DataContain>();
+  auto* iap = root->AddComponent<economy::IapController>();
+  auto* offers = root->AddComponent<economy::PackController>();
   auto* money = root->AddComponent<shell::MoneyEffectController>();
   auto* packs = root->AddComponent<shell::AssetBundleController>();
   auto* update = root->AddComponent<shell::ForceUpdateController>();
@@ -90,6 +104,9 @@ void BuildLoadingScene(engine::Engine& engine) {
     controller.moneyEffectController = money->RefAs<shell::MoneyEffectController>();
     controller.assetBundleController = packs->RefAs<shell::AssetBundleController>();
     controller.forceUpdateController = update->RefAs<shell::ForceUpdateController>();
+    controller.services.Install(data->RefAs<economy::DataContain>());
+    controller.services.Install(iap->RefAs<economy::IapController>());
+    controller.services.Install(offers->RefAs<economy::PackController>());
     controller.services.Install(ads->RefAs<ads_analytics::AdmobAds>());
     controller.services.Install(analytics->RefAs<ads_analytics::AnalyticsController>());
     controller.services.Install(login->RefAs<online::LoginController>());

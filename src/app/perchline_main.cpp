@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   engine::Engine game(std::move(config));
   app::RegisterAll(game);
   app::RegisterDevScene(game);
+  app::ConfirmPurchasesInPopups(game);
   const std::string first = scene.empty() ? app::FirstScene(game) : scene;
   app::StartDevice(game, data, offline, true);
   if (!game.scenes().LoadScene(first)) return 2;

@@ -47,10 +47,11 @@ TEST_F(StartUpTest, RootStartsItsServicesInOrderThenAsksForConsent) {
   run.Start();
   ASSERT_NE(run.root(), nullptr);
   const std::vector<std::string> beforeConsent = {
-      "VantrelMain.Init",     "NumberOfAdsInPlay",    "PlayerData+HomeDecorPlayerData",
-      "NotificationController.Init", "CurrentLevelPlay", "MusicManager.Init",
-      "AssetBundleController.Init",  "LoginController.Init", "TutorialManager.Init",
-      "Haptics",              "ScreenNeverSleeps",
+      "DataContain.Init",      "VantrelMain.Init",     "NumberOfAdsInPlay",
+      "PlayerData+HomeDecorPlayerData", "NotificationController.Init", "CurrentLevelPlay",
+      "MusicManager.Init",     "PackController.Init",  "AssetBundleController.Init",
+      "LoginController.Init",  "TutorialManager.Init", "Haptics",
+      "ScreenNeverSleeps",
       "BirdHomeDecorController.Init", "NorloUMP.ShowConsentForm"};
   EXPECT_EQ(run.root()->startupSteps(), beforeConsent);
   EXPECT_NE(run.root()->services.Shared<online::PlayerData>(), nullptr);

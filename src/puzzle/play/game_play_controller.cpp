@@ -1,5 +1,7 @@
 #include "puzzle/play/game_play_controller.h"
 
+#include "economy/packs/pack_controller.h"
+
 #include "platform/anim/skeleton_animation.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/engine.h"
@@ -68,7 +70,10 @@ void GamePlayController::Init() {
   if (SkinController* skins = skinController.get()) skins->Init();
   if (MiniGameControllerBase* mini = miniGameController.get()) mini->Init();
   ResetDay();
-  if (CurrentModeGame() == ModeGame::Campaign) CheckTutorial();
+  if (CurrentModeGame() == ModeGame::Campaign) {
+    if (economy::PackController* packs = economy::PackController::Instance()) packs->ReLoad();
+    CheckTutorial();
+  }
   if (shell::GameController* app = shell::GameController::Instance()) {
     if (shell::ForceUpdateController* update = app->forceUpdateController.get()) update->InitHome();
   }

@@ -7,6 +7,7 @@
 
 #include "economy/skins/bird_skin_database.h"
 #include "economy/skins/branch_skin_database.h"
+#include "economy/packs/iap_pack.h"
 #include "economy/rewards/gift_database.h"
 #include "economy/skins/theme_skin_database.h"
 #include "platform/engine/engine.h"
@@ -22,14 +23,19 @@
 namespace puzzle {
 
 void SkinController::OnCreated() {
-  skinsChanged_ = economy::GiftDatabase::Of(engine()).skinsChanged.Subscribe([this](const economy::GiftType&) {
-    UpdateOwnedSkins();
-    UpdateUsedSkins();
-  });
+  skinsChanged_ = economy::GiftDatabase::Of(engine()).skinsChanged.Subscribe(
+      [this](const economy::GiftType&) { GetBirdSkin(); });
 }
 
 void SkinController::Init() {
-  // Free packs are granted here once the pack table exists.
+  // Every free pack, at every gameplay-scene start: a fresh profile gets its
+  // default skins here (owned and worn) before the first bird is dressed;
+  // an owned default skin is not granted twice.
+  economy::GiftDatabase& gifts = economy::GiftDatabase::Of(engine());
+  for (const economy::IAPPack& pack : economy::IAPDatabase::Of(engine()).lstPacksNotInapp) {
+    if (pack.typeBuy != economy::TypeBuy::Free) continue;
+    for (const economy::PackItem& item : pack.itemsResult) gifts.Claim(item.type, item.amount, economy::Reason::none, false);
+  }
   GetBirdSkin();
   SpawnTheme();
 }
@@ -38,16 +44,7 @@ void SkinController::GetBirdSkin() {
   const shell::UseProfile profile = shell::UseProfile::Current();
   listSkin = economy::BirdSkinDatabase::CurrentList(profile);
   listOwnedSkin = economy::BirdSkinDatabase::OwnedList(profile);
-  currentRandomSkin = {};
-  const std::string random = profile.CurrentRandomBird();
-  if (random.empty()) return;
-  if (std::optional<shell::Json> json = shell::ParseStoredJson(shell::StringHelper::CURRENT_RANDOM_BIRD_SKIN, random)) {
-    try {
-      currentRandomSkin = json->get<economy::BirdSkin>();
-    } catch (const std::exception&) {
-      // Not a skin record: no skin is on offer.
-    }
-  }
+  currentRandomSkin = economy::BirdSkinDatabase::RememberedPick(profile).value_or(economy::BirdSkin{});
 }
 
 void SkinController::UpdateOwnedSkins() {

@@ -98,62 +98,10 @@ Object* BuildWaitingBox(engine::Engine& e, Object* parent) {
 }
 
 Object* BuildPopupRewardBase(engine::Engine& e, Object* parent) {
-  Object* root = CreatePopupRoot(e, "PopupRewardBase");
-  AddDimmedBackground(*root);
-  PanelParts parts = CreatePanel(*root, "", {920, 820});
-  Object* gift = ui::CreateUiObject(*parts.title->object().parent(), "TitleIcon", {0.5f, 0.5f}, {110, 110}, {0, 8});
-  ui::AddImage(*gift, "icon_gift", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
-
-  // Sparkles between the panel and the cells.
-  Object* sparkles = ui::CreateStretched(*parts.panel, "Sparkles");
-  auto* sparkleCanvas = sparkles->AddComponentWith<ui::Canvas>([](ui::Canvas& c) {
-    c.overrideSorting = true;
-    c.sortingLayerName = "Popup";
-  });
-  struct Spot {
-    Vec2 anchor;
-    float size;
-    float alpha;
-  };
-  constexpr Spot kSpots[] = {{{0.08f, 0.78f}, 54, 0.9f}, {{0.93f, 0.7f}, 44, 0.8f}, {{0.12f, 0.3f}, 36, 0.7f},
-                             {{0.9f, 0.34f}, 58, 0.9f},  {{0.5f, 0.86f}, 30, 0.6f}, {{0.72f, 0.8f}, 26, 0.6f}};
-  int n = 0;
-  for (const Spot& spot : kSpots) {
-    Object* star = ui::CreateUiObject(*sparkles, "Star " + std::to_string(++n), spot.anchor, {spot.size, spot.size});
-    ui::AddImage(*star, "icon_star", Color{1, 1, 1, spot.alpha}, ui::Image::Type::kSimple)->raycastTarget = false;
-  }
-
-  Object* cellsArea = ui::CreateStretched(*parts.panel, "RewardContent");
-  ui::RectOf(*cellsArea).SetOffsetMin({40, 220});
-  ui::RectOf(*cellsArea).SetOffsetMax({-40, -110});
-  auto* cellsCanvas = cellsArea->AddComponentWith<ui::Canvas>([](ui::Canvas& c) {
-    c.overrideSorting = true;
-    c.sortingLayerName = "Popup";
-  });
-  Object* content = ui::CreateStretched(*cellsArea, "Content");
-  content->AddComponentWith<ui::GridLayoutGroup>([](ui::GridLayoutGroup& grid) {
-    grid.cellSize = {240, 280};
-    grid.spacing = {28, 28};
-    grid.childAlignment = ui::TextAnchor::kMiddleCenter;
-  });
-
-  ui::Button* claim = AddRowButton(*parts.buttons, "ClaimButton", "button_green", LocalizedText("s_claimnow"),
-                                   {400, 140});
-
-  root->AddComponentWith<PopupRewardBase>([&](PopupRewardBase& box) {
-    box.isPopup = true;
-    box.mainPanel = parts.panel->ref();
-    box.titleText = parts.title->RefAs<ui::Text>();
-    box.rewardTemplate = std::string(kRewardCell);
-    box.smallRewardTemplate = std::string(kSmallRewardCell);
-    box.contentPool = content->ref();
-    box.claimBtn = claim->RefAs<ui::Button>();
-    box.parslayer = {sparkleCanvas->RefAs<ui::Canvas>()};
-    box.canvasRewardContent = cellsCanvas->RefAs<ui::Canvas>();
-    box.rewardClip = "collectReward";
-  });
-  Adopt(root, parent);
-  return root;
+  RewardPopupParts parts = CreateRewardPopup(e, "PopupRewardBase");
+  parts.root->AddComponentWith<PopupRewardBase>([&](PopupRewardBase& box) { SetRewardPopupParts(box, parts); });
+  Adopt(parts.root, parent);
+  return parts.root;
 }
 
 template <typename Cell>
@@ -214,6 +162,65 @@ Object* BuildMoneyEffect(engine::Engine& e, Object* parent) {
 }
 
 }  // namespace
+
+RewardPopupParts CreateRewardPopup(engine::Engine& e, std::string name) {
+  RewardPopupParts parts;
+  parts.root = CreatePopupRoot(e, std::move(name));
+  parts.background = AddDimmedBackground(*parts.root);
+  parts.panel = CreatePanel(*parts.root, "", {920, 820});
+  Object* gift = ui::CreateUiObject(*parts.panel.title->object().parent(), "TitleIcon", {0.5f, 0.5f}, {110, 110}, {0, 8});
+  ui::AddImage(*gift, "icon_gift", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+
+  // Sparkles between the panel and the cells.
+  Object* sparkles = ui::CreateStretched(*parts.panel.panel, "Sparkles");
+  parts.sparkles = sparkles->AddComponentWith<ui::Canvas>([](ui::Canvas& c) {
+    c.overrideSorting = true;
+    c.sortingLayerName = "Popup";
+  });
+  struct Spot {
+    Vec2 anchor;
+    float size;
+    float alpha;
+  };
+  constexpr Spot kSpots[] = {{{0.08f, 0.78f}, 54, 0.9f}, {{0.93f, 0.7f}, 44, 0.8f}, {{0.12f, 0.3f}, 36, 0.7f},
+                             {{0.9f, 0.34f}, 58, 0.9f},  {{0.5f, 0.86f}, 30, 0.6f}, {{0.72f, 0.8f}, 26, 0.6f}};
+  int n = 0;
+  for (const Spot& spot : kSpots) {
+    Object* star = ui::CreateUiObject(*sparkles, "Star " + std::to_string(++n), spot.anchor, {spot.size, spot.size});
+    ui::AddImage(*star, "icon_star", Color{1, 1, 1, spot.alpha}, ui::Image::Type::kSimple)->raycastTarget = false;
+  }
+
+  Object* cellsArea = ui::CreateStretched(*parts.panel.panel, "RewardContent");
+  ui::RectOf(*cellsArea).SetOffsetMin({40, 220});
+  ui::RectOf(*cellsArea).SetOffsetMax({-40, -110});
+  parts.cells = cellsArea->AddComponentWith<ui::Canvas>([](ui::Canvas& c) {
+    c.overrideSorting = true;
+    c.sortingLayerName = "Popup";
+  });
+  parts.content = ui::CreateStretched(*cellsArea, "Content");
+  parts.content->AddComponentWith<ui::GridLayoutGroup>([](ui::GridLayoutGroup& grid) {
+    grid.cellSize = {240, 280};
+    grid.spacing = {28, 28};
+    grid.childAlignment = ui::TextAnchor::kMiddleCenter;
+  });
+
+  parts.claim = AddRowButton(*parts.panel.buttons, "ClaimButton", "button_green", LocalizedText("s_claimnow"),
+                             {400, 140});
+  return parts;
+}
+
+void SetRewardPopupParts(PopupRewardBase& box, const RewardPopupParts& parts) {
+  box.isPopup = true;
+  box.mainPanel = parts.panel.panel->ref();
+  box.titleText = parts.panel.title->RefAs<ui::Text>();
+  box.rewardTemplate = std::string(kRewardCell);
+  box.smallRewardTemplate = std::string(kSmallRewardCell);
+  box.contentPool = parts.content->ref();
+  box.claimBtn = parts.claim->RefAs<ui::Button>();
+  box.parslayer = {parts.sparkles->RefAs<ui::Canvas>()};
+  box.canvasRewardContent = parts.cells->RefAs<ui::Canvas>();
+  box.rewardClip = "collectReward";
+}
 
 void RegisterShellTemplates(engine::Engine& engine) {
   engine::Resources& resources = engine.resources();

@@ -13,6 +13,9 @@ struct Config {
   static constexpr int versionCode = 1;
   static constexpr std::string_view versionName = "1.0.0";
 
+  // The store's package identifier of the app: every product id is it, a
+  // dot and the pack's short id.
+  static constexpr std::string_view StorePackageId = "com.perchline.game";
   // The game's page in the store (the update prompt and the rate popups).
   static constexpr std::string_view OPEN_LINK_RATE = "https://store.perchline.example/app/perchline";
   static constexpr std::string_view IdFanPage = "perchline.game";

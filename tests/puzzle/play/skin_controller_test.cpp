@@ -13,6 +13,7 @@
 #include "economy/skins/branch_skin_database.h"
 #include "economy/rewards/gift_database.h"
 #include "economy/skins/theme_skin_database.h"
+#include "shell/profile/prefs_codec.h"
 #include "platform/anim/skeleton.h"
 #include "platform/anim/skeleton_animation.h"
 #include "platform/engine/input.h"
@@ -53,6 +54,13 @@ class SkinControllerTest : public ::testing::Test {
   GameplayHarness game;
 };
 
+// The ten default looks, which the free packs grant at every level start.
+std::vector<economy::BirdSkin> Defaults() {
+  std::vector<economy::BirdSkin> skins;
+  for (int bird = 1; bird <= 10; ++bird) skins.emplace_back(bird, 0);
+  return skins;
+}
+
 struct BirdSkinCase {
   const char* equipped;  // the profile's list
   int colour;
@@ -63,6 +71,10 @@ class BirdSkinTest : public SkinControllerTest, public ::testing::WithParamInter
 
 TEST_P(BirdSkinTest, EachBirdWearsTheLastEntryOfItsColour) {
   const BirdSkinCase c = GetParam();
+  // A player who owns the default looks and what they wear.
+  std::vector<economy::BirdSkin> owned = Defaults();
+  for (const economy::BirdSkin& skin : shell::ReadJsonList<economy::BirdSkin>("test", c.equipped)) owned.push_back(skin);
+  game.profile().SetOwnedBirdSkin(shell::WriteJsonList(owned));
   game.profile().SetCurrentBirdSkin(c.equipped);
   ASSERT_TRUE(game.BootPlaying(1, TwoColours()));
   EXPECT_THAT(SkinsOfColour(c.colour), ElementsAre(c.worn, c.worn, c.worn));
@@ -80,8 +92,12 @@ TEST_F(SkinControllerTest, AChosenSkinReplacesTheColoursEntryAndShowsOnReload) {
   skins().ChangeBirdSkin({1, 2});
   skins().ChangeBirdSkin({2, 5});
   skins().ChangeBirdSkin({1, 3});
-  EXPECT_EQ(skins().listSkin, (std::vector<economy::BirdSkin>{{2, 5}, {1, 3}}));
-  EXPECT_EQ(game.profile().CurrentBirdSkin(), R"([{"idBird":2,"idSkin":5},{"idBird":1,"idSkin":3}])");
+  // The free packs dressed every colour in its default look first.
+  const std::vector<economy::BirdSkin> defaults = Defaults();
+  std::vector<economy::BirdSkin> expected(defaults.begin() + 2, defaults.end());
+  expected.insert(expected.end(), {{2, 5}, {1, 3}});
+  EXPECT_EQ(skins().listSkin, expected);
+  EXPECT_EQ(game.profile().CurrentBirdSkin(), shell::WriteJsonList(expected));
   // Stored, not yet worn.
   EXPECT_THAT(SkinsOfColour(0), ElementsAre("skin-1", "skin-1", "skin-1"));
 
@@ -297,8 +313,39 @@ TEST_F(SkinControllerTest, AClaimDuringTheLevelUpdatesTheLiveLists) {
   game.profile().SetCurrentBirdSkin(R"([{"idBird":3,"idSkin":0}])");
   ASSERT_TRUE(game.BootPlaying(1, TwoColours()));
   economy::GiftDatabase::Of(game.engine()).Claim(economy::GiftType::BirdSkinMario, 1);
-  EXPECT_EQ(skins().listOwnedSkin, (std::vector<economy::BirdSkin>{{3, 0}, {3, 3}}));
-  EXPECT_EQ(skins().listSkin, (std::vector<economy::BirdSkin>{{3, 3}}));
+  // The free packs added the other default looks behind bird 3's.
+  std::vector<economy::BirdSkin> owned = {{3, 0}};
+  for (const economy::BirdSkin& skin : Defaults()) {
+    if (skin.idBird != 3) owned.push_back(skin);
+  }
+  std::vector<economy::BirdSkin> worn(owned.begin() + 1, owned.end());
+  owned.emplace_back(3, 3);
+  worn.emplace_back(3, 3);
+  EXPECT_EQ(skins().listOwnedSkin, owned);
+  EXPECT_EQ(skins().listSkin, worn);
+  EXPECT_TRUE(economy::BirdSkinDatabase::Of(game.engine()).OwnedBirdSkin(economy::BirdSkin(3, 3)))
+      << "the owned test sees the new skin at once, in the scene";
+}
+
+// A first run: the free packs own and put on the default bird looks, the
+// default branch and the default theme before the first bird is dressed,
+// and a later level start grants nothing twice.
+TEST_F(SkinControllerTest, AFreshProfileStartsTheFirstLevelWearingTheDefaultSkins) {
+  ASSERT_EQ(game.profile().OwnedBirdSkin(), "");
+  ASSERT_TRUE(game.BootPlaying(1, TwoColours()));
+  EXPECT_EQ(economy::BirdSkinDatabase::OwnedList(game.profile()), Defaults());
+  EXPECT_EQ(economy::BirdSkinDatabase::CurrentList(game.profile()), Defaults());
+  EXPECT_EQ(skins().listSkin, Defaults());
+  EXPECT_EQ(game.profile().OwnedBranchSkin(), "[0]");
+  EXPECT_EQ(game.profile().OwnedThemeSkin(), "[0]");
+  EXPECT_EQ(game.profile().CurrentBranchSkin(), 0);
+  EXPECT_EQ(game.profile().CurrentTheme(), 0);
+  for (int colour : {0, 1}) EXPECT_THAT(SkinsOfColour(colour), ::testing::Each(std::string("skin-1"))) << colour;
+
+  const std::string owned = game.profile().OwnedBirdSkin(), worn = game.profile().CurrentBirdSkin();
+  ASSERT_TRUE(game.BootPlaying(2, TwoColours()));
+  EXPECT_EQ(game.profile().OwnedBirdSkin(), owned);
+  EXPECT_EQ(game.profile().CurrentBirdSkin(), worn);
 }
 
 }  // namespace
