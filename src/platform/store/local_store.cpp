@@ -7,10 +7,9 @@
 #include <sstream>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
@@ -18,7 +17,7 @@
 namespace store {
 namespace {
 
-using Json = nlohmann::json;
+using Json = engine::Json;
 
 // The local store's own state in the preference store.
 constexpr std::string_view kOwnedKey = "local_store_owned";
