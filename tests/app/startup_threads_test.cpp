@@ -38,7 +38,8 @@ TEST(StartUpThreads, TheRootStartsThePublisherSdkBesideTheGame) {
   run.Start();
   publisher_sdk::VantrelSdk& sdk = publisher_sdk::VantrelSdk::Of(run.engine());
   EXPECT_TRUE(sdk.main().InitStarted());
-  ASSERT_TRUE(run.FramesUntil([&] { return sdk.main().InitComplete(); }, 5));
+  // A bound of game time for a hung start, roomy for slow sanitizer runs.
+  ASSERT_TRUE(run.FramesUntil([&] { return sdk.main().InitComplete(); }, 30));
   EXPECT_EQ(sdk.info().GameId(), "com.perchline.game");
   ASSERT_TRUE(run.FramesUntil([&] { return run.scene() == "GamePlay"; }, 5));
   engine::Object* host = run.engine().Find("Vantrel");

@@ -47,7 +47,9 @@ class VantrelHost {
   // Queues `action` for the main thread; `onError` (may be empty) gets what
   // the queueing or the action throws.
   void Trigger(Action action, ErrorAction onError = {});
-  // Starts the routine `make` returns on the host, from the main thread.
+  // Starts the routine `make` returns on the host, from the main thread
+  // (`make` runs there). `make` is gone once it has returned: the routine
+  // takes what it needs as its own parameters, not from `make`'s captures.
   void RunRoutine(std::function<engine::Routine()> make);
 
   // Registers a stop or continue action, run on the main thread in rising

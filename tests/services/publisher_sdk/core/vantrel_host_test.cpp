@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/routine.h"
 #include "platform/engine/scene_manager.h"
 #include "services/publisher_sdk/core/vantrel_host_utils.h"
 #include "services/publisher_sdk/support/sdk_run.h"
@@ -78,6 +79,25 @@ TEST(VantrelHost, ASecondHostRemovesItselfAndTheFirstSurvivesSceneLoads) {
   run.sdk->host().Trigger([&] { ++ran; });
   run.app.Step();
   EXPECT_EQ(ran, 1);
+}
+
+engine::Routine CountTwoFrames(int* steps) {
+  ++*steps;
+  co_await engine::NextFrame();
+  ++*steps;
+}
+
+TEST(VantrelHost, ARoutineStartsOnTheHostThroughItsQueue) {
+  SdkRun run;
+  run.Host();
+  run.app.Step();
+  int steps = 0;
+  run.sdk->host().RunRoutine([&steps] { return CountTwoFrames(&steps); });
+  EXPECT_EQ(steps, 0);
+  run.app.Step();
+  EXPECT_EQ(steps, 1);
+  run.app.Step();
+  EXPECT_EQ(steps, 2);
 }
 
 // The app's notices, as the host gets them.
