@@ -110,7 +110,9 @@ TEST_F(StartUpTest, SlowFetchLeavesConsentToItsThreeSecondWait) {
   ASSERT_TRUE(run.FramesUntil([&] { return run.root()->consentDecided(); }, 3.5));
   EXPECT_NEAR(run.now(), 3.0, 0.05);
   EXPECT_FALSE(RemoteConfigController::isFetchDone());
-  run.FramesUntil([] { return RemoteConfigController::isFetchDone(); }, 4);
+  // The fetch and its activation take the latency each (in by 11 s): once
+  // both are in, the consent step has still not asked.
+  ASSERT_TRUE(run.FramesUntil([] { return RemoteConfigController::isFetchDone(); }, 10));
   EXPECT_FALSE(run.consent->lastRequest().has_value());
 }
 
@@ -200,7 +202,7 @@ TEST_P(LateNetworkTest, PlatformStartsOnlyWithinSixtySecondsOfProcessStart) {
   run.Advance(c.onlineAt);
   EXPECT_EQ(run.scene(), "GamePlay");  // the first level never waited for the network
   run.device->SetOnline(true);
-  run.FramesUntil([] { return RemoteConfigController::isFetchDone(); }, 3);
+  EXPECT_EQ(run.FramesUntil([] { return RemoteConfigController::isFetchDone(); }, 3), c.platformStarts);
   EXPECT_EQ(RemoteConfigController::isFetchDone(), c.platformStarts);
   EXPECT_EQ(ads_analytics::AnalyticsController::firebaseInitialized(), c.platformStarts);
   EXPECT_EQ(GameServices::Instance().platformStart() == GameServices::PlatformStart::kDone, c.platformStarts);

@@ -2,6 +2,8 @@
 // HTTP worker run beside the main thread; run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "app/support/game_run.h"
 #include "platform/engine/object.h"
 #include "services/publisher_sdk/vantrel_sdk.h"
@@ -11,6 +13,25 @@
 
 namespace app::testing {
 namespace {
+
+// Frames while the SDK's host has an action for the main thread; otherwise
+// waits on the SDK's change signal (its workers' idle signal) until `done`
+// holds. False after the real-time bound: a hung test.
+template <typename Pred>
+bool PumpSdkUntil(GameRun& run, publisher_sdk::VantrelSdk& sdk, Pred done) {
+  const auto deadline = std::chrono::steady_clock::now() + device::testing::kWorkerTimeout;
+  while (!done()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now > deadline) return false;
+    if (sdk.host().waitingCount() > 0) {
+      run.Frame();
+      continue;
+    }
+    sdk.changes().WaitFor([&] { return done() || sdk.host().waitingCount() > 0; },
+                          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+  }
+  return true;
+}
 
 TEST(StartUpThreads, OnlineStartPublishesTheFetchWhileTheMainThreadPolls) {
   test_support::TempFolder folder{"startup-threads"};
@@ -38,8 +59,7 @@ TEST(StartUpThreads, TheRootStartsThePublisherSdkBesideTheGame) {
   run.Start();
   publisher_sdk::VantrelSdk& sdk = publisher_sdk::VantrelSdk::Of(run.engine());
   EXPECT_TRUE(sdk.main().InitStarted());
-  // A bound of game time for a hung start, roomy for slow sanitizer runs.
-  ASSERT_TRUE(run.FramesUntil([&] { return sdk.main().InitComplete(); }, 30));
+  ASSERT_TRUE(PumpSdkUntil(run, sdk, [&] { return sdk.main().InitComplete(); }));
   EXPECT_EQ(sdk.info().GameId(), "com.perchline.game");
   ASSERT_TRUE(run.FramesUntil([&] { return run.scene() == "GamePlay"; }, 5));
   engine::Object* host = run.engine().Find("Vantrel");

@@ -1,6 +1,8 @@
 #include "platform/engine/scheduler.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/engine/time.h"
 
@@ -53,16 +55,90 @@ bool Scheduler::IsActive(uint64_t id) const {
   return false;
 }
 
+struct Scheduler::WorkToken::Crossing {
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  std::vector<Action> posted;
+  size_t inFlight = 0;
+  uint64_t activity = 0;
+
+  // With the lock held: something a waiter may be waiting for happened.
+  void Moved() {
+    ++activity;
+    changed.notify_all();
+  }
+};
+
+Scheduler::Scheduler() : crossing_(std::make_shared<WorkToken::Crossing>()) {}
+
+Scheduler::~Scheduler() = default;
+
+Scheduler::WorkToken& Scheduler::WorkToken::operator=(WorkToken&& other) noexcept {
+  if (this != &other) {
+    Release();
+    crossing_ = std::move(other.crossing_);
+  }
+  return *this;
+}
+
+void Scheduler::WorkToken::Progressed() const {
+  if (!crossing_) return;
+  std::lock_guard lock(crossing_->mutex);
+  crossing_->Moved();
+}
+
+void Scheduler::WorkToken::Release() {
+  if (!crossing_) return;
+  {
+    std::lock_guard lock(crossing_->mutex);
+    --crossing_->inFlight;
+    crossing_->Moved();
+  }
+  crossing_.reset();
+}
+
+Scheduler::WorkToken Scheduler::BeginWork() {
+  std::lock_guard lock(crossing_->mutex);
+  ++crossing_->inFlight;
+  return WorkToken(crossing_);
+}
+
+size_t Scheduler::workInFlight() const {
+  std::lock_guard lock(crossing_->mutex);
+  return crossing_->inFlight;
+}
+
+bool Scheduler::hasPosted() const {
+  std::lock_guard lock(crossing_->mutex);
+  return !crossing_->posted.empty();
+}
+
+uint64_t Scheduler::activity() const {
+  std::lock_guard lock(crossing_->mutex);
+  return crossing_->activity;
+}
+
+bool Scheduler::AwaitActivity(uint64_t seen, std::chrono::steady_clock::time_point deadline) const {
+  std::unique_lock lock(crossing_->mutex);
+  return crossing_->changed.wait_until(lock, deadline, [&] { return crossing_->activity != seen; });
+}
+
+bool Scheduler::AwaitIdle(std::chrono::steady_clock::time_point deadline) const {
+  std::unique_lock lock(crossing_->mutex);
+  return crossing_->changed.wait_until(lock, deadline, [&] { return crossing_->inFlight == 0; });
+}
+
 void Scheduler::Post(Action action) {
-  std::lock_guard lock(postMutex_);
-  posted_.push_back(std::move(action));
+  std::lock_guard lock(crossing_->mutex);
+  crossing_->posted.push_back(std::move(action));
+  crossing_->Moved();
 }
 
 void Scheduler::RunPosted() {
   std::vector<Action> batch;
   {
-    std::lock_guard lock(postMutex_);
-    batch.swap(posted_);
+    std::lock_guard lock(crossing_->mutex);
+    batch.swap(crossing_->posted);
   }
   for (auto& action : batch) action();
 }

@@ -172,6 +172,12 @@ void ToneMixer::Mix(float* out, int frames) {
   for (int i = 0; i < frames; ++i) out[i] = std::tanh(out[i]);
   voiceCount_.store(tones_.size(), std::memory_order_release);
   blocks_.fetch_add(1, std::memory_order_acq_rel);
+  blockMixed_.notify_all();
+}
+
+bool ToneMixer::AwaitBlocks(uint64_t count, std::chrono::steady_clock::time_point deadline) const {
+  std::unique_lock lock(blocksMutex_);
+  return blockMixed_.wait_until(lock, deadline, [&] { return blocksMixed() >= count; });
 }
 
 }  // namespace engine

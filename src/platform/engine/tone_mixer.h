@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
@@ -36,6 +38,11 @@ class ToneMixer {
   // Any thread: voices the device thread held after its last block, and blocks so far.
   size_t voiceCount() const { return voiceCount_.load(std::memory_order_acquire); }
   uint64_t blocksMixed() const { return blocks_.load(std::memory_order_acquire); }
+  // Any thread but the device's: blocks until `count` blocks are mixed, or
+  // `deadline` passes (false). The device thread's idle signal: once a block
+  // begun after a control call is mixed, the call has reached it, so a test
+  // waits for blocksMixed() + 2 after its last call.
+  bool AwaitBlocks(uint64_t count, std::chrono::steady_clock::time_point deadline) const;
   int sampleRate() const { return sampleRate_; }
 
   // The base frequency a clip named `name` plays at when the table gives none.
@@ -76,6 +83,10 @@ class ToneMixer {
   std::vector<Tone> tones_;       // device thread
   std::atomic<size_t> voiceCount_{0};
   std::atomic<uint64_t> blocks_{0};
+  // Signalled after each block without the device thread taking a lock, so a
+  // waiter may miss one block's signal and wake at the next.
+  mutable std::mutex blocksMutex_;
+  mutable std::condition_variable blockMixed_;
 };
 
 }  // namespace engine

@@ -54,6 +54,9 @@ struct TransferState : std::enable_shared_from_this<TransferState> {
   double latency = 0;
   std::shared_ptr<Waker> waker;
   CurlWorker* worker = nullptr;
+  // Held from the hand-over to the worker until the reply is queued for the
+  // main thread: the scheduler's idle signal.
+  engine::Scheduler::WorkToken work;
 
   std::atomic<float> progress{0};
   std::atomic<uint64_t> downloaded{0};
@@ -123,6 +126,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   }
   state.body.append(data, bytes);
   state.downloaded.store(state.body.size(), std::memory_order_relaxed);
+  state.work.Progressed();
   return bytes;
 }
 
@@ -218,8 +222,12 @@ void CurlWorker::Run() {
         curl_easy_cleanup(state->easy);
         state->easy = nullptr;
         state->done = true;
+        state->work.Release();
       }
-      for (auto& state : fresh) state->done = true;
+      for (auto& state : fresh) {
+        state->done = true;
+        state->work.Release();
+      }
       return;
     }
     for (auto& state : fresh) {
@@ -378,8 +386,10 @@ void CurlWorker::Finish(const std::shared_ptr<TransferState>& state, HttpRespons
   state->done.store(true);
   finished_(state, std::move(response));
   // Counted until the reply is queued for the main thread, so whoever sees
-  // no transfer left gets every answer by the next frame.
+  // no transfer left gets every answer by the next frame; the count first,
+  // so that an idle scheduler never sees it still up.
   --active_;
+  state->work.Release();
 }
 
 }  // namespace detail
@@ -424,7 +434,7 @@ struct ClientSlot {
 
 }  // namespace
 
-HttpClient::HttpClient(engine::Scheduler& scheduler) : replies_(scheduler) {
+HttpClient::HttpClient(engine::Scheduler& scheduler) : scheduler_(scheduler), replies_(scheduler) {
   worker_ = std::make_unique<detail::CurlWorker>(
       [this](const std::shared_ptr<TransferState>& state, HttpResponse response) {
         Deliver(state, std::move(response), state->latency);
@@ -492,6 +502,7 @@ std::shared_ptr<HttpTransfer> HttpClient::Get(std::string url, Completion done, 
     answerAtOnce(Failure(HttpResult::kConnectionError, "Unsupported address scheme \"" + scheme + "\""));
     return transfer;
   }
+  state->work = scheduler_.BeginWork();
   worker_->Start(state);
   return transfer;
 }

@@ -116,7 +116,8 @@ class HttpClient {
 
   // Transfers started whose reply is not yet queued for the main thread
   // (once it is 0, every reply arrives by the next frame, unless a latency
-  // knob holds it back).
+  // knob holds it back). Each also holds one of the scheduler's work tokens
+  // for that time, and reports its arriving bytes as progress.
   size_t activeCount() const;
 
   // Test settings. Offline: every transfer ends with a connection error,
@@ -132,6 +133,7 @@ class HttpClient {
  private:
   void Deliver(const std::shared_ptr<detail::TransferState>& state, HttpResponse response, double delay);
 
+  engine::Scheduler& scheduler_;
   // Declared before the worker, so that it is still there while the worker stops.
   device::ReplyQueue replies_;
   std::unique_ptr<detail::CurlWorker> worker_;

@@ -21,7 +21,7 @@ void TaskContext::RunOnWorker(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    queue_.push_back(std::move(work));
+    queue_.push_back({std::move(work), scheduler_.BeginWork()});
   }
   wake_.notify_one();
 }
@@ -52,15 +52,16 @@ void TaskContext::Shutdown() {
 
 void TaskContext::Run() {
   for (;;) {
-    std::function<void()> work;
+    Job job;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
-      work = std::move(queue_.front());
+      job = std::move(queue_.front());
       queue_.pop_front();
     }
-    work();
+    job.work();
+    job.token.Release();
   }
 }
 

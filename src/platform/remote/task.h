@@ -11,9 +11,8 @@
 #include <variant>
 #include <vector>
 
-namespace engine {
-class Scheduler;
-}
+#include "platform/engine/scheduler.h"
+
 
 namespace remote {
 
@@ -46,7 +45,12 @@ class TaskContext {
   engine::Scheduler& scheduler_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
+  struct Job {
+    std::function<void()> work;
+    // Held until the job has run (or is dropped): the scheduler's idle signal.
+    engine::Scheduler::WorkToken token;
+  };
+  std::deque<Job> queue_;
   bool stopping_ = false;
   std::thread worker_;
   // Posted main-thread work checks this before it runs.

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "app/app_setup.h"
 #include "platform/ads/local_mediation.h"
 #include "platform/cloud/local_cloud_client.h"
 #include "platform/consent/local_consent_information.h"
 #include "platform/device/device.h"
+#include "platform/device/support/pump.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/headless_app.h"
@@ -52,17 +53,21 @@ class GameRun {
     app_.Boot("LoadingScene");
   }
 
-  // One frame, then a moment for the service threads to hand their work back.
+  // One frame, once the service threads have handed back all the work they
+  // had under way: a reply then never depends on how fast this machine runs
+  // them, only on the game time the services ask for. A thread still busy
+  // after the timeout fails the test.
   void Frame() {
+    const auto deadline = std::chrono::steady_clock::now() + device::testing::kWorkerTimeout;
+    if (!app_.engine().scheduler().AwaitIdle(deadline)) ADD_FAILURE() << "a service thread is still busy";
     app_.Step();
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) Frame();
   }
   // Frames until `done` holds, at most `seconds` of game time; true when it held.
   template <typename Pred>
-  bool FramesUntil(Pred done, double seconds) {
+  [[nodiscard]] bool FramesUntil(Pred done, double seconds) {
     const int limit = static_cast<int>(seconds * engine::HeadlessApp::kStepsPerSecond);
     for (int i = 0; i < limit; ++i) {
       if (done()) return true;
@@ -70,8 +75,10 @@ class GameRun {
     }
     return done();
   }
-  // Whole seconds of frames without pausing for threads (long quiet stretches).
-  void Advance(double seconds) { app_.Advance(seconds); }
+  // Frames for `seconds` of game time.
+  void Advance(double seconds) {
+    Frames(static_cast<int>(std::ceil(seconds * engine::HeadlessApp::kStepsPerSecond - 1e-9)));
+  }
 
   double now() const { return const_cast<GameRun*>(this)->app_.engine().time().unscaledTime(); }
   const std::string& scene() const { return app_.activeScene(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -41,11 +42,13 @@ TEST(AudioThreadsTest, VoicesCrossToTheMixingThreadWhileItMixes) {
     mixer.SetPitch(v.id, 1.0f + static_cast<float>(i % 3) * 0.1f);
     if (i % 3 == 0) mixer.SetPaused(v.id, true);
   }
-  // Wait (bounded) until the device thread holds every voice, then stop them all.
-  for (int spins = 0; mixer.voiceCount() != kVoices && spins < 2'000'000; ++spins) std::this_thread::yield();
+  // Once two more blocks are mixed the device thread holds every voice;
+  // then stop them all.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  ASSERT_TRUE(mixer.AwaitBlocks(mixer.blocksMixed() + 2, deadline));
   EXPECT_EQ(mixer.voiceCount(), static_cast<size_t>(kVoices));
   for (int i = 1; i <= kVoices; ++i) mixer.Stop(static_cast<VoiceId>(i));
-  for (int spins = 0; mixer.voiceCount() != 0 && spins < 2'000'000; ++spins) std::this_thread::yield();
+  ASSERT_TRUE(mixer.AwaitBlocks(mixer.blocksMixed() + 2, deadline));
   EXPECT_EQ(mixer.voiceCount(), 0u);
 
   quit = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,50 @@ TEST(SchedulerThreads, PostFromManyThreadsRunsEverythingOnTheMainThread) {
     ASSERT_EQ(seen[t].size(), static_cast<size_t>(kPerThread));
     for (int i = 0; i < kPerThread; ++i) EXPECT_EQ(seen[t][i], i);
   }
+}
+
+// The workers' idle signal: a held token keeps AwaitIdle waiting until it is
+// let go (by Release, by its destructor or through a move, once); a worker's
+// progress and posts wake AwaitActivity; a wait that is not met ends at its
+// deadline with false.
+TEST(SchedulerThreads, WorkTokensAreTheWorkersIdleSignal) {
+  HeadlessApp app;
+  Scheduler& scheduler = app.engine().scheduler();
+  using Clock = std::chrono::steady_clock;
+  const auto soon = [] { return Clock::now() + std::chrono::milliseconds(20); };
+  const auto later = [] { return Clock::now() + std::chrono::seconds(30); };
+  EXPECT_TRUE(scheduler.AwaitIdle(soon())) << "nothing under way";
+  {
+    Scheduler::WorkToken first = scheduler.BeginWork();
+    Scheduler::WorkToken moved = std::move(first);
+    EXPECT_FALSE(first.held());
+    EXPECT_EQ(scheduler.workInFlight(), 1u);
+    EXPECT_FALSE(scheduler.AwaitIdle(soon())) << "a held token keeps the wait";
+    EXPECT_FALSE(scheduler.AwaitActivity(scheduler.activity(), soon()));
+  }
+  EXPECT_EQ(scheduler.workInFlight(), 0u) << "the destructor let it go, once";
+
+  std::atomic<int> step{0};
+  bool ran = false;
+  Scheduler::WorkToken token = scheduler.BeginWork();
+  uint64_t seen = scheduler.activity();
+  std::thread worker([&, token = std::move(token)]() mutable {
+    token.Progressed();
+    while (step.load() < 1) std::this_thread::yield();
+    scheduler.Post([&] { ran = true; });
+    token.Release();
+  });
+  ASSERT_TRUE(scheduler.AwaitActivity(seen, later())) << "progress wakes the wait";
+  EXPECT_EQ(scheduler.workInFlight(), 1u);
+  EXPECT_FALSE(scheduler.hasPosted());
+  step = 1;
+  ASSERT_TRUE(scheduler.AwaitIdle(later()));
+  worker.join();
+  EXPECT_TRUE(scheduler.hasPosted()) << "the result was posted before the token went";
+  EXPECT_FALSE(ran);
+  app.Step();
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(scheduler.hasPosted());
 }
 
 }  // namespace

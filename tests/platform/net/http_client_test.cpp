@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using device::testing::PumpUntil;
+using device::testing::Settle;
 using test_support::LoopbackServer;
 
 // What a completion and the progress reports delivered, and on which thread.
@@ -54,14 +55,14 @@ class HttpClientTest : public ::testing::Test {
         });
   }
 
-  // Fetches and waits for the completion, then a few more frames to catch a
-  // second call.
+  // Fetches and waits for the completion, then until the worker is idle and
+  // everything posted has run, to catch a second call.
   std::shared_ptr<Outcome> FetchAndWait(const std::string& url, HttpOptions options = {}) {
     auto outcome = std::make_shared<Outcome>();
     Fetch(url, outcome, options);
     EXPECT_EQ(outcome->calls, 0) << "the completion ran inside Get";
     EXPECT_TRUE(PumpUntil(app, [&] { return outcome->calls > 0; })) << url;
-    app.Step(3);
+    EXPECT_TRUE(Settle(app));
     EXPECT_EQ(outcome->calls, 1);
     EXPECT_FALSE(outcome->offMainThread);
     return outcome;
@@ -82,7 +83,7 @@ TEST_F(HttpClientTest, GetDeliversBodyStatusAndFullProgressOnTheMainThread) {
   auto outcome = std::make_shared<Outcome>();
   auto transfer = Fetch(server.Url("/hello"), outcome);
   ASSERT_TRUE(PumpUntil(app, [&] { return outcome->calls > 0; }));
-  app.Step(3);
+  ASSERT_TRUE(Settle(app));
 
   EXPECT_EQ(outcome->calls, 1);
   EXPECT_FALSE(outcome->offMainThread);
@@ -221,7 +222,7 @@ TEST_F(StalledStreamTest, AbortEndsTheTransferWithOneAbortedCompletion) {
   ASSERT_TRUE(PumpUntil(app, [&] { return transfer->downloadedBytes() == 4096; }));
   transfer->Abort();
   ASSERT_TRUE(PumpUntil(app, [&] { return outcome->calls > 0; }));
-  app.Step(3);
+  ASSERT_TRUE(Settle(app));
   EXPECT_EQ(outcome->calls, 1);
   EXPECT_TRUE(transfer->isDone());
   EXPECT_EQ(outcome->response.result, HttpResult::kConnectionError);
@@ -236,7 +237,7 @@ TEST_F(StalledStreamTest, CancelEndsTheTransferAndNoCallbackRunsAfterIt) {
   transfer->Cancel();
   const size_t reportsAtCancel = outcome->reports.size();
   ASSERT_TRUE(PumpUntil(app, [&] { return transfer->isDone(); }));
-  app.Step(10);
+  ASSERT_TRUE(Settle(app));
   EXPECT_EQ(outcome->calls, 0);
   EXPECT_EQ(outcome->reports.size(), reportsAtCancel);
   EXPECT_EQ(client->activeCount(), 0u);

@@ -69,7 +69,7 @@ TEST(HttpThreads, ConcurrentTransfersCompleteOnTheMainThread) {
         }));
   }
   ASSERT_TRUE(PumpUntil(app, [&] { return done == kTransfers; }));
-  app.Step(3);
+  ASSERT_TRUE(device::testing::Settle(app));
 
   EXPECT_EQ(offMain, 0);
   for (int n = 0; n < kTransfers; ++n) {
@@ -100,7 +100,7 @@ TEST(HttpThreads, AbortFromAnotherThreadEndsTheTransferOnce) {
   std::thread other([transfer] { transfer->Abort(); });
   other.join();
   ASSERT_TRUE(PumpUntil(app, [&] { return calls > 0; }));
-  app.Step(3);
+  ASSERT_TRUE(device::testing::Settle(app));
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(aborted);
   client.reset();

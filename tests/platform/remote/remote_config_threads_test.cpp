@@ -155,7 +155,7 @@ TEST(RemoteConfigThreads, ContinuationsRunOnTheTaskThreadOrTheMainThreadAsAsked)
   // Attached after the end: still runs, once.
   fetch.ContinueOnMainThread([&](const Task<Done>&) { ++mainRuns; });
   ASSERT_TRUE(device::testing::PumpUntil(r.app, [&] { return mainRuns == 2; }));
-  r.app.Step(3);
+  ASSERT_TRUE(device::testing::Settle(r.app));
   EXPECT_EQ(mainRuns, 2);
   EXPECT_EQ(ranOffMain.load(), 1);
 }
@@ -169,8 +169,10 @@ TEST(RemoteConfigThreads, ThePlatformWaitsForARunningContinuation) {
   std::atomic<bool> release{false};
   std::atomic<bool> finished{false};
   RemoteConfig& config = r.platform.config();
+  engine::Scheduler& scheduler = r.app.engine().scheduler();
   config.FetchAsync(6h).ContinueWith([&](const Task<Done>&) {
-    entered = true;
+    // Told through the main thread's queue, which wakes the test's wait.
+    scheduler.Post([&] { entered = true; });
     while (!release.load()) std::this_thread::yield();
     config.FetchAndActivateAsync();  // the service is still there
     finished = true;

@@ -44,7 +44,7 @@ TEST_F(TaskThreads, ContinuationsRunOnceEachOnTheirThread) {
   source.SetResult("value");
   EXPECT_EQ(mainRuns, 0);  // posted, not run inside SetResult
   ASSERT_TRUE(PumpUntil(app, [&] { return workerRuns.load() == 1 && mainRuns == 1; }));
-  app.Step(3);
+  ASSERT_TRUE(device::testing::Settle(app));
   EXPECT_EQ(workerRuns.load(), 1);
   EXPECT_TRUE(workerOffMain.load());
   EXPECT_EQ(mainRuns, 1);
@@ -75,7 +75,7 @@ TEST_F(TaskThreads, AttachingWhileTheTaskEndsRunsEveryContinuationOnce) {
   for (auto& t : attachers) t.join();
   ender.join();
   ASSERT_TRUE(PumpUntil(app, [&] { return runs.load() == kAttachers * kEach; }));
-  app.Step(3);
+  ASSERT_TRUE(device::testing::Settle(app));
   EXPECT_EQ(runs.load(), kAttachers * kEach);
 }
 

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/engine/audio.h"
 #include "platform/engine/headless_app.h"
@@ -13,11 +12,10 @@
 namespace sdl {
 namespace {
 
-// Waits for the device thread; bounded so a dead device fails instead of hanging.
-template <typename Pred>
-bool Eventually(Pred pred) {
-  for (int i = 0; i < 5000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return pred();
+// Waits until the device thread has taken every call made so far (two more
+// mixed blocks); bounded so a dead device fails instead of hanging.
+bool DeviceCaughtUp(const engine::ToneMixer& mixer) {
+  return mixer.AwaitBlocks(mixer.blocksMixed() + 2, std::chrono::steady_clock::now() + std::chrono::seconds(30));
 }
 
 // SDL's dummy driver runs a real callback thread without a sound card, so the
@@ -35,13 +33,14 @@ TEST_F(SdlAudioThreadsTest, VoicesReachTheCallbackThreadAndLeaveIt) {
   v.clip.name = "click";
   v.clip.length = 60;
   backend->Start(v);
-  EXPECT_TRUE(Eventually([&] { return backend->mixer().voiceCount() == 1; }));
+  ASSERT_TRUE(DeviceCaughtUp(backend->mixer()));
+  EXPECT_EQ(backend->mixer().voiceCount(), 1u);
   backend->SetVolume(7, 0.5f);
   backend->SetPaused(7, true);
   backend->Stop(7, false);
-  EXPECT_TRUE(Eventually([&] { return backend->mixer().voiceCount() == 0; }));
-  const uint64_t blocks = backend->mixer().blocksMixed();
-  EXPECT_TRUE(Eventually([&] { return backend->mixer().blocksMixed() > blocks; })) << "the device keeps pulling";
+  ASSERT_TRUE(DeviceCaughtUp(backend->mixer()));
+  EXPECT_EQ(backend->mixer().voiceCount(), 0u);
+  EXPECT_TRUE(DeviceCaughtUp(backend->mixer())) << "the device keeps pulling";
   backend.reset();  // closes the device and joins its thread
 }
 
@@ -56,9 +55,11 @@ TEST_F(SdlAudioThreadsTest, InstalledBackendPlaysWhatSourcesPlay) {
   source->clip.length = 8;
   source->loop = true;
   source->Play();
-  EXPECT_TRUE(Eventually([&] { return backend->mixer().voiceCount() == 1; }));
+  ASSERT_TRUE(DeviceCaughtUp(backend->mixer()));
+  EXPECT_EQ(backend->mixer().voiceCount(), 1u);
   source->Stop();
-  EXPECT_TRUE(Eventually([&] { return backend->mixer().voiceCount() == 0; }));
+  ASSERT_TRUE(DeviceCaughtUp(backend->mixer()));
+  EXPECT_EQ(backend->mixer().voiceCount(), 0u);
 }
 
 }  // namespace

@@ -322,13 +322,8 @@ TEST_F(ContentPackDownloadTest, ProgressTextTruncatesThePercentage) {
   auto outcome = Request<Sprite>("Forest_Sofa", kForest);
   server.AllowChunks(1);
   ASSERT_TRUE(WaitForBytesAbove(kForest, 426));
-  bool shown = false;
-  for (int frame = 0; frame < 120 && !shown; ++frame) {
-    app.Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    shown = box.text() == "Downloading... 42%";
-  }
-  EXPECT_TRUE(shown) << box.text();
+  // The bytes are in: the text follows within the service's frames.
+  EXPECT_TRUE(app.StepUntil([&] { return box.text() == "Downloading... 42%"; }, 2)) << box.text();
   EXPECT_FALSE(box.HasText("Downloading... 43%"));
   server.AllowAll();
   ASSERT_TRUE(PumpNetwork([&] { return outcome->calls() > 0; }));

@@ -114,10 +114,10 @@ TEST_P(FetchOutcomeTest, EveryOutcomeEndsTheFetchAndOnlySuccessBringsValues) {
   Fetch();
   // A failed fetch is marked done before its reason is logged, on the task
   // thread: wait for the lines themselves.
-  PumpUntil(run.app, [&] {
+  ASSERT_TRUE(PumpUntil(run.app, [&] {
     return std::all_of(c.lines.begin(), c.lines.end(),
                        [&](const char* line) { return log.Count(line, Log::Level::kInfo) > 0; });
-  });
+  })) << c.name;
   for (const char* line : c.lines) EXPECT_EQ(log.Count(line, Log::Level::kInfo), 1) << c.name << ": " << line;
   EXPECT_EQ(RemoteConfigController::GetIntConfig("answer", -1), c.valuesArrive ? 42 : -1) << c.name;
 }

@@ -63,7 +63,7 @@ class ContextTest : public ::testing::Test {
   std::optional<Texture> Load(const std::string& url, bool isLoadAvatar = true) {
     std::optional<Texture> got;
     Context::DownloadOrCache(url, isLoadAvatar, [&](Texture t) { got = std::move(t); });
-    device::testing::PumpUntil(app, [&] { return got || net::HttpClient::Of(app.engine()).activeCount() == 0; });
+    EXPECT_TRUE(device::testing::Settle(app)) << url;
     app.Step(2);
     return got;
   }

@@ -13,10 +13,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/device/device.h"
+#include "platform/device/support/pump.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/headless_app.h"
 #include "platform/engine/json.h"
@@ -329,16 +329,17 @@ class ContentPackTest : public ::testing::Test {
   }
 
   // Steps frames until `done` holds. While a transfer is on the wire it waits
-  // in real time without stepping, so that the service's clock does not move
-  // under a slow network; the real-time bound only catches a hung test.
+  // for the worker's idle signal without stepping, so that the service's
+  // clock does not move under a slow network; the real-time bound only
+  // catches a hung test.
   template <typename Pred>
-  bool PumpNetwork(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    net::HttpClient& client = net::HttpClient::Of(app.engine());
+  [[nodiscard]] bool PumpNetwork(Pred done) {
+    const auto deadline = std::chrono::steady_clock::now() + device::testing::kWorkerTimeout;
+    engine::Scheduler& scheduler = app.engine().scheduler();
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      if (client.activeCount() > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (scheduler.workInFlight() > 0) {
+        if (!scheduler.AwaitIdle(deadline)) return false;
       } else {
         app.Step();
       }
@@ -347,15 +348,17 @@ class ContentPackTest : public ::testing::Test {
   }
 
   // Waits in real time, without stepping, for the pack's running download to
-  // hold more than `bytes`.
-  bool WaitForBytesAbove(AssetBundleId packId, uint64_t bytes) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
+  // hold more than `bytes`: every byte that arrives is progress of the
+  // transfer's work, which wakes the wait.
+  [[nodiscard]] bool WaitForBytesAbove(AssetBundleId packId, uint64_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + device::testing::kWorkerTimeout;
+    engine::Scheduler& scheduler = app.engine().scheduler();
+    for (;;) {
+      const uint64_t seen = scheduler.activity();
       auto status = controller->DownloadStatusOf(packId);
       if (status && status->downloadedBytes > bytes) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!scheduler.AwaitActivity(seen, deadline)) return false;
     }
-    return false;
   }
 
   // Declared first, destroyed last: the engine (and its HTTP client) goes
