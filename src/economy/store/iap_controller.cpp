@@ -30,7 +30,7 @@ IapController* IapController::Instance() {
 
 IAPDatabase& IapController::inappDatabase() { return IAPDatabase::Of(engine()); }
 
-bool IapController::isIapInited() const { return store::Store::Of(const_cast<IapController*>(this)->engine()).IsReady(); }
+bool IapController::isIapInited() const { return store::Store::Of(engine()).IsReady(); }
 
 void IapController::Init() {
   std::vector<store::ProductDefinition> products;
