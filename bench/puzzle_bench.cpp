@@ -3,7 +3,9 @@
 // one accepted move through the branches (target under 2 us). Release build.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 #include <utility>
 
@@ -12,6 +14,8 @@
 #include "platform/engine/headless_app.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/time.h"
 #include "progression/progression_setup.h"
 #include "puzzle/play/bird_base.h"
 #include "puzzle/obstacles/extral_play_controller.h"
@@ -25,6 +29,7 @@
 #include "pvp/score_controller.h"
 #include "shell/popups/shell_templates.h"
 #include "shell/profile/use_profile.h"
+#include "support/allocation_count.h"
 
 namespace {
 
@@ -125,6 +130,104 @@ void BM_FrameOfTheLargestObstacleLevel(benchmark::State& state) {
   state.counters["level"] = number;
 }
 BENCHMARK(BM_FrameOfTheLargestObstacleLevel)->Unit(benchmark::kMicrosecond);
+
+// A board of `branches` branches (half on each side) with three birds each,
+// and `obstacles` eggs on the first birds: a level far larger than any
+// shipped one, to show that a frame costs in proportion to the board.
+puzzle::LevelConfig LargeBoard(int branches, int obstacles) {
+  puzzle::LevelConfig config;
+  for (int i = 0; i < branches; ++i) {
+    puzzle::StandConfig stand;
+    for (int k = 0; k < 3; ++k) stand.idBirds.push_back((i + k) % puzzle::kBirdColourCount);
+    stand.standData.type = puzzle::TypeStand::Slot_4;
+    stand.side = i % 2;
+    config.standConfig.push_back(stand);
+  }
+  for (int i = 0; i < obstacles; ++i) {
+    puzzle::ExtralPlayData egg;
+    egg.type = puzzle::ExtralPlayType::EggLock;
+    egg.positionData.posType = puzzle::ExtralPlayPosition::InBird;
+    egg.positionData.indexStand = i / 3 % branches;
+    egg.positionData.indexBird = i % 3;
+    egg.extralValues = {static_cast<float>(i % puzzle::kBirdColourCount)};
+    config.extralsConfig.push_back(egg);
+  }
+  return config;
+}
+
+// The cost of an iteration per `name`, beside their count.
+void ReportPer(benchmark::State& state, const char* name, int count) {
+  state.counters[name] = count;
+  state.counters[std::string("per_") + name] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Steps `board` for the benchmark's iterations and reports the frame's cost
+// per `name` and the allocations one frame makes.
+void RunFrames(benchmark::State& state, Board& board, const char* name, int count) {
+  const uint64_t before = bench_support::AllocationsSoFar();
+  for (auto _ : state) board.app->Step();
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench_support::AllocationsSoFar() - before) / static_cast<double>(state.iterations());
+  ReportPer(state, name, count);
+}
+
+// Compare per_branch at 200 and 800: equal when a frame grows linearly.
+void BM_IdleFrameOfBranches(benchmark::State& state) {
+  const int branches = static_cast<int>(state.range(0));
+  const puzzle::LevelConfig config = LargeBoard(branches, 0);
+  Board board(1, &config);
+  RunFrames(state, board, "branch", branches);
+}
+BENCHMARK(BM_IdleFrameOfBranches)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMicrosecond);
+
+// The start of such a level: the scene built, every bird flown in and
+// landed; then the frame that unloads it (the next level's load). Compare
+// per_branch at 200 and 800: equal when both grow linearly.
+void BM_LevelStartOfBranches(benchmark::State& state) {
+  const int branches = static_cast<int>(state.range(0));
+  const puzzle::LevelConfig config = LargeBoard(branches, 0);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    Board board(1, &config);
+    state.PauseTiming();
+    frames = board.app->engine().time().frameCount();
+    board.app.reset();
+    state.ResumeTiming();
+  }
+  ReportPer(state, "branch", branches);
+  // Frames until every bird has landed: the start costs these times a frame.
+  state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_LevelStartOfBranches)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LevelUnloadOfBranches(benchmark::State& state) {
+  const int branches = static_cast<int>(state.range(0));
+  const puzzle::LevelConfig config = LargeBoard(branches, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Board board(1, &config);
+    board.app->engine().scenes().Register("Empty", [](engine::Engine&) {});
+    board.app->engine().scenes().LoadScene("Empty");
+    state.ResumeTiming();
+    board.app->Step();
+    state.PauseTiming();
+    board.app.reset();
+    state.ResumeTiming();
+  }
+  ReportPer(state, "branch", branches);
+}
+BENCHMARK(BM_LevelUnloadOfBranches)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FrameOfObstacles(benchmark::State& state) {
+  const int obstacles = static_cast<int>(state.range(0));
+  const puzzle::LevelConfig config = LargeBoard(800, obstacles);
+  Board board(1, &config);
+  puzzle::ExtralPlayController* extrals = board.root().extralPlayController.get();
+  board.app->StepUntil([extrals] { return !extrals || extrals->IsExtralsReady(); });
+  RunFrames(state, board, "obstacle", obstacles);
+}
+BENCHMARK(BM_FrameOfObstacles)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_AcceptedMoveDataStep(benchmark::State& state) {
   // Two birds go back and forth between two branches with room for five, so

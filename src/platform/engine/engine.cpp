@@ -285,11 +285,15 @@ void Engine::RemoveObjectNow(Object* object) {
     from.erase(std::remove(from.begin(), from.end(), object), from.end());
     object->parent_ = nullptr;
   }
+  // Looked up once per child below: a search of the list itself would cost
+  // the square of a board's objects when its scene goes.
+  std::vector<Object*> members = subtree;
+  std::sort(members.begin(), members.end(), std::less<Object*>());
   for (Object* o : subtree) {
     if (o->removed_) continue;
     // A hook may have made new children under a dying object; they go too.
     for (Object* child : o->children_) {
-      if (std::find(subtree.begin(), subtree.end(), child) == subtree.end()) {
+      if (!std::binary_search(members.begin(), members.end(), child, std::less<Object*>())) {
         child->parent_ = nullptr;
         roots_.push_back(child);
         child->Destroy();

@@ -57,22 +57,33 @@ void EventDispatcher::OnRemoved() {
   s_instance.reset();
 }
 
+EventDispatcher::Chain& EventDispatcher::Writable(std::shared_ptr<Chain>& chain) {
+  if (!chain) {
+    chain = std::make_shared<Chain>();
+  } else if (chain.use_count() > 1) {
+    chain = std::make_shared<Chain>(*chain);
+  }
+  return *chain;
+}
+
 void EventDispatcher::RegisterListener(EventID id, EventCallback callback) {
-  auto& chain = listeners_[id];
-  auto next = chain ? std::make_shared<Chain>(*chain) : std::make_shared<Chain>();
-  next->push_back(std::move(callback));
-  chain = std::move(next);
+  Chain& chain = Writable(listeners_[id]);
+  chain.entries.emplace_back(std::move(callback));
+  ++chain.live;
 }
 
 void EventDispatcher::RemoveListener(EventID id, const EventCallback& callback) {
   auto it = listeners_.find(id);
   if (it == listeners_.end() || !it->second) return;
-  const Chain& chain = *it->second;
-  for (size_t i = chain.size(); i-- > 0;) {
-    if (!(chain[i] == callback)) continue;
-    auto next = std::make_shared<Chain>(chain);
-    next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-    it->second = std::move(next);
+  const auto& entries = it->second->entries;
+  for (size_t i = entries.size(); i-- > 0;) {
+    if (!entries[i] || !(*entries[i] == callback)) continue;
+    Chain& chain = Writable(it->second);
+    chain.entries[i].reset();
+    --chain.live;
+    if (chain.live < chain.entries.size() / 2) {
+      std::erase_if(chain.entries, [](const std::optional<EventCallback>& entry) { return !entry; });
+    }
     return;
   }
 }
@@ -80,21 +91,23 @@ void EventDispatcher::RemoveListener(EventID id, const EventCallback& callback) 
 void EventDispatcher::PostEvent(EventID id, const EventPayload& payload) {
   auto it = listeners_.find(id);
   if (it == listeners_.end()) return;
-  if (!it->second || it->second->empty()) {
+  if (!it->second || it->second->live == 0) {
     listeners_.erase(it);
     return;
   }
   // Holding the chain keeps it whole whatever the callbacks register, remove
   // or post, and even if one of them takes the bus down with its scene.
   const std::shared_ptr<const Chain> chain = it->second;
-  for (const EventCallback& callback : *chain) callback(payload);
+  for (const std::optional<EventCallback>& callback : chain->entries) {
+    if (callback) (*callback)(payload);
+  }
 }
 
 bool EventDispatcher::HasEntry(EventID id) const { return listeners_.contains(id); }
 
 size_t EventDispatcher::ListenerCount(EventID id) const {
   auto it = listeners_.find(id);
-  return it == listeners_.end() || !it->second ? 0 : it->second->size();
+  return it == listeners_.end() || !it->second ? 0 : it->second->live;
 }
 
 namespace EventDispatcherExtension {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -127,13 +128,23 @@ class EventDispatcher : public engine::Component {
   void OnRemoved() override;
 
  private:
-  using Chain = std::vector<EventCallback>;
+  // The callbacks of one id in order. A removed one leaves a hole until holes
+  // outnumber the live entries, so that a board's thousand birds leaving one
+  // by one do not shift the rest each time.
+  struct Chain {
+    std::vector<std::optional<EventCallback>> entries;
+    size_t live = 0;
+  };
+
+  // The chain to change: itself, or a copy while a post walks it, so that the
+  // post goes on over the chain as it stood. A board's thousand birds each
+  // register, so copying on every change would cost the square of them.
+  static Chain& Writable(std::shared_ptr<Chain>& chain);
 
   static engine::Ref<EventDispatcher> s_instance;
 
-  // Chains are never changed in place: a change makes a new chain, so a post
-  // that holds the old one walks it undisturbed.
-  std::map<EventID, std::shared_ptr<const Chain>> listeners_;
+  // A post holds a second reference to the chain it walks.
+  std::map<EventID, std::shared_ptr<Chain>> listeners_;
 };
 
 // The bus's operations reachable from any component. The component is only

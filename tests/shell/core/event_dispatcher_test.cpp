@@ -189,6 +189,33 @@ TEST_F(EventDispatcherTest, CallbackRemovingItselfRunsOnce) {
   EXPECT_EQ(calls, (std::vector<std::string>{"after", "after"}));
 }
 
+// Counts the copies made of the callbacks that hold one.
+struct CopyCount {
+  explicit CopyCount(int* copies) : copies(copies) {}
+  CopyCount(const CopyCount& other) : copies(other.copies) { ++*copies; }
+  CopyCount& operator=(const CopyCount&) = default;
+  int* copies;
+};
+
+TEST_F(EventDispatcherTest, ListenersJoinAndLeaveWithoutCopyingTheChain) {
+  // A board's birds each register and, when the board goes, remove: a chain
+  // copied at each change would cost the square of the board's size.
+  constexpr int kListeners = 500;
+  int copies = 0;
+  std::vector<EventCallback> callbacks;
+  for (int i = 0; i < kListeners; ++i) {
+    callbacks.emplace_back(this, "listener " + std::to_string(i),
+                           [count = CopyCount(&copies)](const EventPayload&) { (void)count; });
+  }
+  copies = 0;
+  EventDispatcher& bus = EventDispatcher::Instance();
+  for (const EventCallback& callback : callbacks) bus.RegisterListener(EventID::CHANGE_COIN, callback);
+  for (const EventCallback& callback : callbacks) bus.RemoveListener(EventID::CHANGE_COIN, callback);
+  EXPECT_EQ(bus.ListenerCount(EventID::CHANGE_COIN), 0u);
+  // One copy each into the chain; a vector that grows moves, never copies.
+  EXPECT_LE(copies, kListeners);
+}
+
 TEST_F(EventDispatcherTest, CallbackAddedDuringAPostRunsFromTheNextPost) {
   EventDispatcher& bus = EventDispatcher::Instance();
   bool added = false;
