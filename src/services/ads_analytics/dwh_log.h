@@ -23,7 +23,7 @@ class DWHLog {
   static constexpr size_t kMinTextLength = 2;
   static constexpr size_t kMaxTextLength = 20;
 
-  // The process's logger, made on first use.
+  // The running engine's logger, made on first use.
   static DWHLog& Log();
 
   // One play session of `seconds` in `mode` ("gameplay"). A message that
@@ -37,6 +37,7 @@ class DWHLog {
   void Clear() { queued_.clear(); }
 
  private:
+  friend struct DWHLogSlot;
   DWHLog() = default;
 
   std::vector<Message> queued_;

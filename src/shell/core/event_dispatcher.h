@@ -129,8 +129,6 @@ class EventDispatcher : public engine::Component {
  private:
   using Chain = std::vector<EventCallback>;
 
-  static engine::Ref<EventDispatcher> s_instance;
-
   // Chains are never changed in place: a change makes a new chain, so a post
   // that holds the old one walks it undisturbed.
   std::map<EventID, std::shared_ptr<const Chain>> listeners_;
