@@ -55,7 +55,12 @@ bool IsBirdCase(NotificationId id) { return static_cast<int>(id) >= 0 && static_
 
 }  // namespace
 
-bool NotificationController::isShowBannerNotification = true;
+bool& NotificationController::isShowBannerNotification() {
+  struct Banners {
+    bool shown = true;
+  };
+  return engine::Engine::Current().Extension<Banners>().shown;
+}
 
 std::string_view NotificationIdName(NotificationId id) {
   const int index = static_cast<int>(id);
@@ -67,7 +72,7 @@ std::string NotificationData::NotificationChannel() const {
 }
 
 void NotificationController::Init() {
-  isShowBannerNotification = true;
+  isShowBannerNotification() = true;
   catalogue_.clear();
   if (const std::string* text = engine().resources().LoadText(kDatabase)) {
     try {

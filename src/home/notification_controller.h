@@ -60,8 +60,8 @@ class NotificationController : public engine::Component {
     shell::Json deviceNotificationData = shell::Json::array();
   };
 
-  // Banners may be shown (a duel turns them off).
-  static bool isShowBannerNotification;
+  // Banners may be shown (a duel turns them off); the running engine's.
+  static bool& isShowBannerNotification();
 
   // Start-up: the catalogue, the stored records (missing kinds added and
   // saved), the repeating timer, the last full-notice time, and the check at

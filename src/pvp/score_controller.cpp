@@ -30,8 +30,10 @@ void from_json(const engine::Json& j, DataScoreLevelJson& value) {
 }
 
 DuelScoreSync& DuelSyncScore() {
-  static DuelScoreSync sync;
-  return sync;
+  struct Sync {
+    DuelScoreSync sync;
+  };
+  return engine::Engine::Current().Extension<Sync>().sync;
 }
 
 std::vector<ComboData> DefaultComboRows() {

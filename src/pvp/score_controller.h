@@ -49,7 +49,7 @@ void from_json(const engine::Json& j, DataScoreLevelJson& value);
 
 // The duel's own total: the session adds a step (or takes one back, negative)
 // and mirrors it to the opponent. The duel session sets it; until then duel
-// steps only count locally.
+// steps only count locally. One per engine.
 using DuelScoreSync = std::function<void(int value)>;
 DuelScoreSync& DuelSyncScore();
 

@@ -100,7 +100,7 @@ TEST_F(StartUpTest, OnlineStartWaitsForTheFetchBeforeConsent) {
   EXPECT_TRUE(RemoteConfigController::isFetchDone());
   // The remote switch is off: yes, without asking the consent platform.
   EXPECT_FALSE(run.consent->lastRequest().has_value());
-  EXPECT_TRUE(UseProfile::GDPRContentValue);
+  EXPECT_TRUE(UseProfile::GDPRContentValue());
 }
 
 TEST_F(StartUpTest, SlowFetchLeavesConsentToItsThreeSecondWait) {
@@ -127,7 +127,7 @@ TEST_F(StartUpTest, StoredConsentChoiceAsksThePlatformAtOnce) {
   EXPECT_FALSE(run.consent->lastRequest()->tagForUnderAgeOfConsent);
   EXPECT_TRUE(run.root()->consentDecided());
   // Offline, the update fails: the answer is no.
-  EXPECT_FALSE(UseProfile::GDPRContentValue);
+  EXPECT_FALSE(UseProfile::GDPRContentValue());
 }
 
 TEST_F(StartUpTest, FirstInstallMarksTheFirstOpenOnlyOnceThePlatformIsUp) {

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <filesystem>
 
 #include "platform/engine/audio.h"
@@ -19,7 +21,14 @@
 namespace engine {
 namespace {
 
-Engine* g_current = nullptr;
+// Every live engine, oldest first; the last one is the current one. Engines
+// are made and destroyed on the main thread only.
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> engines;
+  return engines;
+}
+
+void Forget(Engine* engine) { std::erase(LiveEngines(), engine); }
 
 std::filesystem::path DefaultResourcesDir() {
   std::error_code ec;
@@ -56,20 +65,47 @@ Engine::Engine(EngineConfig config)
   audio_ = std::make_unique<Audio>(*this);
   camera_->screenWidth = screenWidth_;
   camera_->screenHeight = screenHeight_;
-  g_current = this;
+  LiveEngines().push_back(this);
 }
 
 Engine::~Engine() {
-  g_current = this;  // hooks that run during teardown still find their engine
+  // Hooks that run during teardown still find their own engine, whichever
+  // engine was made last.
+  Forget(this);
+  LiveEngines().push_back(this);
   std::vector<Object*> roots = roots_;
   for (Object* root : roots) RemoveObjectNow(root);
   FreeRemoved();
   routines_.reset();
-  if (g_current == this) g_current = nullptr;
+  DestroyExtensions();
+  Forget(this);
 }
 
-Engine& Engine::Current() { return *g_current; }
-bool Engine::HasCurrent() { return g_current != nullptr; }
+void Engine::DestroyExtensions() {
+  // Newest first: a later extension may still use an earlier one as it goes,
+  // and one made during the teardown goes too.
+  while (!extensions_.empty()) {
+    std::shared_ptr<void> last = std::move(extensions_.back());
+    extensions_.pop_back();
+    for (void*& slot : extensionSlots_) {
+      if (slot == last.get()) slot = nullptr;
+    }
+    last.reset();
+  }
+}
+
+Engine& Engine::Current() {
+  assert(!LiveEngines().empty() && "no engine is alive");
+  return *LiveEngines().back();
+}
+bool Engine::HasCurrent() { return !LiveEngines().empty(); }
+
+namespace engine_detail {
+size_t NextExtensionSlot() {
+  static std::atomic<size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace engine_detail
 
 void Engine::SetScreenSize(int width, int height) {
   screenWidth_ = width;

@@ -5,8 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <typeinfo>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -62,7 +61,9 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine of this process (set by the constructor, cleared by the destructor).
+  // The newest engine still alive: made current by its constructor; when it
+  // goes, the one made before it (if alive) is current again. Asking with no
+  // engine alive is a fault (development builds stop on it); HasCurrent tells.
   static Engine& Current();
   static bool HasCurrent();
 
@@ -130,9 +131,11 @@ class Engine {
 
   size_t objectCount() const { return objects_.size(); }
 
-  // Per-engine state of a library built on the engine (the UI's layout and
-  // hit testing, the renderer's frame), made from `Engine&` on first use and
-  // destroyed with the engine, after every object has been removed.
+  // Per-engine state of a library or of the game built on the engine (the
+  // UI's layout and hit testing, the renderer's frame, game singletons and
+  // registries), made on first use, from `Engine&` when T takes one, else by
+  // default, and destroyed with the engine after every object has been
+  // removed, newest first, while this engine is still the current one.
   template <typename T>
   T& Extension();
   template <typename T>
@@ -184,24 +187,43 @@ class Engine {
   bool paused_ = false;
   bool quitRequested_ = false;
   bool inFrame_ = false;
-  // Last member: destroyed first, while the services it may use still exist.
-  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> extensions_;
+  // Extensions in the order made (the destructor takes them newest first),
+  // and a lookup by the type's slot number.
+  std::vector<std::shared_ptr<void>> extensions_;
+  std::vector<void*> extensionSlots_;
+  void DestroyExtensions();
 };
+
+namespace engine_detail {
+size_t NextExtensionSlot();
+// A number per extension type, the same for every engine.
+template <typename T>
+size_t ExtensionSlot() {
+  static const size_t slot = NextExtensionSlot();
+  return slot;
+}
+}  // namespace engine_detail
 
 template <typename T>
 T* Engine::FindExtension() const {
-  for (const auto& [type, state] : extensions_) {
-    if (type == std::type_index(typeid(T))) return static_cast<T*>(state.get());
-  }
-  return nullptr;
+  const size_t slot = engine_detail::ExtensionSlot<T>();
+  return slot < extensionSlots_.size() ? static_cast<T*>(extensionSlots_[slot]) : nullptr;
 }
 
 template <typename T>
 T& Engine::Extension() {
   if (T* found = FindExtension<T>()) return *found;
-  auto state = std::make_shared<T>(*this);
+  std::shared_ptr<T> state;
+  if constexpr (std::is_constructible_v<T, Engine&>) {
+    state = std::make_shared<T>(*this);
+  } else {
+    state = std::make_shared<T>();
+  }
   T& ref = *state;
-  extensions_.emplace_back(std::type_index(typeid(T)), std::move(state));
+  const size_t slot = engine_detail::ExtensionSlot<T>();
+  if (slot >= extensionSlots_.size()) extensionSlots_.resize(slot + 1, nullptr);
+  extensionSlots_[slot] = state.get();
+  extensions_.push_back(std::move(state));
   return ref;
 }
 

@@ -1,11 +1,17 @@
 #include "platform/engine/random.h"
 
-namespace engine {
+#include "platform/engine/run_state.h"
 
-std::mt19937_64& Random::Generator() {
-  static std::mt19937_64 generator{std::random_device{}()};
-  return generator;
-}
+namespace engine {
+namespace {
+
+struct Draws {
+  std::mt19937_64 generator{std::random_device{}()};
+};
+
+}  // namespace
+
+std::mt19937_64& Random::Generator() { return RunState<Draws>().generator; }
 
 void Random::Seed(uint64_t seed) { Generator().seed(seed); }
 

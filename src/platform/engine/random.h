@@ -5,8 +5,8 @@
 
 namespace engine {
 
-// The one uniform generator for everything the game draws at random. Tests
-// seed it to make draws repeatable.
+// The one uniform generator for everything the game draws at random, one per
+// engine (see RunState). Tests seed it to make draws repeatable.
 class Random {
  public:
   static void Seed(uint64_t seed);

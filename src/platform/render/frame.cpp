@@ -358,12 +358,12 @@ void BuildFrame(engine::Engine& engine, DrawList& out) {
   std::vector<Item> items;
   for (SpriteRenderer* sr : engine.FindObjectsOfType<SpriteRenderer>()) {
     if (!sr->isActiveAndEnabled()) continue;
-    items.push_back({ui::SortingLayerRank(sr->sortingLayerName), sr->sortingOrder, 10 + sr->object().position().z,
+    items.push_back({ui::SortingLayerRank(engine, sr->sortingLayerName), sr->sortingOrder, 10 + sr->object().position().z,
                      Item::kSprite, sr});
   }
   for (anim::SkeletonAnimation* sk : engine.FindObjectsOfType<anim::SkeletonAnimation>()) {
     if (!sk->isActiveAndEnabled() || dynamic_cast<anim::SkeletonGraphic*>(sk)) continue;
-    items.push_back({ui::SortingLayerRank(sk->sortingLayer), sk->sortingOrder, 10 + sk->object().position().z,
+    items.push_back({ui::SortingLayerRank(engine, sk->sortingLayer), sk->sortingOrder, 10 + sk->object().position().z,
                      Item::kSkeleton, sk});
   }
   std::vector<ui::Canvas*> overlay;

@@ -12,12 +12,20 @@
 
 namespace ui {
 
-int SortingLayerRank(std::string_view name) {
+namespace {
+
+struct OtherLayers {
+  std::map<std::string, int, std::less<>> ranks;
+};
+
+}  // namespace
+
+int SortingLayerRank(engine::Engine& engine, std::string_view name) {
   if (name == "Default" || name.empty()) return 0;
   if (name == "Popup") return 1;
   if (name == "FX") return 2;
   if (name == "FXUI") return 3;
-  static std::map<std::string, int, std::less<>> others;
+  auto& others = engine.Extension<OtherLayers>().ranks;
   auto it = others.find(name);
   if (it != others.end()) return it->second;
   const int rank = 4 + static_cast<int>(others.size());

@@ -12,8 +12,8 @@ namespace ui {
 class RectTransform;
 
 // Draw rank of a sorting layer: "Default" 0, "Popup" 1, "FX" 2, "FXUI" 3;
-// any other name ranks after those, in the order the names are first seen.
-int SortingLayerRank(std::string_view name);
+// any other name ranks after those, in the order the engine first sees it.
+int SortingLayerRank(engine::Engine& engine, std::string_view name);
 
 enum class RenderMode {
   // Drawn over everything, in screen pixels.
@@ -43,7 +43,7 @@ class Canvas : public engine::Component {
   // The canvas whose sorting this one draws with: itself when it is a root or
   // overrides sorting, else the nearest such canvas above.
   Canvas* sortingCanvas();
-  int sortingLayerRank() const { return SortingLayerRank(sortingLayerName); }
+  int sortingLayerRank() const { return SortingLayerRank(engine(), sortingLayerName); }
   // Effective render mode (a nested canvas follows its root).
   RenderMode effectiveRenderMode();
   // Screen pixels per canvas unit at the root (from the CanvasScaler).

@@ -7,10 +7,7 @@
 
 namespace puzzle {
 
-LevelLogLinks& LevelLogs() {
-  static LevelLogLinks links;
-  return links;
-}
+LevelLogLinks& LevelLogs() { return engine::Engine::Current().Extension<LevelLogLinks>(); }
 
 ModeGame CurrentModeGame() {
   const shell::GameController* root = shell::GameController::Instance();

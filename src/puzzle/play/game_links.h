@@ -23,6 +23,7 @@ struct LevelLogLinks {
   std::function<void(int level)> logStartLevel;
   std::function<void(int level, float seconds)> logLevelComplete;
 };
+// The running engine's links.
 LevelLogLinks& LevelLogs();
 
 ModeGame CurrentModeGame();

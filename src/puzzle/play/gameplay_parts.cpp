@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/engine.h"
+
 namespace puzzle {
 namespace {
 
@@ -11,17 +13,19 @@ struct NamedPart {
   GamePlayPartBuilder builder;
 };
 
-std::vector<NamedPart>& Parts() {
-  static std::vector<NamedPart> parts;
-  return parts;
-}
+// The parts and the level-end links registered with the running engine.
+struct Registered {
+  std::vector<NamedPart> parts;
+  LevelEndPopups levelEnd;
+};
+
+Registered& Registry() { return engine::Engine::Current().Extension<Registered>(); }
+
+std::vector<NamedPart>& Parts() { return Registry().parts; }
 
 }  // namespace
 
-LevelEndPopups& LevelEnd() {
-  static LevelEndPopups popups;
-  return popups;
-}
+LevelEndPopups& LevelEnd() { return Registry().levelEnd; }
 
 void AddGamePlayPart(std::string name, GamePlayPartBuilder builder) {
   for (NamedPart& part : Parts()) {

@@ -65,7 +65,7 @@ struct LevelEndPopups {
   std::function<shell::BaseBox*()> rateFeatureBox;
   std::function<shell::BaseBox*()> loseBox;
 };
-// The process's level-end popups; main thread only.
+// The running engine's level-end popups; main thread only.
 LevelEndPopups& LevelEnd();
 
 // What a part builder gets while the "GamePlay" scene is built, and what it
@@ -79,8 +79,9 @@ struct GamePlaySceneParts {
 };
 using GamePlayPartBuilder = std::function<void(engine::Engine&, GamePlaySceneParts&)>;
 
-// Adds (or, under the same name, replaces) a builder; builders run in the
-// order first added, after the board is built and before the scene root.
+// Adds (or, under the same name, replaces) a builder of the running engine;
+// builders run in the order first added, after the board is built and
+// before the scene root.
 void AddGamePlayPart(std::string name, GamePlayPartBuilder builder);
 void RunGamePlayParts(engine::Engine& engine, GamePlaySceneParts& parts);
 

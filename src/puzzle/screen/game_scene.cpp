@@ -62,10 +62,7 @@ void Hide(const engine::Ref<ui::Button>& button) {
 
 }  // namespace
 
-GameScreenEntries& ScreenEntries() {
-  static GameScreenEntries entries;
-  return entries;
-}
+GameScreenEntries& ScreenEntries() { return engine::Engine::Current().Extension<GameScreenEntries>(); }
 
 void GameScene::OnStarted() {
   if (CurrentModeGame() == ModeGame::Campaign) Init();

@@ -59,7 +59,7 @@ struct GameScreenEntries {
   // Some timed sale pack is on offer (it carries the remove-ads offer then).
   std::function<bool()> hasActiveSalePack;
 };
-// The process's entries; main thread only.
+// The running engine's entries; main thread only.
 GameScreenEntries& ScreenEntries();
 
 // The campaign screen over the board: the level caption, the booster

@@ -18,24 +18,31 @@ void AdmobAds::Init() {
   const char* key = std::getenv(kAppKeyVariable);
   // Without a configured key the local stand-in still starts with a
   // placeholder that opens no account.
-  ads::Mediation::Of(engine()).Init(key && *key ? key : "perchline-local", shell::UseProfile::GDPRContentValue,
+  ads::Mediation::Of(engine()).Init(key && *key ? key : "perchline-local", shell::UseProfile::GDPRContentValue(),
                                     [] { engine::Log::Info("Ad mediation ready"); });
   countdownAds = 1000;
 }
 
 namespace {
-bool g_rewardedAvailable = true;
-bool g_interstitialAvailable = true;
+
+// Whether the mediation has an ad of each kind ready, for the running engine.
+struct Availability {
+  bool rewarded = true;
+  bool interstitial = true;
+};
+
+Availability& Available() { return engine::Engine::Current().Extension<Availability>(); }
+
 }  // namespace
 
-void AdmobAds::SetRewardedAvailable(bool available) { g_rewardedAvailable = available; }
-bool AdmobAds::RewardedAvailable() { return g_rewardedAvailable; }
+void AdmobAds::SetRewardedAvailable(bool available) { Available().rewarded = available; }
+bool AdmobAds::RewardedAvailable() { return Available().rewarded; }
 
 void AdmobAds::ShowVideoReward(std::function<void()> onReward, std::function<void()> onNotLoaded,
                                std::function<void()> /*onClose*/, ActionWatchVideo purpose, std::string levelText,
                                std::string placement) {
   // Nothing can load without the network.
-  if (!g_rewardedAvailable || !device::Device::Of(engine()).isOnline()) {
+  if (!engine().Extension<Availability>().rewarded || !device::Device::Of(engine()).isOnline()) {
     if (onNotLoaded) onNotLoaded();
     return;
   }
@@ -52,8 +59,8 @@ void AdmobAds::ShowVideoReward(std::function<void()> onReward, std::function<voi
       engine::TimeKind::kReal, object().ref());
 }
 
-void AdmobAds::SetInterstitialAvailable(bool available) { g_interstitialAvailable = available; }
-bool AdmobAds::InterstitialAvailable() { return g_interstitialAvailable; }
+void AdmobAds::SetInterstitialAvailable(bool available) { Available().interstitial = available; }
+bool AdmobAds::InterstitialAvailable() { return Available().interstitial; }
 
 bool AdmobAds::ShowInterstitial(bool isShowImmediatly, std::string placement, std::function<void()> onClose,
                                 std::string levelText) {
@@ -67,7 +74,7 @@ bool AdmobAds::ShowInterstitial(bool isShowImmediatly, std::string placement, st
   const float delay = shell::RemoteConfigController::GetFloatConfig(kDelayKey, kDelayDefault);
   if (!(static_cast<float>(profile.CurrentLevel()) > levelStart) || !(countdownAds > delay)) return closeNow();
   // The mediation shows one at a time; a second request is a failure to show.
-  if (!g_interstitialAvailable || interstitialShowing_) return closeNow();
+  if (!engine().Extension<Availability>().interstitial || interstitialShowing_) return closeNow();
   interstitialShowing_ = true;
   engine::Log::Info(engine::Log::Line("Interstitial", isShowImmediatly ? " (immediate)" : "", " level ", levelText,
                                       " at ", placement));
@@ -80,7 +87,7 @@ bool AdmobAds::ShowInterstitial(bool isShowImmediatly, std::string placement, st
         ads->countdownAds = 0;
         shell::UseProfile p = shell::UseProfile::Current();
         p.SetNumberOfAdsInDay(p.NumberOfAdsInDay() + 1);
-        ++shell::UseProfile::NumberOfAdsInPlay;
+        ++shell::UseProfile::NumberOfAdsInPlay();
         if (onClose) onClose();
       },
       engine::TimeKind::kReal, object().ref());

@@ -3,14 +3,18 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 
 namespace ads_analytics {
 
-DWHLog& DWHLog::Log() {
-  static DWHLog logger;
-  return logger;
-}
+// Each engine's logger.
+struct DWHLogSlot {
+  explicit DWHLogSlot(engine::Engine&) {}
+  DWHLog logger;
+};
+
+DWHLog& DWHLog::Log() { return engine::Engine::Current().Extension<DWHLogSlot>().logger; }
 
 void DWHLog::SessionLog(int maxPassedLevel, int seconds, std::string mode) {
   if (maxPassedLevel < 0) {

@@ -34,7 +34,7 @@ class DWHLog {
   static constexpr size_t kMaxTextLength = 20;
   static constexpr size_t kMaxItemIdLength = 50;
 
-  // The process's logger, made on first use.
+  // The running engine's logger, made on first use.
   static DWHLog& Log();
 
   // One play session of `seconds` in `mode` ("gameplay"). A message that
@@ -55,6 +55,7 @@ class DWHLog {
   void Clear() { queued_.clear(); }
 
  private:
+  friend struct DWHLogSlot;
   DWHLog() = default;
 
   std::vector<Message> queued_;

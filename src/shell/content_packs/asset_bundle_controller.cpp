@@ -89,10 +89,12 @@ struct AssetBundleController::PackState {
 
 namespace {
 
-uint64_t NextGeneration() {
-  static uint64_t next = 0;
-  return ++next;
-}
+// Counted per engine, like the entries they stamp.
+struct Generations {
+  uint64_t last = 0;
+};
+
+uint64_t NextGeneration(engine::Engine& world) { return ++world.Extension<Generations>().last; }
 
 std::string ProgressText(float progress) {
   return "Downloading... " + std::to_string(static_cast<int>(progress * 100.0f)) + "%";
@@ -466,7 +468,7 @@ void AssetBundleController::CacheOrLoadPack(AssetBundleId packId, std::string pa
 void AssetBundleController::LoadPackAsync(AssetBundleId packId, std::string packPath, std::function<void()> onComplete,
                                           FailAction onFail) {
   auto state = std::make_shared<PackState>();
-  state->generation = NextGeneration();
+  state->generation = NextGeneration(engine());
   state->openWaiters.push_back({std::move(onComplete), std::move(onFail)});
   _loadedAssetPack[packId] = state;
   const uint64_t generation = state->generation;

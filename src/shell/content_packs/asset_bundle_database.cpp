@@ -7,6 +7,7 @@
 #include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
+#include "platform/engine/run_state.h"
 
 #ifndef PERCHLINE_CONTENT_BASE_URL
 #define PERCHLINE_CONTENT_BASE_URL "http://127.0.0.1:8765/AssetBundle/"
@@ -20,10 +21,12 @@ using json = engine::Json;
 constexpr std::string_view kFolder = "AssetBundle";
 constexpr std::string_view kExtension = ".ndata";
 
-std::string& BaseNetPathSetting() {
-  static std::string value = PERCHLINE_CONTENT_BASE_URL;
-  return value;
-}
+// The content server address of a run; records also work without an engine.
+struct ContentServer {
+  std::string baseNetPath = PERCHLINE_CONTENT_BASE_URL;
+};
+
+std::string& BaseNetPathSetting() { return engine::RunState<ContentServer>().baseNetPath; }
 
 AssetBundleData::PackContentData ReadContent(const json& j) {
   AssetBundleData::PackContentData content;

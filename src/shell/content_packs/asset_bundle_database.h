@@ -69,7 +69,7 @@ struct AssetBundleData {
 
   // The content server's base address, ending in "AssetBundle/". Its host is
   // a setting of the build (PERCHLINE_CONTENT_BASE_URL); the app's command
-  // line and tests may point it elsewhere. An address that does not end in
+  // line and tests may point it elsewhere; each engine keeps its own. An address that does not end in
   // "AssetBundle/" is refused with an error line and the old one kept.
   static const std::string& BaseNetPath();
   static bool SetBaseNetPath(std::string url);

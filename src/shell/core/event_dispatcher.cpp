@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/instance_slot.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 
@@ -23,27 +24,31 @@ std::string EventCallback::AnonymousKey() {
   return "a:" + std::to_string(next.fetch_add(1, std::memory_order_relaxed));
 }
 
-engine::Ref<EventDispatcher> EventDispatcher::s_instance;
+namespace {
+
+using Slot = engine::InstanceSlot<EventDispatcher>;
+
+EventDispatcher* LiveOrNull(EventDispatcher* bus) { return bus && !bus->removed() ? bus : nullptr; }
+
+}  // namespace
 
 EventDispatcher& EventDispatcher::Instance() {
   if (EventDispatcher* live = Live()) return *live;
-  engine::Object* object = engine::Engine::Current().CreateObject(kObjectName);
+  engine::Engine& world = engine::Engine::Current();
+  engine::Object* object = world.CreateObject(kObjectName);
   auto* bus = object->AddComponent<EventDispatcher>();
   // Inside a scene build OnCreated is held back; the bus is the instance from
   // now on either way, so a second use in the same build finds it.
-  s_instance = bus->RefAs<EventDispatcher>();
+  Slot::Of(world) = bus->RefAs<EventDispatcher>();
   return *bus;
 }
 
-EventDispatcher* EventDispatcher::Live() {
-  EventDispatcher* bus = s_instance.get();
-  return bus && !bus->removed() ? bus : nullptr;
-}
+EventDispatcher* EventDispatcher::Live() { return LiveOrNull(Slot::Current()); }
 
 void EventDispatcher::OnCreated() {
-  EventDispatcher* held = Live();
+  EventDispatcher* held = LiveOrNull(Slot::Of(engine()).get());
   if (!held || held == this) {
-    s_instance = RefAs<EventDispatcher>();
+    Slot::Of(engine()) = RefAs<EventDispatcher>();
     return;
   }
   engine::Log::Warning(engine::Log::Line("An instance of EventDispatcher already exist : ", held->object().name(),
@@ -52,9 +57,9 @@ void EventDispatcher::OnCreated() {
 }
 
 void EventDispatcher::OnRemoved() {
-  if (s_instance.get() != this) return;
+  if (Slot::Of(engine()).get() != this) return;
   listeners_.clear();
-  s_instance.reset();
+  Slot::Release(engine(), this);
 }
 
 EventDispatcher::Chain& EventDispatcher::Writable(std::shared_ptr<Chain>& chain) {

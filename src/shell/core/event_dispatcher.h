@@ -141,8 +141,6 @@ class EventDispatcher : public engine::Component {
   // register, so copying on every change would cost the square of them.
   static Chain& Writable(std::shared_ptr<Chain>& chain);
 
-  static engine::Ref<EventDispatcher> s_instance;
-
   // A post holds a second reference to the chain it walks.
   std::map<EventID, std::shared_ptr<Chain>> listeners_;
 };

@@ -14,8 +14,8 @@ bool PoolRegistry::Pool::IsMember(const engine::Object& object) const {
                      [&](const engine::ObjectRef& member) { return member == &object; });
 }
 
-engine::Object* PoolRegistry::Pool::Make(engine::Object* parent) {
-  engine::Object* made = engine::Engine::Current().resources().Instantiate(templatePath_, parent);
+engine::Object* PoolRegistry::Pool::Make(engine::Engine& engine, engine::Object* parent) {
+  engine::Object* made = engine.resources().Instantiate(templatePath_, parent);
   if (!made) return nullptr;
   made->SetName(made->name() + " (" + std::to_string(nextId_++) + ")");
   // Members destroyed with their scenes leave dead handles; drop them here so
@@ -55,7 +55,7 @@ engine::Object* PoolRegistry::Spawn(std::string_view templatePath, engine::Vec3 
   engine::Object* member = nullptr;
   while (!member) {
     if (pool.inactive_.empty()) {
-      member = pool.Make(nullptr);
+      member = pool.Make(*engine_, nullptr);
       if (!member) return nullptr;
       break;
     }
@@ -104,7 +104,7 @@ void PoolRegistry::PoolPreLoad(std::string_view templatePath, int qty, engine::O
   Pool* pool = Find(templatePath);
   if (!pool) return;
   for (int i = 0; i < qty; ++i) {
-    engine::Object* object = pool->Make(newParent);
+    engine::Object* object = pool->Make(*engine_, newParent);
     if (!object) return;
     object->SetActive(false);
     pool->inactive_.push_back(object->ref());

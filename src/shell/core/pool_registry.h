@@ -12,13 +12,15 @@
 #include "platform/engine/math.h"
 
 namespace engine {
+class Engine;
 class Object;
 }
 
 namespace shell {
 
 // The registry behind SimplePool2 and SimplePool: per template path, a queue
-// of switched-off members waiting for reuse. Members are held by handle, so a
+// of switched-off members waiting for reuse. Each engine has its own, made
+// on first use and gone with the engine. Members are held by handle, so a
 // member destroyed meanwhile (with its scene, say) is dropped when it comes up
 // and never handed out again.
 class PoolRegistry {
@@ -36,7 +38,7 @@ class PoolRegistry {
 
    private:
     friend class PoolRegistry;
-    engine::Object* Make(engine::Object* parent);
+    engine::Object* Make(engine::Engine& engine, engine::Object* parent);
     void Forget(const engine::Object& object);
 
     std::string templatePath_;
@@ -46,6 +48,8 @@ class PoolRegistry {
   };
 
   using Action = std::function<void()>;
+
+  explicit PoolRegistry(engine::Engine& engine) : engine_(&engine) {}
 
   // Makes a pool for the template when it has none. The capacity is a hint
   // the queue does not need.
@@ -67,6 +71,8 @@ class PoolRegistry {
 
  private:
   Pool* Find(std::string_view templatePath);
+
+  engine::Engine* engine_;
 
   // In the order made, so "the first pool that holds an object" is stable.
   std::vector<std::unique_ptr<Pool>> pools_;

@@ -1,10 +1,17 @@
 #include "shell/core/simple_pool.h"
 
-namespace shell {
+#include "platform/engine/engine.h"
 
-PoolRegistry& SimplePool::Registry() {
-  static PoolRegistry registry;
-  return registry;
-}
+namespace shell {
+namespace {
+
+// The family's own registry in each engine.
+struct SimplePoolRegistry : PoolRegistry {
+  using PoolRegistry::PoolRegistry;
+};
+
+}  // namespace
+
+PoolRegistry& SimplePool::Registry() { return engine::Engine::Current().Extension<SimplePoolRegistry>(); }
 
 }  // namespace shell

@@ -1,10 +1,17 @@
 #include "shell/core/simple_pool2.h"
 
-namespace shell {
+#include "platform/engine/engine.h"
 
-PoolRegistry& SimplePool2::Registry() {
-  static PoolRegistry registry;
-  return registry;
-}
+namespace shell {
+namespace {
+
+// The family's own registry in each engine.
+struct SimplePool2Registry : PoolRegistry {
+  using PoolRegistry::PoolRegistry;
+};
+
+}  // namespace
+
+PoolRegistry& SimplePool2::Registry() { return engine::Engine::Current().Extension<SimplePool2Registry>(); }
 
 }  // namespace shell

@@ -2,12 +2,13 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/instance_slot.h"
 #include "platform/engine/object.h"
 
 namespace shell {
 
-// A component placed in a scene whose first live copy becomes the instance;
-// any later copy destroys its whole object at once. Derived classes run their
+// A component placed in a scene whose first live copy becomes its engine's
+// instance; any later copy destroys its whole object at once. Derived classes run their
 // own start-up in OnAwake, which only the winning copy gets.
 //
 // The instance persists across scene loads only when its object is a root
@@ -19,8 +20,8 @@ namespace shell {
 template <typename T>
 class Singleton : public engine::Component {
  public:
-  // The instance, or nullptr; never made on demand.
-  static T* Instance() { return instance_.get(); }
+  // The current engine's instance, or nullptr; never made on demand.
+  static T* Instance() { return Slot::Current(); }
 
   // Designer value: keep the instance across scene loads (root objects only).
   bool m_DontDestroyOnLoad = true;
@@ -29,7 +30,7 @@ class Singleton : public engine::Component {
   virtual void OnAwake() {}
 
   void OnCreated() final {
-    T* held = instance_.get();
+    T* held = Slot::Of(engine()).get();
     if (held == this) return;
     if (held) {
       // Destroyed now rather than at the end of the frame, so nothing else of
@@ -37,17 +38,15 @@ class Singleton : public engine::Component {
       object().DestroyNow();
       return;
     }
-    instance_ = RefAs<T>();
+    Slot::Of(engine()) = RefAs<T>();
     if (m_DontDestroyOnLoad && object().parent() == nullptr) object().DontDestroyOnLoad();
     OnAwake();
   }
 
-  void OnRemoved() override {
-    if (instance_.get() == this) instance_.reset();
-  }
+  void OnRemoved() override { Slot::Release(engine(), static_cast<const T*>(this)); }
 
  private:
-  static inline engine::Ref<T> instance_;
+  using Slot = engine::InstanceSlot<T, Singleton>;
 };
 
 }  // namespace shell

@@ -1,30 +1,33 @@
 #pragma once
 
+#include "platform/engine/engine.h"
+
 namespace shell {
 
-// A plain object with one shared instance per T, made by default construction
-// on first use and kept for the rest of the process:
+// A plain object with one instance per T in each engine, made by default
+// construction on first use and destroyed with its engine:
 //
 //   class GameServices : public SingletonClass<GameServices> { ... };
 //   GameServices::Instance().LoadMyAvatar(id);
 //
-// The instance is deliberately never destroyed: services reach it from other
-// statics and from teardown hooks, and a destroyed one would be worse than a
-// kept one.
+// Instance() asks the current engine, so it needs one alive; teardown hooks
+// of an engine still reach their own instance.
 template <typename T>
 class SingletonClass {
  public:
-  static T& Instance() {
-    // The language runtime makes this exactly once, even with racing threads.
-    static T* const instance = new T();
-    return *instance;
-  }
+  static T& Instance() { return engine::Engine::Current().Extension<Holder>().instance; }
 
  protected:
   SingletonClass() = default;
   ~SingletonClass() = default;
   SingletonClass(const SingletonClass&) = delete;
   SingletonClass& operator=(const SingletonClass&) = delete;
+
+ private:
+  struct Holder {
+    explicit Holder(engine::Engine&) {}
+    T instance;
+  };
 };
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/instance_slot.h"
 #include "platform/engine/object.h"
 
 namespace shell {
@@ -14,9 +15,10 @@ namespace shell {
 // way an object made for it is named ("GameTimer" for shell::GameTimer).
 std::string ShortTypeName(const std::type_info& type);
 
-// A component with one shared instance, found in the scene or made on demand.
-// The instance lives with its object: once that object is gone (destroyed, or
-// removed with its scene) the next Instance() finds or makes another.
+// A component with one shared instance per engine, found in the scene or made
+// on demand. The instance lives with its object: once that object is gone
+// (destroyed, or removed with its scene) the next Instance() finds or makes
+// another.
 //
 // A derived class that overrides OnCreated calls SingletonComponent<T>::OnCreated().
 template <typename T>
@@ -33,7 +35,7 @@ class SingletonComponent : public engine::Component {
       found = object->AddComponent<T>();
     }
     // Also covers a T made inside a scene build, whose OnCreated is held back.
-    instance_ = found->template RefAs<T>();
+    Slot::Of(world) = found->template RefAs<T>();
     return *found;
   }
 
@@ -42,15 +44,15 @@ class SingletonComponent : public engine::Component {
 
  protected:
   // The newest one becomes the instance, replacing any held before.
-  void OnCreated() override { instance_ = RefAs<T>(); }
+  void OnCreated() override { Slot::Of(engine()) = RefAs<T>(); }
 
  private:
+  using Slot = engine::InstanceSlot<T, SingletonComponent>;
+
   static T* Live() {
-    T* held = instance_.get();
+    T* held = Slot::Current();
     return held && !held->removed() && !held->object().destroying() ? held : nullptr;
   }
-
-  static inline engine::Ref<T> instance_;
 };
 
 }  // namespace shell

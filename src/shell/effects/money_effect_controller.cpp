@@ -2,29 +2,36 @@
 
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/instance_slot.h"
 #include "platform/engine/random.h"
 #include "platform/engine/resources.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"
 
 namespace shell {
+namespace {
+
+using Slot = engine::InstanceSlot<MoneyEffectController>;
+
+}  // namespace
 
 MoneyEffectController& MoneyEffectController::Instance() {
   if (MoneyEffectController* live = Live()) return *live;
-  engine::Object* object = engine::Engine::Current().CreateObject("MoneyEffectController");
+  engine::Engine& world = engine::Engine::Current();
+  engine::Object* object = world.CreateObject("MoneyEffectController");
   object->DontDestroyOnLoad();
   auto* controller = object->AddComponent<MoneyEffectController>();
-  instance_ = controller->RefAs<MoneyEffectController>();
+  Slot::Of(world) = controller->RefAs<MoneyEffectController>();
   return *controller;
 }
 
 MoneyEffectController* MoneyEffectController::Live() {
-  MoneyEffectController* controller = instance_.get();
+  MoneyEffectController* controller = Slot::Current();
   return controller && !controller->removed() && !controller->object().destroying() ? controller : nullptr;
 }
 
 void MoneyEffectController::OnCreated() {
-  instance_ = RefAs<MoneyEffectController>();
+  Slot::Of(engine()) = RefAs<MoneyEffectController>();
   if (!parentPool) {
     engine::Object* canvas = ui::CreateCanvas(engine(), "MoneyEffectCanvas", ui::RenderMode::kScreenSpaceCamera,
                                               "Popup", kCanvasSortingOrder);
@@ -36,7 +43,7 @@ void MoneyEffectController::OnCreated() {
 }
 
 void MoneyEffectController::OnRemoved() {
-  if (instance_.get() == this) instance_.reset();
+  Slot::Release(engine(), this);
 }
 
 MoneyEffect* MoneyEffectController::GetPool(MoneyEffect::TypeMoveEffect type) {

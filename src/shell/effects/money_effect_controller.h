@@ -73,7 +73,6 @@ class MoneyEffectController : public engine::Component {
                           engine::ObjectRef followed);
 
   std::vector<engine::Ref<MoneyEffect>> pool_;
-  static inline engine::Ref<MoneyEffectController> instance_;
 };
 
 }  // namespace shell

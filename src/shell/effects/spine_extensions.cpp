@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/anim/skeleton_animation.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/handle.h"
 
 namespace shell {
@@ -17,28 +18,28 @@ struct Record {
 };
 
 // A handful of skeletons play through here at a time, so a list beats a map.
-std::vector<Record>& Records() {
-  static std::vector<Record> records;
-  return records;
-}
+// Each engine keeps the records of its own skeletons.
+struct RecordTable {
+  std::vector<Record> records;
+};
 
-// A handle keeps its target's address after the target is gone, and a new
-// skeleton may be made at that address; dropping the dead ones first means an
-// address match is always the live skeleton itself.
-void DropDead() {
-  std::erase_if(Records(), [](const Record& r) { return !r.skeleton.alive(); });
+std::vector<Record>& Records(engine::Engine& world) { return world.Extension<RecordTable>().records; }
+
+// Records of skeletons that are gone are of no use to anyone.
+void DropDead(engine::Engine& world) {
+  std::erase_if(Records(world), [](const Record& r) { return !r.skeleton.alive(); });
 }
 
 Record* Find(const anim::SkeletonAnimation& anim) {
-  DropDead();
-  for (Record& r : Records()) {
+  DropDead(anim.engine());
+  for (Record& r : Records(anim.engine())) {
     if (r.skeleton == &anim) return &r;
   }
   return nullptr;
 }
 
-void Remove(const SkeletonRef& skeleton) {
-  std::erase_if(Records(), [&](const Record& r) { return !r.skeleton.alive() || r.skeleton == skeleton; });
+void Remove(engine::Engine& world, const SkeletonRef& skeleton) {
+  std::erase_if(Records(world), [&](const Record& r) { return !r.skeleton.alive() || r.skeleton == skeleton; });
 }
 
 SkeletonRef RefOf(anim::SkeletonAnimation& anim) { return anim.RefAs<anim::SkeletonAnimation>(); }
@@ -66,14 +67,16 @@ SpineExtensions::AnimInfo SpineExtensions::SetAnimation(anim::SkeletonAnimation&
     if (held->info.animName == nameAnim || priority < held->info.priority) return held->info;
   }
   const SkeletonRef skeleton = RefOf(anim);
-  Remove(skeleton);
-  Records().push_back({skeleton, AnimInfo{std::string(nameAnim), loop, priority, 0}});
+  engine::Engine& world = anim.engine();
+  Remove(world, skeleton);
+  Records(world).push_back({skeleton, AnimInfo{std::string(nameAnim), loop, priority, 0}});
 
   anim::TrackEntryPtr entry = anim.state().SetAnimation(1, nameAnim, loop);
   if (entry) {
-    entry->OnComplete([skeleton, onComplete = std::move(onComplete)](anim::TrackEntry&) {
+    // The entry lives in the skeleton's state, which goes before its engine.
+    entry->OnComplete([world = &world, skeleton, onComplete = std::move(onComplete)](anim::TrackEntry&) {
       // Whatever record the skeleton has now goes, even one of a later request.
-      Remove(skeleton);
+      Remove(*world, skeleton);
       if (onComplete) onComplete();
     });
   }
@@ -124,8 +127,9 @@ const SpineExtensions::AnimInfo* SpineExtensions::FindRecord(const anim::Skeleto
 }
 
 size_t SpineExtensions::RecordCount() {
-  DropDead();
-  return Records().size();
+  engine::Engine& world = engine::Engine::Current();
+  DropDead(world);
+  return Records(world).size();
 }
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/instance_slot.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
 
@@ -95,8 +96,7 @@ class BaseBox : public engine::Component {
   std::string iDPopup_;
 };
 
-// The one instance per scene of a box class, kept in a static slot of the
-// class. Setup of a concrete box:
+// The one instance per scene of a box class, kept in a slot of the engine. Setup of a concrete box:
 //
 //   ConfirmBox* ConfirmBox::instance() { return BoxInstance<ConfirmBox>::Get(); }
 //   ConfirmBox* ConfirmBox::Setup() {
@@ -110,7 +110,7 @@ class BoxInstance {
  public:
   // The live box, or nullptr (never made, or removed with its scene).
   static T* Get() {
-    T* box = slot_.get();
+    T* box = Slot::Current();
     return box && !box->removed() && !box->object().destroying() ? box : nullptr;
   }
 
@@ -120,7 +120,8 @@ class BoxInstance {
   static T* LoadOnce(std::string_view path, bool& made) {
     made = false;
     if (T* live = Get()) return live;
-    engine::Object* top = engine::Engine::Current().resources().Instantiate(path);
+    engine::Engine& world = engine::Engine::Current();
+    engine::Object* top = world.resources().Instantiate(path);
     if (!top) return nullptr;
     T* box = top->GetComponent<T>();
     if (!box) {
@@ -128,13 +129,13 @@ class BoxInstance {
       top->Destroy();
       return nullptr;
     }
-    slot_ = box->template RefAs<T>();
+    Slot::Of(world) = box->template RefAs<T>();
     made = true;
     return box;
   }
 
  private:
-  static inline engine::Ref<T> slot_;
+  using Slot = engine::InstanceSlot<T, BoxInstance>;
 };
 
 }  // namespace shell

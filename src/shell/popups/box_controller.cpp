@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/instance_slot.h"
 #include "platform/engine/input.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene_manager.h"
@@ -12,31 +13,37 @@
 #include "shell/popups/waiting_box.h"
 
 namespace shell {
+namespace {
+
+using Slot = engine::InstanceSlot<BoxController>;
+
+}  // namespace
 
 BoxController& BoxController::Instance() {
   if (BoxController* live = Live()) return *live;
-  engine::Object* object = engine::Engine::Current().CreateObject("BoxController");
+  engine::Engine& world = engine::Engine::Current();
+  engine::Object* object = world.CreateObject("BoxController");
   object->DontDestroyOnLoad();
   auto* controller = object->AddComponent<BoxController>();
   // Inside a build OnCreated is held back; this is the stack from now on.
-  instance_ = controller->RefAs<BoxController>();
+  Slot::Of(world) = controller->RefAs<BoxController>();
   return *controller;
 }
 
 BoxController* BoxController::Live() {
-  BoxController* controller = instance_.get();
+  BoxController* controller = Slot::Current();
   return controller && !controller->removed() && !controller->object().destroying() ? controller : nullptr;
 }
 
 void BoxController::OnCreated() {
-  instance_ = RefAs<BoxController>();
+  Slot::Of(engine()) = RefAs<BoxController>();
   object().SetName("BoxController");
   sceneLoaded_ = engine().scenes().sceneLoaded.Subscribe([this](const std::string&) { OnSceneLoaded(); });
 }
 
 void BoxController::OnRemoved() {
   sceneLoaded_.Dispose();
-  if (instance_.get() == this) instance_.reset();
+  Slot::Release(engine(), this);
 }
 
 void BoxController::OnFrame() {

@@ -99,7 +99,6 @@ class BoxController : public engine::Component {
   engine::Subscription sceneLoaded_;
   // Counts scene loads, so a load begun in one scene is not finished in the next.
   int sceneLoads_ = 0;
-  static inline engine::Ref<BoxController> instance_;
 };
 
 template <typename T>

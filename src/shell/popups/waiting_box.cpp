@@ -1,6 +1,7 @@
 #include "shell/popups/waiting_box.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/instance_slot.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/tween.h"
@@ -14,10 +15,17 @@ namespace shell {
 
 using engine::Log;
 
-WaitingBox* WaitingBox::instance() {
-  WaitingBox* box = instance_.get();
+namespace {
+
+using Slot = engine::InstanceSlot<WaitingBox>;
+
+WaitingBox* LiveOrNull(WaitingBox* box) {
   return box && !box->removed() && !box->object().destroying() ? box : nullptr;
 }
+
+}  // namespace
+
+WaitingBox* WaitingBox::instance() { return LiveOrNull(Slot::Current()); }
 
 WaitingBox* WaitingBox::Setup() { return engine::Engine::HasCurrent() ? Setup(engine::Engine::Current()) : nullptr; }
 
@@ -34,7 +42,7 @@ void WaitingBox::Install(engine::Engine& engine, WaitingBox* standIn) { engine.E
 
 WaitingBox* WaitingBox::Setup(engine::Engine& engine) {
   if (const StandIn* installed = engine.FindExtension<StandIn>(); installed && installed->box) return installed->box;
-  if (WaitingBox* live = instance()) {
+  if (WaitingBox* live = LiveOrNull(Slot::Of(engine).get())) {
     live->object().SetActive(true);
     return live;
   }
@@ -46,7 +54,7 @@ WaitingBox* WaitingBox::Setup(engine::Engine& engine) {
     top->Destroy();
     return nullptr;
   }
-  instance_ = box->RefAs<WaitingBox>();
+  Slot::Of(engine) = box->RefAs<WaitingBox>();
   if (ui::Button* cancel = box->cancelButton.get()) {
     cancel->onClick.AddPersistentListener([self = box->RefAs<WaitingBox>()] {
       WaitingBox* overlay = self.get();
@@ -200,7 +208,7 @@ void WaitingBox::OnRemoved() {
     if (BoxController* controller = BoxController::Live()) controller->isLockEscape = false;
     holdsLock_ = false;
   }
-  if (instance_.get() == this) instance_.reset();
+  Slot::Release(engine(), this);
 }
 
 }  // namespace shell

@@ -104,7 +104,6 @@ class WaitingBox : public engine::Component {
   bool isMinimise_ = false;
   // This overlay set the back-key lock and has not released it.
   bool holdsLock_ = false;
-  static inline engine::Ref<WaitingBox> instance_;
 };
 
 }  // namespace shell

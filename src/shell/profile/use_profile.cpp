@@ -8,6 +8,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/run_state.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/profile/prefs_codec.h"
 
@@ -37,19 +38,27 @@ std::string Masked(std::string_view id) {
   return masked;
 }
 
-std::string& AuthCodeOfRun() {
-  static std::string code;
-  return code;
-}
+// What the profile keeps of a run, beside the store.
+struct ProfileRun {
+  ProfileLinks links;
+  int numberOfAdsInPlay = 0;
+  bool isChoicePrivacy = true;
+  bool gdprContentValue = true;
+  std::string authCode;
+};
+
+ProfileRun& Run() { return engine::RunState<ProfileRun>(); }
+
+std::string& AuthCodeOfRun() { return Run().authCode; }
 
 }  // namespace
 
 UseProfile UseProfile::Current() { return UseProfile(engine::Engine::Current().prefs()); }
 
-ProfileLinks& UseProfile::Links() {
-  static ProfileLinks links;
-  return links;
-}
+ProfileLinks& UseProfile::Links() { return Run().links; }
+int& UseProfile::NumberOfAdsInPlay() { return Run().numberOfAdsInPlay; }
+bool& UseProfile::IsChoicePrivacy() { return Run().isChoicePrivacy; }
+bool& UseProfile::GDPRContentValue() { return Run().gdprContentValue; }
 
 // --- Settings ---
 // The switches reach the running engine's mixer and device; a profile read

@@ -396,7 +396,8 @@ inline constexpr IntKey BonusRewardNoMoneyToday{StringHelper::BONUS_REWARD_NO_MO
 // What the profile's setters reach beyond the store and the engine. Each
 // service links itself when it starts; until then the profile does without it
 // (a remote default is the call site's own, a display name is not sent, a skin
-// id is not bounded). Main thread only.
+// id is not bounded). One set per engine (see engine::RunState). Main thread
+// only.
 struct ProfileLinks {
   // The remote int under `key`, or `callSiteDefault` when there is none.
   std::function<int(std::string_view key, int callSiteDefault)> remoteInt;
@@ -415,7 +416,7 @@ struct ProfileLinks {
 //
 // A light view over a preference store; make one wherever it is needed, or
 // take Current(). It keeps no state of its own beyond the run-time flags
-// below. Dates are of the game's unbiased clock, in local time. Bad stored
+// below, which belong to the running engine (engine::RunState). Dates are of the game's unbiased clock, in local time. Bad stored
 // values (another type, text that is no date) read as the default, logged
 // once naming the key. Main thread only.
 class UseProfile {
@@ -428,12 +429,12 @@ class UseProfile {
 
   static ProfileLinks& Links();
 
-  // --- Run-time flags (not stored) ---
+  // --- Run-time flags (not stored; the running engine's) ---
   // Interstitials shown in this run.
-  static inline int NumberOfAdsInPlay = 0;
-  static inline bool IsChoicePrivacy = true;
+  static int& NumberOfAdsInPlay();
+  static bool& IsChoicePrivacy();
   // The consent answer of this run.
-  static inline bool GDPRContentValue = true;
+  static bool& GDPRContentValue();
 
   // --- Progress ---
   int CurrentLevel() const { return Read(ProfileKeys::CurrentLevel); }

@@ -9,16 +9,24 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
+#include "platform/engine/run_state.h"
 
 namespace shell {
 namespace {
 
-std::set<std::string, std::less<>>& ReportedKeys() {
-  static std::set<std::string, std::less<>> keys;
-  return keys;
-}
+// What the store views keep of a run.
+struct VersionedRun {
+  bool applyingCloudData = false;
+  std::set<std::string, std::less<>> reportedKeys;
+};
+
+VersionedRun& Run() { return engine::RunState<VersionedRun>(); }
+
+std::set<std::string, std::less<>>& ReportedKeys() { return Run().reportedKeys; }
 
 }  // namespace
+
+bool& VersionedPrefs::isCanChangeVersion() { return Run().applyingCloudData; }
 
 VersionedPrefs VersionedPrefs::Current() { return VersionedPrefs(engine::Engine::Current().prefs()); }
 
@@ -100,7 +108,7 @@ void VersionedPrefs::SetVersionData(int value) {
 // stops at INT_MAX rather than wrapping to a number that would lose every
 // later cloud comparison.
 void VersionedPrefs::BumpVersion() {
-  if (isCanChangeVersion) return;
+  if (isCanChangeVersion()) return;
   const int current = VersionData();
   SetVersionData(current == INT_MAX ? INT_MAX : current + 1);
 }

@@ -30,14 +30,15 @@ class VersionedPrefs {
 
   // While true, versioned writes leave the save version alone. Raised only by
   // the cloud-save records for the time they apply downloaded data (use
-  // ApplyingCloudData); false at the start of every run.
-  static inline bool isCanChangeVersion = false;
+  // ApplyingCloudData); false at the start of every run. The running
+  // engine's (engine::RunState).
+  static bool& isCanChangeVersion();
 
   // Raises isCanChangeVersion for its life and puts back the value before.
   class ApplyingCloudData {
    public:
-    ApplyingCloudData() : previous_(isCanChangeVersion) { isCanChangeVersion = true; }
-    ~ApplyingCloudData() { isCanChangeVersion = previous_; }
+    ApplyingCloudData() : previous_(isCanChangeVersion()) { isCanChangeVersion() = true; }
+    ~ApplyingCloudData() { isCanChangeVersion() = previous_; }
     ApplyingCloudData(const ApplyingCloudData&) = delete;
     ApplyingCloudData& operator=(const ApplyingCloudData&) = delete;
 

@@ -5,6 +5,7 @@
 #include "platform/device/device.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/instance_slot.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "shell/content_packs/asset_bundle_controller.h"
@@ -20,6 +21,7 @@ namespace shell {
 namespace {
 
 using engine::Log;
+using Slot = engine::InstanceSlot<GameController>;
 
 // Runs a step that belongs to a subsystem above the shell, when this build
 // has it; true when it ran.
@@ -32,12 +34,12 @@ bool RunHook(const StartupHooks::RootStep& hook, GameController& root) {
 }  // namespace
 
 GameController* GameController::Instance() {
-  GameController* root = instance_.get();
+  GameController* root = Slot::Current();
   return root && !root->removed() ? root : nullptr;
 }
 
 void GameController::OnCreated() {
-  instance_ = RefAs<GameController>();
+  Slot::Of(engine()) = RefAs<GameController>();
   if (!object().parent()) object().DontDestroyOnLoad();
   Init();
 }
@@ -63,7 +65,7 @@ void GameController::OnStarted() {
 }
 
 void GameController::OnRemoved() {
-  if (instance_.get() == this) instance_.reset();
+  Slot::Release(engine(), this);
 }
 
 void GameController::Step(const char* name) { startupSteps_.emplace_back(name); }
@@ -82,7 +84,7 @@ void GameController::Init() {
 
   hook(hooks.dataContainInit, "DataContain.Init");
   hook(hooks.vantrelMainInit, "VantrelMain.Init");
-  UseProfile::NumberOfAdsInPlay = 0;
+  UseProfile::NumberOfAdsInPlay() = 0;
   Step("NumberOfAdsInPlay");
   hook(hooks.createCloudRecords, "PlayerData+HomeDecorPlayerData");
   hook(hooks.notificationControllerInit, "NotificationController.Init");
@@ -123,8 +125,8 @@ void GameController::OnConsentDecided(bool consent) {
     return;
   }
   consentDecided_ = true;
-  UseProfile::GDPRContentValue = consent;
-  UseProfile::IsChoicePrivacy = true;
+  UseProfile::GDPRContentValue() = consent;
+  UseProfile::IsChoicePrivacy() = true;
   InitLoadScene();
 }
 

@@ -98,7 +98,6 @@ class GameController : public engine::Component {
   std::vector<std::string> startupSteps_;
   bool consentAsked_ = false;
   bool consentDecided_ = false;
-  static inline engine::Ref<GameController> instance_;
 };
 
 }  // namespace shell

@@ -1,21 +1,27 @@
 #include "shell/startup/music_manager.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/instance_slot.h"
 #include "platform/engine/object.h"
 #include "platform/engine/random.h"
 #include "shell/profile/use_profile.h"
 
 namespace shell {
+namespace {
+
+using Slot = engine::InstanceSlot<MusicManager>;
+
+}  // namespace
 
 MusicManager* MusicManager::Instance() {
-  MusicManager* live = instance_.get();
+  MusicManager* live = Slot::Current();
   return live && !live->removed() ? live : nullptr;
 }
 
-void MusicManager::OnCreated() { instance_ = RefAs<MusicManager>(); }
+void MusicManager::OnCreated() { Slot::Of(engine()) = RefAs<MusicManager>(); }
 
 void MusicManager::OnRemoved() {
-  if (instance_.get() == this) instance_.reset();
+  Slot::Release(engine(), this);
 }
 
 float MusicManager::MusicVolume() const { return UseProfile::Current().OnMusic() ? 1.0f : 0.0f; }

@@ -131,7 +131,6 @@ class MusicManager : public engine::Component {
   static bool TakeGap(std::map<NameMusic, MusicData>& table, NameMusic name, bool soundOn);
 
   engine::AudioClip currentMusic_;
-  static inline engine::Ref<MusicManager> instance_;
 };
 
 // Starts a music clip through the root's audio when it starts.

@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/instance_slot.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene_manager.h"
@@ -15,16 +16,16 @@ namespace {
 // Above every popup, toast and overlay of the game.
 constexpr int kSortingOrder = 30000;
 
-engine::Ref<SceneFader> g_fader;
+using Slot = engine::InstanceSlot<SceneFader>;
 
 }  // namespace
 
 bool SceneFader::IsFading() {
-  SceneFader* fader = g_fader.get();
+  SceneFader* fader = Slot::Current();
   return fader && !fader->removed() && !fader->object().destroying();
 }
 
-float SceneFader::Opacity() { return IsFading() ? g_fader.get()->alpha_ : 0.0f; }
+float SceneFader::Opacity() { return IsFading() ? Slot::Current()->alpha_ : 0.0f; }
 
 bool SceneFader::Fade(std::string_view scene, engine::Color color, float speed) {
   if (IsFading()) {
@@ -51,7 +52,7 @@ bool SceneFader::Fade(std::string_view scene, engine::Color color, float speed) 
   return true;
 }
 
-void SceneFader::OnCreated() { g_fader = RefAs<SceneFader>(); }
+void SceneFader::OnCreated() { Slot::Of(engine()) = RefAs<SceneFader>(); }
 
 void SceneFader::OnFrame() {
   const float step = speed * time().deltaTime();
@@ -73,7 +74,7 @@ void SceneFader::Apply() {
 }
 
 void SceneFader::OnRemoved() {
-  if (g_fader.get() == this) g_fader.reset();
+  Slot::Release(engine(), this);
 }
 
 }  // namespace shell

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/engine/engine.h"
+
 namespace shell {
 
 class GameController;
@@ -13,7 +15,7 @@ class GameController;
 // (app::RegisterAll), since only it sees every subsystem. A step left empty
 // is skipped: its subsystem is not part of this build.
 //
-// One set per process, set and read on the main thread.
+// One set per engine, set and read on the main thread.
 struct StartupHooks {
   using RootStep = std::function<void(GameController&)>;
 
@@ -43,10 +45,8 @@ struct StartupHooks {
   // Some pet bird needs care (red dots of the features button).
   std::function<bool()> isNotificationUI;
 
-  static StartupHooks& Get() {
-    static StartupHooks hooks;
-    return hooks;
-  }
+  // The running engine's set.
+  static StartupHooks& Get() { return engine::Engine::Current().Extension<StartupHooks>(); }
 };
 
 }  // namespace shell

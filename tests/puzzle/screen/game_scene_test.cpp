@@ -337,8 +337,8 @@ TEST_F(GameScreenEntriesTest, AnEntryShowsOnlyOnceItsSubsystemIsIn) {
   EXPECT_FALSE(Visible("BtnConnectMiniGame"));
   EXPECT_FALSE(Visible("BtnTripleMiniGame"));
 
-  HookAll();
   GameplayHarness hooked;
+  HookAll();  // the entries of the new engine
   ASSERT_TRUE(hooked.BootPlaying(kLevel, oneMove));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -368,10 +368,10 @@ TEST_F(GameScreenEntriesTest, TheRemoveAdsEventHidesTheEntryWhenAdsAreGoneOrASal
   const Case cases[] = {{"nothing changed", false, false, false},
                         {"ads bought away", true, false, true},
                         {"a sale pack on offer", false, true, true}};
-  HookAll();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameplayHarness local;
+    HookAll();  // the entries of the new engine
     ASSERT_TRUE(local.BootPlaying(kLevel, oneMove));
     engine::Object* button = local.engine().Find("GameUI/RemoveAdsBtn");
     ASSERT_TRUE(button->activeInHierarchy());
@@ -497,7 +497,7 @@ TEST_F(GameScreenEntriesTest, ReplayWaitsForTheInterstitialThenReloads) {
     ASSERT_TRUE(local.BootPlaying(c.level, oneMove));
     auto* ads = local.engine().CreateObject("Ads")->AddComponent<AdmobAds>();
     ads->countdownAds = 1000;
-    const int inPlay = shell::UseProfile::NumberOfAdsInPlay;
+    const int inPlay = shell::UseProfile::NumberOfAdsInPlay();
     const GamePlayController* before = GamePlayController::Instance();
     ASSERT_TRUE(local.app().Tap("GameUI/BoosterBar/ReplayBtn"));
     if (c.shown) {
@@ -508,7 +508,7 @@ TEST_F(GameScreenEntriesTest, ReplayWaitsForTheInterstitialThenReloads) {
     }
     ASSERT_TRUE(local.app().StepUntil([&] { return GamePlayController::Instance() != before; }, 1));
     EXPECT_EQ(local.profile().NumberOfAdsInDay(), c.shown ? 1 : 0);
-    EXPECT_EQ(shell::UseProfile::NumberOfAdsInPlay, inPlay + (c.shown ? 1 : 0));
+    EXPECT_EQ(shell::UseProfile::NumberOfAdsInPlay(), inPlay + (c.shown ? 1 : 0));
     EXPECT_EQ(local.app().activeScene(), "GamePlay");
     EXPECT_EQ(local.profile().CurrentLevel(), c.level);
   }

@@ -83,7 +83,7 @@ TEST_F(InterstitialTest, ShownOnlyAboveTheStartLevelAfterTheGapWithAdsOn) {
     profile().SetIsRemoveAds(c.removedAds);
     profile().SetCurrentLevel(c.level);
     profile().SetNumberOfAdsInDay(2);
-    const int inPlay = shell::UseProfile::NumberOfAdsInPlay;
+    const int inPlay = shell::UseProfile::NumberOfAdsInPlay();
     AdmobAds::SetInterstitialAvailable(c.available);
     int closed = 0;
     int adsInDayAtClose = -1;
@@ -102,7 +102,7 @@ TEST_F(InterstitialTest, ShownOnlyAboveTheStartLevelAfterTheGapWithAdsOn) {
     // Counted before the caller hears of the close.
     EXPECT_EQ(adsInDayAtClose, 2 + counted);
     EXPECT_EQ(profile().NumberOfAdsInDay(), 2 + counted);
-    EXPECT_EQ(shell::UseProfile::NumberOfAdsInPlay, inPlay + counted);
+    EXPECT_EQ(shell::UseProfile::NumberOfAdsInPlay(), inPlay + counted);
     if (c.shown) {
       EXPECT_LT(ads->countdownAds, 0.1f);
     }

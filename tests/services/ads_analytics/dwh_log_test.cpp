@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/engine/headless_app.h"
+
 namespace ads_analytics {
 namespace {
 
@@ -12,6 +14,8 @@ class DWHLogTest : public ::testing::Test {
  protected:
   void SetUp() override { DWHLog::Log().Clear(); }
   void TearDown() override { DWHLog::Log().Clear(); }
+
+  engine::HeadlessApp app;  // the logger is the engine's
 };
 
 TEST_F(DWHLogTest, ASessionIsQueuedAsGiven) {

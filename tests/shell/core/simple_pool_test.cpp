@@ -209,5 +209,25 @@ TEST_F(SimplePoolTest, TwinPoolKeepsItsOwnRegistryAndRunsTheReturnAction) {
   EXPECT_FALSE(ref.alive());
 }
 
+TEST_F(SimplePoolTest, AnotherEngineHasPoolsOfItsOwn) {
+  engine::Object* member = SimplePool2::Spawn(kHeart);
+  SimplePool2::Despawn(*member);
+  ASSERT_EQ(SimplePool2::GetStackCount(kHeart), 1);
+  {
+    engine::HeadlessApp other;
+    other.engine().resources().RegisterTemplate(kHeart, [](engine::Engine& e, engine::Object* parent) {
+      return e.CreateObject("Heart", parent);
+    });
+    EXPECT_EQ(SimplePool2::FindPool(kHeart), nullptr);
+    engine::Object* made = SimplePool2::Spawn(kHeart);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(&made->engine(), &other.engine()) << "never the first engine's queued member";
+    EXPECT_EQ(made->name(), "Heart (1)");
+  }
+  // Back in the first engine, its queue is as it was.
+  EXPECT_EQ(SimplePool2::GetStackCount(kHeart), 1);
+  EXPECT_EQ(SimplePool2::Spawn(kHeart), member);
+}
+
 }  // namespace
 }  // namespace shell

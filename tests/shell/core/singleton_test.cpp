@@ -28,6 +28,7 @@ class OtherService : public SingletonClass<OtherService> {
 };
 
 TEST(SingletonClassTest, OneInstancePerTypeMadeOnFirstUse) {
+  engine::HeadlessApp app;
   CountedService& first = CountedService::Instance();
   first.value = 42;
   EXPECT_EQ(&CountedService::Instance(), &first);
@@ -243,6 +244,36 @@ TEST_F(SingletonTest, DestroyedInstanceLetsTheNextCopyWin) {
   world().CreateObject("Next")->AddComponent<SceneRoot>();
   ASSERT_NE(SceneRoot::Instance(), nullptr);
   EXPECT_EQ(SceneRoot::lastAwake, "Next");
+}
+
+// ---- one engine's instances are its own ----
+
+TEST_F(SingletonTest, AnotherEngineSharesNoInstanceAndGivesTheFirstBack) {
+  RegisterScene("One", "First", true);
+  app.Boot("One");
+  SceneRoot* root = SceneRoot::Instance();
+  ASSERT_NE(root, nullptr);
+  SceneClock& clock = SceneClock::Instance();
+  OtherService::Instance().value = 7;
+  {
+    engine::HeadlessApp other;
+    EXPECT_EQ(SceneRoot::Instance(), nullptr);
+    EXPECT_FALSE(SceneClock::Exists());
+    EXPECT_EQ(&SceneClock::Instance().object().engine(), &other.engine());
+    EXPECT_EQ(OtherService::Instance().value, 0);
+    OtherService::Instance().value = 8;
+    other.engine().CreateObject("Second")->AddComponent<SceneRoot>();
+    ASSERT_NE(SceneRoot::Instance(), nullptr);
+    EXPECT_EQ(&SceneRoot::Instance()->object().engine(), &other.engine()) << "not a copy of the first engine's";
+  }
+  EXPECT_EQ(SceneRoot::Instance(), root);
+  EXPECT_EQ(&SceneClock::Instance(), &clock);
+  EXPECT_EQ(OtherService::Instance().value, 7);
+
+  // A new engine starts with none, whatever the engines before it held.
+  engine::HeadlessApp fresh;
+  EXPECT_EQ(SceneRoot::Instance(), nullptr);
+  EXPECT_EQ(OtherService::Instance().value, 0);
 }
 
 }  // namespace

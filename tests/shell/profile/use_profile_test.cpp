@@ -262,9 +262,9 @@ TEST_F(UseProfileTest, AFreshProfile) {
   EXPECT_EQ(profile.TickitPlayWithBirdHomdeDecor(), 3);
   EXPECT_EQ(profile.VersionData(), -1);
   EXPECT_FALSE(profile.IsLoggedInByFBorGG());
-  EXPECT_EQ(UseProfile::NumberOfAdsInPlay, 0);
-  EXPECT_TRUE(UseProfile::IsChoicePrivacy);
-  EXPECT_TRUE(UseProfile::GDPRContentValue);
+  EXPECT_EQ(UseProfile::NumberOfAdsInPlay(), 0);
+  EXPECT_TRUE(UseProfile::IsChoicePrivacy());
+  EXPECT_TRUE(UseProfile::GDPRContentValue());
 }
 
 TEST_F(UseProfileTest, ReadingLastTimeOnlineOnAFreshProfileStoresItAndBumps) {

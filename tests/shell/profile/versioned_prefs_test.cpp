@@ -19,7 +19,7 @@ using testing::RecordingPrefs;
 class VersionedPrefsTest : public ::testing::Test {
  protected:
   VersionedPrefsTest() { VersionedPrefs::ForgetReportedKeysForTesting(); }
-  ~VersionedPrefsTest() override { VersionedPrefs::isCanChangeVersion = false; }
+  ~VersionedPrefsTest() override { VersionedPrefs::isCanChangeVersion() = false; }
 
   int Version() const { return store.GetInt("version_data", -1); }
 
@@ -78,12 +78,12 @@ TEST_F(VersionedPrefsTest, TheCounterMovesOnVersionedWritesOnly) {
 TEST_F(VersionedPrefsTest, TheRaisedFlagFreezesTheCounterUntilLowered) {
   prefs.SetInt("a", 1);
   ASSERT_EQ(Version(), 0);
-  VersionedPrefs::isCanChangeVersion = true;
+  VersionedPrefs::isCanChangeVersion() = true;
   for (int i = 0; i < 5; ++i) prefs.SetInt("a", i);
   prefs.SetBool("b", true);
   EXPECT_EQ(Version(), 0);
   EXPECT_EQ(store.GetInt("a", -1), 4);
-  VersionedPrefs::isCanChangeVersion = false;
+  VersionedPrefs::isCanChangeVersion() = false;
   prefs.SetInt("a", 9);
   EXPECT_EQ(Version(), 1);
 }
@@ -99,10 +99,10 @@ TEST_F(VersionedPrefsTest, ApplyingCloudDataKeepsTheDownloadedVersion) {
     {
       VersionedPrefs::ApplyingCloudData nested;
     }
-    EXPECT_TRUE(VersionedPrefs::isCanChangeVersion);
+    EXPECT_TRUE(VersionedPrefs::isCanChangeVersion());
     prefs.SetInt("IQ_SCORE", 5);
   }
-  EXPECT_FALSE(VersionedPrefs::isCanChangeVersion);
+  EXPECT_FALSE(VersionedPrefs::isCanChangeVersion());
   EXPECT_EQ(Version(), 41);
   prefs.SetInt("CURRENT_LEVEL", 31);
   EXPECT_EQ(Version(), 42);
