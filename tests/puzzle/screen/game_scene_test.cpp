@@ -143,6 +143,40 @@ TEST_F(GameSceneTest, VideoSignsAndWhatTheyGiveSitInsideTheirButtons) {
   EXPECT_EQ(Button("ReturnBtn")->Find("IconVideo/Caption")->GetComponent<ui::Text>()->text, "+3");
 }
 
+// Undo is off while a move's birds fly and for 0.9 s of game time after
+// the last of them reaches its branch (the branch waits that long before it
+// tests for a completion); the button answers on the frame the lock goes.
+TEST_F(GameSceneTest, TheUndoButtonAnswersOnTheFrameItsLockLetsGo) {
+  game.profile().SetCurrentNumReturn(2);
+  Boot(oneMove);
+  game.Move(0, 1);
+  StandingBase& target = game.stand(1);
+  int frames = 0;
+  while (target.isLockStand && frames < 300) {
+    EXPECT_FALSE(ButtonOf("ReturnBtn").IsInteractable());
+    game.app().Step();
+    ++frames;
+  }
+  ASSERT_FALSE(target.isLockStand) << "the move's birds never arrived";
+  // A tap while the lock holds undoes nothing and costs nothing.
+  ASSERT_TRUE(game.undo().IsLockReturn());
+  TapButton("ReturnBtn");
+  EXPECT_EQ(game.profile().CurrentNumReturn(), 2);
+  EXPECT_EQ(game.Colours(), moved);
+  frames = 2;
+  while (game.undo().IsLockReturn() && frames < 300) {
+    EXPECT_FALSE(ButtonOf("ReturnBtn").IsInteractable());
+    game.app().Step();
+    ++frames;
+  }
+  EXPECT_NEAR(frames / 60.0, 0.9, 1.5 / 60);
+  EXPECT_TRUE(ButtonOf("ReturnBtn").IsInteractable());
+  ASSERT_TRUE(TapButton("ReturnBtn"));
+  EXPECT_EQ(game.profile().CurrentNumReturn(), 1);
+  ASSERT_TRUE(game.WaitCalm());
+  EXPECT_EQ(game.Colours(), start);
+}
+
 TEST_F(GameSceneTest, UndoWithNoStockIsPaidWithAVideo) {
   struct Case {
     const char* name;
