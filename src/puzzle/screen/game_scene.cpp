@@ -487,8 +487,7 @@ GameScene* BuildGameScene(engine::Engine&, Object& canvas) {
   const BoosterButton branch = MakeBooster(*bar, "BuyStandBtn", "icon_add_branch", {0.5f, 0.5f}, {120, 0}, true);
   const BoosterButton skip = MakeBooster(*bar, "SkipBtn", "icon_play", {0.5f, 0.5f}, {360, 0}, false);
   // Skipping is always paid with a video: its sign stays on.
-  Object* skipVideo = ui::CreateUiObject(skip.button->object(), "IconVideo", {1, 1}, {96, 84}, {-14, -14});
-  ui::AddImage(*skipVideo, "icon_video", engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+  MakeVideoSign(skip.button->object(), {0.5f, 0.5f}, kVideoSignAt);
 
   // Left of the level caption: the shop and the features hub, whose red dot
   // says a pet bird needs care.

@@ -414,9 +414,8 @@ void BuildExtralButtons(Object& canvas, GameScene& s) {
     });
     s.extralCombinationTxts.push_back(count->RefAs<ui::Text>());
   }
-  Object* ad = ui::CreateUiObject(comb, "IconVideo", {1, 1}, {96, 84}, {-20, -14});
-  ui::AddImage(*ad, "icon_video", engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
-  Object* adKind = ui::CreateUiObject(*ad, "Kind", {0, 0}, {56, 56}, {4, 4});
+  Object* ad = MakeVideoSign(comb, {1, 1}, {-48, -40});
+  Object* adKind = ui::CreateUiObject(*ad, "Kind", {0, 0}, {40, 40}, {0, 0});
   ui::Image* adKindImg = ui::AddImage(*adKind, "icon_lock", engine::Color::White(), ui::Image::Type::kSimple);
   adKindImg->raycastTarget = false;
   adKindImg->preserveAspect = true;

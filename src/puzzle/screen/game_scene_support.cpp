@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/ui/builders.h"
+#include "platform/ui/graphic.h"
 #include "puzzle/play/game_play_controller.h"
 #include "puzzle/tutorial/tutorial_controller.h"
 #include "services/ads_analytics/admob_ads.h"
@@ -61,6 +62,18 @@ void SetRemoverStock(ExtralPlayType kind, int value) {
   }
 }
 
+Object* MakeVideoSign(Object& button, Vec2 anchor, Vec2 position) {
+  Object* sign = ui::CreateUiObject(button, "IconVideo", anchor, kVideoSignSize, position);
+  // A dark plate under the sign keeps it readable over any icon.
+  Object* plate = ui::CreateUiObject(*sign, "Plate", {0.5f, 0.5f}, {kVideoSignSize.x + 14, kVideoSignSize.x + 14});
+  ui::AddImage(*plate, "disc", engine::Color(0.08f, 0.25f, 0.1f, 0.55f), ui::Image::Type::kSimple)->raycastTarget = false;
+  Object* picture = ui::CreateStretched(*sign, "Picture", 6);
+  ui::Image* image = ui::AddImage(*picture, "icon_video", engine::Color::White(), ui::Image::Type::kSimple);
+  image->raycastTarget = false;
+  image->preserveAspect = true;
+  return sign;
+}
+
 BoosterButton MakeBooster(Object& parent, std::string name, const char* icon, Vec2 anchor, Vec2 position,
                           bool withCount) {
   BoosterButton out;
@@ -74,11 +87,17 @@ BoosterButton MakeBooster(Object& parent, std::string name, const char* icon, Ve
   Object* countObj = ui::CreateStretched(*out.badge, "Num");
   out.count = ui::AddText(*countObj, "0", 46, engine::Color::White(), ui::TextAnchor::kMiddleCenter, true);
   out.count->raycastTarget = false;
-  out.video = ui::CreateUiObject(root, "IconVideo", {1, 1}, {96, 84}, {-14, -14});
-  ui::AddImage(*out.video, "icon_video", engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
-  Object* captionObj = ui::CreateUiObject(*out.video, "Caption", {0.5f, 0}, {96, 50}, {0, -20});
+  // The video sign in the button's lower right (the icons keep their upper
+  // right, where the add-branch picture has its plus) and what the video
+  // gives ("+3") above it: both inside the button, clear of its neighbours.
+  out.video = MakeVideoSign(root, {0.5f, 0.5f}, kVideoSignAt);
+  Object* captionObj = ui::CreateUiObject(*out.video, "Caption", {0.5f, 0.5f}, {70, 44}, {0, 90});
   out.videoCaption = ui::AddText(*captionObj, "", 36, engine::Color::White(), ui::TextAnchor::kMiddleCenter, true);
   out.videoCaption->raycastTarget = false;
+  captionObj->AddComponentWith<ui::Outline>([](ui::Outline& rim) {
+    rim.effectColor = engine::Color(0.1f, 0.25f, 0.1f, 1);
+    rim.effectDistance = {3, 3};
+  });
   return out;
 }
 

@@ -46,8 +46,16 @@ struct BoosterButton {
   ui::Text* videoCaption = nullptr;
 };
 
-// A round button with its icon, a red count badge at the top right and a
-// video sign in the same place for when the stock is empty.
+// The video sign of a button paid with a video: at `position` from `anchor`
+// of the button, inside it.
+inline constexpr engine::Vec2 kVideoSignSize{64, 50};
+// From a round button's centre: in its lower right.
+inline constexpr engine::Vec2 kVideoSignAt{48, -50};
+engine::Object* MakeVideoSign(engine::Object& button, engine::Vec2 anchor, engine::Vec2 position);
+
+// A round button with its icon, a red count badge at the top right and, for
+// when the stock is empty, a video sign inside its upper right with what the
+// video gives under it.
 BoosterButton MakeBooster(engine::Object& parent, std::string name, const char* icon, engine::Vec2 anchor,
                           engine::Vec2 position, bool withCount);
 

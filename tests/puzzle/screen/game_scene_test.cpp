@@ -13,6 +13,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "services/ads_analytics/dwh_log.h"
@@ -22,6 +23,7 @@
 #include "shell/effects/money_effect_controller.h"
 #include "shell/profile/time_manager.h"
 #include "puzzle/play/gameplay_parts.h"
+#include "puzzle/obstacles/extral_play_controller.h"
 #include "puzzle/support/gameplay_harness.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "shell/popups/confirm_box.h"
@@ -88,6 +90,91 @@ TEST_F(GameSceneTest, UndoFromStockSpendsOneAndUndoesTheMove) {
   EXPECT_TRUE(game.profile().IsTutedReturn());
   // Nothing left to undo.
   EXPECT_FALSE(ButtonOf("ReturnBtn").IsInteractable());
+}
+
+// A screen rectangle of a UI object, in its canvas's world units.
+ui::Rect RectOf(engine::Object& o) {
+  engine::Vec2 mn{1e30f, 1e30f}, mx{-1e30f, -1e30f};
+  for (const engine::Vec3& c : ui::RectOf(o).GetWorldCorners()) {
+    mn = {std::min(mn.x, c.x), std::min(mn.y, c.y)};
+    mx = {std::max(mx.x, c.x), std::max(mx.y, c.y)};
+  }
+  return ui::Rect::MinMax(mn, mx);
+}
+
+TEST_F(GameSceneTest, VideoSignsAndWhatTheyGiveSitInsideTheirButtons) {
+  shell::UseProfile p = game.profile();
+  p.SetCurrentNumReturn(0);
+  p.SetCurrentNumAddBranch(0);
+  p.SetCurrentNumRemoveBomb(0);
+  // The bomb introduction: every booster and the bomb's remover are paid with videos.
+  game.Boot(11);
+  ASSERT_TRUE(game.WaitPlaying());
+  ASSERT_TRUE(game.app().StepUntil([&] { return game.root().extralPlayController->IsExtralsReady(); }, 5));
+  game.app().Step();
+  engine::Object* ui = game.engine().Find("GameUI");
+  ASSERT_NE(ui, nullptr);
+  const std::vector<ui::Button*> buttons = ui->GetComponentsInChildren<ui::Button>();
+  int signs = 0;
+  for (ui::Button* owner : buttons) {
+    for (const char* part : {"IconVideo", "IconVideo/Caption"}) {
+      engine::Object* sign = owner->object().Find(part);
+      if (!sign || !sign->activeInHierarchy()) continue;
+      ++signs;
+      const ui::Rect box = RectOf(*sign);
+      const ui::Rect inside = RectOf(owner->object());
+      const float slack = inside.width * 0.01f;
+      EXPECT_TRUE(box.x >= inside.x - slack && box.xMax() <= inside.xMax() + slack && box.y >= inside.y - slack &&
+                  box.yMax() <= inside.yMax() + slack)
+          << part << " of " << owner->object().name() << " sticks out of its button";
+      for (ui::Button* other : buttons) {
+        if (other == owner || !other->object().activeInHierarchy() || other->object().IsChildOf(&owner->object()) ||
+            owner->object().IsChildOf(&other->object())) {
+          continue;
+        }
+        const ui::Rect overlap = box.Intersect(RectOf(other->object()));
+        EXPECT_FALSE(overlap.width > 0 && overlap.height > 0)
+            << part << " of " << owner->object().name() << " lies over " << other->object().name();
+      }
+    }
+  }
+  // Undo, add-branch and skip, the caption of undo, the bomb's remover.
+  EXPECT_GE(signs, 5);
+  EXPECT_EQ(Button("ReturnBtn")->Find("IconVideo/Caption")->GetComponent<ui::Text>()->text, "+3");
+}
+
+// Undo is off while a move's birds fly and for 0.9 s of game time after
+// the last of them reaches its branch (the branch waits that long before it
+// tests for a completion); the button answers on the frame the lock goes.
+TEST_F(GameSceneTest, TheUndoButtonAnswersOnTheFrameItsLockLetsGo) {
+  game.profile().SetCurrentNumReturn(2);
+  Boot(oneMove);
+  game.Move(0, 1);
+  StandingBase& target = game.stand(1);
+  int frames = 0;
+  while (target.isLockStand && frames < 300) {
+    EXPECT_FALSE(ButtonOf("ReturnBtn").IsInteractable());
+    game.app().Step();
+    ++frames;
+  }
+  ASSERT_FALSE(target.isLockStand) << "the move's birds never arrived";
+  // A tap while the lock holds undoes nothing and costs nothing.
+  ASSERT_TRUE(game.undo().IsLockReturn());
+  TapButton("ReturnBtn");
+  EXPECT_EQ(game.profile().CurrentNumReturn(), 2);
+  EXPECT_EQ(game.Colours(), moved);
+  frames = 2;
+  while (game.undo().IsLockReturn() && frames < 300) {
+    EXPECT_FALSE(ButtonOf("ReturnBtn").IsInteractable());
+    game.app().Step();
+    ++frames;
+  }
+  EXPECT_NEAR(frames / 60.0, 0.9, 1.5 / 60);
+  EXPECT_TRUE(ButtonOf("ReturnBtn").IsInteractable());
+  ASSERT_TRUE(TapButton("ReturnBtn"));
+  EXPECT_EQ(game.profile().CurrentNumReturn(), 1);
+  ASSERT_TRUE(game.WaitCalm());
+  EXPECT_EQ(game.Colours(), start);
 }
 
 TEST_F(GameSceneTest, UndoWithNoStockIsPaidWithAVideo) {
