@@ -8,10 +8,11 @@
 #include "shell/popups/shell_templates.h"
 #include "shell/startup/startup_templates.h"
 #include "minigames/mini_game_controller.h"
+#include "online/leader_board_iq_box.h"
 #include "progression/progression_setup.h"
 #include "puzzle/play/gameplay_scene.h"
 #include "puzzle/tutorial/tutorial_controller.h"
-#include "pvp/score_controller.h"
+#include "pvp/pvp_setup.h"
 
 namespace app {
 
@@ -30,6 +31,7 @@ void RegisterAll(engine::Engine& engine) {
   // The parts other subsystems plug into the gameplay scene, then the scene.
   progression::RegisterProgression(engine);
   pvp::RegisterPvp(engine);
+  online::RegisterOnline(engine);
   minigames::RegisterMiniGames(engine);
   puzzle::RegisterPuzzle(engine);
   puzzle::RegisterTutorialHands(engine);
