@@ -1,5 +1,6 @@
 #include "app/app_setup.h"
 
+#include "app/feature_wiring.h"
 #include "app/loading_scene.h"
 #include "economy/skins/skin_catalogues.h"
 #include "platform/engine/engine.h"
@@ -32,6 +33,7 @@ void RegisterAll(engine::Engine& engine) {
   progression::RegisterProgression(engine);
   pvp::RegisterPvp(engine);
   online::RegisterOnline(engine);
+  LinkFeatures(engine);
   minigames::RegisterMiniGames(engine);
   puzzle::RegisterPuzzle(engine);
   puzzle::RegisterTutorialHands(engine);

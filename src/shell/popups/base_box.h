@@ -133,6 +133,9 @@ class BoxInstance {
     return box;
   }
 
+  // Makes a box that was made another way (an asynchronous load) the live one.
+  static void Adopt(T& box) { slot_ = box.template RefAs<T>(); }
+
  private:
   static inline engine::Ref<T> slot_;
 };

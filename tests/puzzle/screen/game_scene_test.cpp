@@ -337,8 +337,10 @@ TEST_F(GameScreenEntriesTest, AnEntryShowsOnlyOnceItsSubsystemIsIn) {
   EXPECT_FALSE(Visible("BtnConnectMiniGame"));
   EXPECT_FALSE(Visible("BtnTripleMiniGame"));
 
-  HookAll();
+  // The harness registers the subsystems that fill entries; the test's own
+  // hooks go in after them.
   GameplayHarness hooked;
+  HookAll();
   ASSERT_TRUE(hooked.BootPlaying(kLevel, oneMove));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
