@@ -8,8 +8,10 @@
 #include "platform/ui/canvas.h"
 #include "progression/features/feature_box.h"
 #include "progression/features/feature_links.h"
+#include "progression/features/on_off_outline_button.h"
 #include "progression/progression_support.h"
 #include "progression/template_parts.h"
+#include "shell/behaviours/anim_button_feature_box.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/notification_ui.h"
 #include "shell/popups/path_templates.h"
@@ -37,6 +39,10 @@ Tile CreateTile(Object& parent, std::string name, std::string icon, std::string 
   Tile tile;
   tile.button = ui::CreateButton(parent, std::move(name), "card", "", kTileSize, {0.5f, 0.5f}, position);
   Object& card = tile.button->object();
+  // The highlight round the card while the pointer is over it.
+  Object* rim = ui::CreateUiObject(card, "Outline", {0.5f, 0.5f}, {kTileSize.x + 20, kTileSize.y + 20});
+  ui::Image* outline = ui::AddImage(*rim, "card_outline", Color{1, 1, 1, 0}, ui::Image::Type::kSliced);
+  outline->raycastTarget = false;
   Object* picture = ui::CreateUiObject(card, "Icon", {0.5f, 1}, {170, 170}, {0, -108});
   ui::Image* image = ui::AddImage(*picture, std::move(icon), Color::White(), ui::Image::Type::kSimple);
   image->preserveAspect = true;
@@ -44,6 +50,14 @@ Tile CreateTile(Object& parent, std::string name, std::string icon, std::string 
   CreateLabel(card, "Caption", std::move(key), 40, ui::kInk, {0.5f, 0}, {kTileSize.x - 24, 70}, {0, 62},
               ui::TextAnchor::kMiddleCenter, true);
   tile.handAnchor = ui::CreateUiObject(card, "PostTut", {0.5f, 0.5f}, {10, 10}, {40, -40});
+  auto* anim = card.AddComponentWith<shell::AnimButtonFeatureBox>([&](shell::AnimButtonFeatureBox& a) {
+    a.ogMove = picture->ref();
+    a.outLineBtn = outline->RefAs<ui::Image>();
+  });
+  card.AddComponentWith<OnOffOutLineButton>([&](OnOffOutLineButton& o) {
+    o.animButton = anim->RefAs<shell::AnimButtonFeatureBox>();
+    o.clickOffOutline = true;
+  });
   return tile;
 }
 

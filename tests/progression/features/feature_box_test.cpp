@@ -11,7 +11,9 @@
 #include "online/login_controller.h"
 #include "online/user_segment_config.h"
 #include "platform/cloud/local_cloud_client.h"
+#include "platform/engine/input.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 #include "progression/settings/setting_box.h"
 #include "progression/support/feature_run.h"
 #include "puzzle/tutorial/tutorial_flags.h"
@@ -75,6 +77,16 @@ TEST_F(FeatureBoxTest, TheFirstSetupLoadsTheHubAndReturnsNothingThenEveryShowing
   EXPECT_FALSE(game.Shown(hub));
   EXPECT_EQ(FeatureBox::Setup(), hub);
   EXPECT_TRUE(game.Shown(hub));
+}
+
+TEST_F(FeatureBoxTest, TheRootsRequestOpensTheHubOnceAtTheNextCampaignStart) {
+  FeatureRun game;
+  game.Start(5);
+  game.run().root()->openFeatureBox = true;
+  game.run().root()->LoadScene("GamePlay");
+  ASSERT_TRUE(game.WaitFor([] { return FeatureBox::instance() != nullptr; }, 5));
+  EXPECT_FALSE(game.run().root()->openFeatureBox);
+  EXPECT_EQ(game.Top(), FeatureBox::instance());
 }
 
 // The duel and home-decoration doors, below, at and above their unlock
@@ -349,6 +361,24 @@ TEST_F(FeatureBoxTest, TheWarningDotAndTheIslandFollowTheirSwitchesAtEveryShowin
   FeatureBox::Setup();
   EXPECT_TRUE(hub->notiHomeDecor->warning->activeSelf());
   app::InstallStartupHooks();
+}
+
+TEST_F(FeatureBoxTest, AFeatureCardLightsItsOutlineWhileThePointerIsOverIt) {
+  FeatureRun game;
+  game.Start(5);
+  FeatureBox* hub = game.OpenHub();
+  ASSERT_NE(hub, nullptr);
+  engine::Input& input = game.engine().input();
+  const auto outline = [&] { return hub->btnIqRanking->object().Find("Outline")->GetComponent<ui::Image>()->color.a; };
+  const auto over = input.ScreenPointOf(&hub->btnIqRanking->object());
+  ASSERT_TRUE(over.has_value());
+  EXPECT_EQ(outline(), 0);
+  input.QueuePointerMove(*over);
+  game.run().Frame();
+  EXPECT_EQ(outline(), 1);
+  input.QueuePointerMove({5, 5});
+  game.run().Frame();
+  EXPECT_EQ(outline(), 0);
 }
 
 TEST_F(FeatureBoxTest, TheSettingsButtonOpensTheSettingsOverTheHub) {
