@@ -26,7 +26,7 @@
 #include "puzzle/play/level_loader.h"
 #include "puzzle/play/return_controller.h"
 #include "puzzle/play/standing_base.h"
-#include "pvp/score_controller.h"
+#include "pvp/pvp_setup.h"
 #include "shell/popups/shell_templates.h"
 #include "shell/profile/use_profile.h"
 #include "support/allocation_count.h"

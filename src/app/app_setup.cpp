@@ -1,5 +1,6 @@
 #include "app/app_setup.h"
 
+#include "app/feature_wiring.h"
 #include "app/loading_scene.h"
 #include "economy/economy_templates.h"
 #include <memory>
@@ -22,10 +23,11 @@
 #include "shell/popups/shell_templates.h"
 #include "shell/startup/startup_templates.h"
 #include "minigames/mini_game_controller.h"
+#include "online/leader_board_iq_box.h"
 #include "progression/progression_setup.h"
 #include "puzzle/play/gameplay_scene.h"
 #include "puzzle/tutorial/tutorial_controller.h"
-#include "pvp/score_controller.h"
+#include "pvp/pvp_setup.h"
 
 namespace app {
 namespace {
@@ -82,6 +84,8 @@ void RegisterAll(engine::Engine& engine) {
   // The parts other subsystems plug into the gameplay scene, then the scene.
   progression::RegisterProgression(engine);
   pvp::RegisterPvp(engine);
+  online::RegisterOnline(engine);
+  LinkFeatures(engine);
   minigames::RegisterMiniGames(engine);
   puzzle::RegisterPuzzle(engine);
   puzzle::RegisterTutorialHands(engine);

@@ -13,6 +13,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
 #include "puzzle/tutorial/tutorial_controller.h"
+#include "pvp/pvp_config_controller.h"
 #include "puzzle/tutorial/tutorial_manager.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "services/ads_analytics/analytics_controller.h"
@@ -90,6 +91,7 @@ void BuildLoadingScene(engine::Engine& engine) {
   auto* ads = root->AddComponent<ads_analytics::AdmobAds>();
   auto* analytics = root->AddComponent<ads_analytics::AnalyticsController>();
   auto* login = root->AddComponent<online::LoginController>();
+  auto* duels = root->AddComponent<pvp::PvPConfigController>();
   auto* centre = root->AddComponent<home::NotificationController>();
   auto* birds = root->AddComponent<home::BirdHomeDecorController>();
   auto* tutorials = root->AddComponentWith<puzzle::TutorialManager>([](puzzle::TutorialManager& t) {
@@ -110,6 +112,7 @@ void BuildLoadingScene(engine::Engine& engine) {
     controller.services.Install(ads->RefAs<ads_analytics::AdmobAds>());
     controller.services.Install(analytics->RefAs<ads_analytics::AnalyticsController>());
     controller.services.Install(login->RefAs<online::LoginController>());
+    controller.services.Install(duels->RefAs<pvp::PvPConfigController>());
     controller.services.Install(centre->RefAs<home::NotificationController>());
     controller.services.Install(birds->RefAs<home::BirdHomeDecorController>());
     controller.services.Install(tutorials->RefAs<puzzle::TutorialManager>());

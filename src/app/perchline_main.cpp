@@ -11,6 +11,7 @@
 #include "app/app_setup.h"
 #include "app/dev_scene.h"
 #include "app/headless_run.h"
+#include "app/preview_scenes.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/headless_app.h"
 #include "platform/engine/log.h"
@@ -61,7 +62,10 @@ int main(int argc, char** argv) {
   run.resourcesDir = resourcesDir;
   run.scene = scene;
   run.offline = offline;
-  run.registerExtra = app::RegisterDevScene;
+  run.registerExtra = [](engine::Engine& engine) {
+    app::RegisterDevScene(engine);
+    app::RegisterPreviewScenes(engine);
+  };
   if (headless) {
     run.dataDir = data;
     return app::RunHeadless(run, [](engine::HeadlessApp& app) {
@@ -86,6 +90,7 @@ int main(int argc, char** argv) {
   app::RegisterAll(game);
   app::RegisterDevScene(game);
   app::ConfirmPurchasesInPopups(game);
+  app::RegisterPreviewScenes(game);
   const std::string first = scene.empty() ? app::FirstScene(game) : scene;
   app::StartDevice(game, data, offline, true);
   if (!game.scenes().LoadScene(first)) return 2;

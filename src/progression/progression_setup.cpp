@@ -1,196 +1,32 @@
 #include "progression/progression_setup.h"
 
-#include <string>
-#include <vector>
-
 #include "platform/engine/engine.h"
-#include "platform/engine/resources.h"
-#include "platform/ui/builders.h"
-#include "platform/ui/layout.h"
-#include "progression/dialogue_rate.h"
-#include "progression/iq_score_controller.h"
-#include "progression/lose_box.h"
-#include "progression/win_box.h"
+#include "progression/features/feature_box.h"
+#include "progression/features/feature_templates.h"
+#include "progression/level_end/dialogue_rate.h"
+#include "progression/level_end/level_end_templates.h"
+#include "progression/level_end/lose_box.h"
+#include "progression/level_end/win_box.h"
+#include "progression/settings/settings_templates.h"
 #include "puzzle/play/gameplay_parts.h"
-#include "shell/popups/path_templates.h"
-#include "shell/popups/popup_builders.h"
+#include "puzzle/screen/game_scene.h"
 
 namespace progression {
 
-namespace {
-
-using engine::Color;
-using engine::Object;
-using engine::Vec2;
-
-constexpr int kStarCount = 5;
-const std::vector<std::string> kStarSprites = {"icon_star_empty", "icon_star"};
-
-void Adopt(Object* top, Object* parent) {
-  if (parent) top->SetParent(parent);
-}
-
-Object* Label(Object& parent, std::string name, std::string text, int size, Color color, Vec2 anchor, Vec2 box,
-              Vec2 position) {
-  Object* o = ui::CreateUiObject(parent, std::move(name), anchor, box, position);
-  ui::AddText(*o, std::move(text), size, color, ui::TextAnchor::kMiddleCenter, true)->raycastTarget = false;
-  return o;
-}
-
-Object* BuildWinBox(engine::Engine& e, Object* parent) {
-  Object* root = shell::CreatePopupRoot(e, "WinBox");
-  shell::AddDimmedBackground(*root);
-  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_complete"), {860, 760});
-  Object* icon = ui::CreateUiObject(*parts.body, "WinIcon", {0.5f, 1}, {220, 220}, {0, -120});
-  ui::AddImage(*icon, "icon_trophy", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
-  Object* complete = ui::CreateUiObject(*parts.body, "CompleteContent", {0.5f, 0}, {520, 110}, {0, 70});
-  ui::AddImage(*complete, "hud_pill", Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
-  Label(*complete, "IQLabel", "IQ +", 52, Color::White(), {0, 0.5f}, {220, 100}, {150, 0});
-  Object* score = Label(*complete, "IQScore", "0", 60, Color::Bytes(255, 214, 90), {1, 0.5f}, {220, 100}, {-150, 0});
-  Object* rewards = ui::CreateUiObject(*parts.body, "LevelRewardContent", {0.5f, 0}, {600, 10}, {0, 0});
-  rewards->SetActive(false);
-  ui::Button* next = shell::AddRowButton(*parts.buttons, "NextButton", "button_green", "\u25B6");
-  root->AddComponentWith<WinBox>([&](WinBox& box) {
-    box.isPopup = true;
-    box.mainPanel = parts.panel->ref();
-    box.nextLevelBtn = next->RefAs<ui::Button>();
-    box.winIcon = icon->ref();
-    box.completeContent = complete->ref();
-    box.levelRewardContent = rewards->ref();
-    box.iqScoreText = score->GetComponent<ui::Text>()->RefAs<ui::Text>();
-  });
-  Adopt(root, parent);
-  return root;
-}
-
-Object* BuildLoseBox(engine::Engine& e, Object* parent) {
-  Object* root = shell::CreatePopupRoot(e, "LoseBox");
-  shell::AddDimmedBackground(*root);
-  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_failed"), {860, 640});
-  // A level is lost only to a bomb: the popup says so.
-  Object* icon = ui::CreateUiObject(*parts.body, "LoseIcon", {0.5f, 1}, {170, 170}, {0, -90});
-  ui::AddImage(*icon, "icon_remove_bomb", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
-  Object* why = ui::CreateUiObject(*parts.body, "LoseReason", {0.5f, 0}, {720, 110}, {0, 55});
-  ui::Text* reason = ui::AddText(*why, shell::LocalizedText("s_failed_bomb"), 48, ui::kInk, ui::TextAnchor::kMiddleCenter,
-                                 false);
-  reason->resizeTextForBestFit = true;
-  reason->resizeTextMinSize = 26;
-  reason->resizeTextMaxSize = 48;
-  reason->raycastTarget = false;
-  ui::Button* replay = shell::AddRowButton(*parts.buttons, "ReplayButton", "button_orange", "\u21BB");
-  root->AddComponentWith<LoseBox>([&](LoseBox& box) {
-    box.isPopup = true;
-    box.mainPanel = parts.panel->ref();
-    box.replayBtn = replay->RefAs<ui::Button>();
-  });
-  Adopt(root, parent);
-  return root;
-}
-
-struct StarRow {
-  std::vector<engine::Ref<ui::Button>> buttons;
-  std::vector<engine::Ref<ui::Image>> images;
-};
-
-// The question above a row of stars to tap.
-StarRow AddStars(Object& body) {
-  Object* message = ui::CreateUiObject(body, "Message", {0.5f, 1}, {780, 96}, {0, -48});
-  ui::Text* text = ui::AddText(*message, shell::LocalizedText("s_rate_message"), shell::popup_look::kBodySize, ui::kInk,
-                               ui::TextAnchor::kMiddleCenter, false);
-  text->raycastTarget = false;
-  text->resizeTextForBestFit = true;
-  text->resizeTextMinSize = 26;
-  text->resizeTextMaxSize = shell::popup_look::kBodySize;
-  StarRow row;
-  Object* stars = ui::CreateUiObject(body, "Stars", {0.5f, 0.5f}, {700, 130}, {0, -40});
-  stars->AddComponentWith<ui::HorizontalLayoutGroup>([](ui::HorizontalLayoutGroup& g) {
-    g.spacing = 16;
-    g.childAlignment = ui::TextAnchor::kMiddleCenter;
-  });
-  for (int i = 0; i < kStarCount; ++i) {
-    ui::Button* star = ui::CreateButton(*stars, "Star" + std::to_string(i + 1), kStarSprites[0], "", {120, 120});
-    row.buttons.push_back(star->RefAs<ui::Button>());
-    row.images.push_back(star->GetComponent<ui::Image>()->RefAs<ui::Image>());
-  }
-  return row;
-}
-
-void WireStars(RateStars& box, const StarRow& row, ui::Button* close) {
-  box.isPopup = true;
-  box.lstSprStar = kStarSprites;
-  box.lstBtnStar = row.buttons;
-  box.lstImgStar = row.images;
-  box.btnClose = close->RefAs<ui::Button>();
-}
-
-Object* BuildRateBox(engine::Engine& e, Object* parent) {
-  Object* root = shell::CreatePopupRoot(e, "RateGameBox");
-  shell::AddDimmedBackground(*root);
-  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_rate_title"), {900, 640});
-  const StarRow row = AddStars(*parts.body);
-  ui::Button* confirm =
-      shell::AddRowButton(*parts.buttons, "ConfirmButton", "button_green", shell::LocalizedText("s_rate_submit"));
-  ui::Button* close = shell::AddCloseButton(*parts.panel);
-  root->AddComponentWith<DialogueRate>([&](DialogueRate& box) {
-    WireStars(box, row, close);
-    box.mainPanel = parts.panel->ref();
-    box.btnConfirm = confirm->RefAs<ui::Button>();
-  });
-  Adopt(root, parent);
-  return root;
-}
-
-Object* BuildRateFeatureBox(engine::Engine& e, Object* parent) {
-  Object* root = shell::CreatePopupRoot(e, "RateGameFeatureBox");
-  shell::AddDimmedBackground(*root);
-  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_rate_title"), {900, 640});
-  const StarRow row = AddStars(*parts.body);
-  ui::Button* feedback =
-      shell::AddRowButton(*parts.buttons, "FeedbackButton", "button_blue", shell::LocalizedText("s_rate_feedback"));
-  ui::Button* rate = shell::AddRowButton(*parts.buttons, "RateButton", "button_green", shell::LocalizedText("s_rate_submit"));
-  ui::Button* close = shell::AddCloseButton(*parts.panel);
-  root->AddComponentWith<DialogueRateFeature>([&](DialogueRateFeature& box) {
-    WireStars(box, row, close);
-    box.mainPanel = parts.panel->ref();
-    box.btnRate = rate->RefAs<ui::Button>();
-    box.btnFeedback = feedback->RefAs<ui::Button>();
-  });
-  Adopt(root, parent);
-  return root;
-}
-
-// The IQ score during play, top right of the screen.
-void BuildIQScorePart(engine::Engine&, puzzle::GamePlaySceneParts& parts) {
-  ui::Text* text = nullptr;
-  Object* bar = nullptr;
-  if (parts.hud) {
-    bar = ui::CreateUiObject(*parts.hud, "IQScoreBar", {1, 1}, {250, 96}, {-160, -120});
-    ui::AddImage(*bar, "hud_pill", Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
-    Label(*bar, "IQLabel", "IQ", 40, Color::Bytes(255, 214, 90), {0, 0.5f}, {90, 80}, {62, 0});
-    text = Label(*bar, "IQScore", "0", 48, Color::White(), {1, 0.5f}, {130, 80}, {-80, 0})->GetComponent<ui::Text>();
-  }
-  auto* iq = parts.root->AddComponentWith<IQScoreController>([&](IQScoreController& c) {
-    if (bar) c.iqScoreBar = bar->ref();
-    if (text) c.iqScoreText = text->RefAs<ui::Text>();
-  });
-  parts.iqScoreController = iq->RefAs<puzzle::IQScoreControllerBase>();
-}
-
-}  // namespace
-
 void RegisterProgression(engine::Engine& engine) {
-  engine::Resources& resources = engine.resources();
-  resources.RegisterTemplate(std::string(shell::PathTemplates::WIN_BOX), BuildWinBox);
-  resources.RegisterTemplate(std::string(shell::PathTemplates::LOSE_BOX), BuildLoseBox);
-  resources.RegisterTemplate(std::string(shell::PathTemplates::RATE_GAME_BOX), BuildRateBox);
-  resources.RegisterTemplate(std::string(shell::PathTemplates::RATE_GAME_FEATURE_BOX), BuildRateFeatureBox);
+  RegisterLevelEndTemplates(engine);
+  RegisterFeatureTemplates(engine);
+  RegisterSettingsTemplates(engine);
 
   puzzle::LevelEndPopups& popups = puzzle::LevelEnd();
   popups.winBox = [] { return WinBox::Setup(false, {}); };
   popups.loseBox = [] { return LoseBox::Setup(false, {}); };
   popups.rateBox = [] { return DialogueRate::Setup(); };
   popups.rateFeatureBox = [] { return DialogueRateFeature::Setup(); };
-  puzzle::AddGamePlayPart("progression.iq", BuildIQScorePart);
+  PlugIQScorePart();
+  // The gameplay screen's features button, and the root's request to open
+  // the hub at a campaign start, both go through this entry.
+  puzzle::ScreenEntries().openFeatureBox = [] { FeatureBox::Setup(); };
 }
 
 }  // namespace progression

@@ -6,9 +6,11 @@ class Engine;
 
 namespace progression {
 
-// Registers the level-end popups ("UI/Popups/WinBox", "UI/Popups/LoseBox",
-// "UI/Popups/RateGameBox", "UI/Popups/RateGameFeatureBox"), hands them to the
-// puzzle's level end, and plugs the IQ score into every "GamePlay" scene.
+// Registers the progression's popups (level end, features hub, settings and
+// the popups beside them), hands the level-end ones to the puzzle's level
+// end, plugs the IQ score into every "GamePlay" scene and puts the features
+// hub behind the gameplay screen's features entry. The subsystems built
+// later reach the hub and are reached from it through FeatureLinks.
 void RegisterProgression(engine::Engine& engine);
 
 }  // namespace progression

@@ -110,7 +110,7 @@ int ScoreController::InitStateScoreReplayWave() {
   return sum;
 }
 
-void RegisterPvp(engine::Engine&) {
+void PlugScorePart() {
   puzzle::AddGamePlayPart("pvp.score", [](engine::Engine&, puzzle::GamePlaySceneParts& parts) {
     auto* score = parts.root->AddComponentWith<ScoreController>(
         [](ScoreController& s) { s.comboData = DefaultComboRows(); });

@@ -93,6 +93,6 @@ class ScoreController : public puzzle::ScoreControllerBase {
 };
 
 // Plugs the combo score into every "GamePlay" scene.
-void RegisterPvp(engine::Engine& engine);
+void PlugScorePart();
 
 }  // namespace pvp

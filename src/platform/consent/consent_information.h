@@ -64,6 +64,9 @@ class ConsentInformation {
   virtual void LoadForm(FormLoaded loaded) = 0;
   // Forgets what was stored (tests, the developer tools).
   virtual void Reset() = 0;
+  // The privacy-options form, where the player changes an earlier choice:
+  // `done` runs once it is closed (no error) or when it cannot be shown.
+  virtual void ShowPrivacyOptionsForm(std::function<void(std::optional<FormError>)> done) = 0;
 
   static ConsentInformation& Of(engine::Engine& engine);
   static void Install(engine::Engine& engine, std::unique_ptr<ConsentInformation> service);

@@ -166,6 +166,17 @@ void LocalConsentInformation::Show(const std::shared_ptr<bool>& used,
   });
 }
 
+void LocalConsentInformation::ShowPrivacyOptionsForm(std::function<void(std::optional<FormError>)> done) {
+  ++privacyOptionsRequests_;
+  if (IsOffline()) {
+    replies_.After(knobs_.latency(), [done = std::move(done)] {
+      if (done) done(FormError{error_code::kNetwork, "The privacy options cannot be downloaded"});
+    });
+    return;
+  }
+  Show(std::make_shared<bool>(false), std::move(done));
+}
+
 void LocalConsentInformation::Reset() {
   choice_.reset();
   status_ = ConsentStatus::kUnknown;

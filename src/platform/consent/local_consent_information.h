@@ -50,6 +50,9 @@ class LocalConsentInformation final : public ConsentInformation {
   bool IsConsentFormAvailable() const override { return formAvailable_; }
   void LoadForm(FormLoaded loaded) override;
   void Reset() override;
+  // Offline it fails with a network error; otherwise it is the consent form
+  // again (the presenter answers it, and the answer is stored).
+  void ShowPrivacyOptionsForm(std::function<void(std::optional<FormError>)> done) override;
 
   void SetFormPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
   ConsentScript& script() { return script_; }
@@ -61,6 +64,7 @@ class LocalConsentInformation final : public ConsentInformation {
   std::optional<bool> storedChoice() const { return choice_; }
   const std::optional<RequestParameters>& lastRequest() const { return lastRequest_; }
   int formsShown() const { return formsShown_; }
+  int privacyOptionsRequests() const { return privacyOptionsRequests_; }
 
  private:
   class Form;
@@ -81,6 +85,7 @@ class LocalConsentInformation final : public ConsentInformation {
   std::optional<bool> choice_;
   std::optional<RequestParameters> lastRequest_;
   int formsShown_ = 0;
+  int privacyOptionsRequests_ = 0;
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 

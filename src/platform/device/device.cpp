@@ -78,6 +78,8 @@ void LocalDevice::Vibrate(HapticType type) {
   vibrations_.push_back(type);
 }
 
+bool LocalDevice::isFocused() const { return focused_ && !engine_.paused(); }
+
 void LocalDevice::Quit() {
   ++quitRequests_;
   if (quitRequests_ == 1) engine_.Quit();

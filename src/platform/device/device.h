@@ -61,6 +61,10 @@ class Device {
   // Opens a link in the system's browser or store.
   virtual void OpenUrl(std::string_view url) = 0;
 
+  // The game's window is in front and takes the input. A link that opens
+  // another app takes the focus away from it.
+  virtual bool isFocused() const = 0;
+
   static Device& Of(engine::Engine& engine);
   static Device& Current();
   static void Install(engine::Engine& engine, std::unique_ptr<Device> device);
@@ -108,6 +112,11 @@ class LocalDevice final : public Device {
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
   void SetBrowserEnabled(bool enabled) { browserEnabled_ = enabled; }
 
+  // Focused unless set otherwise (headless) or while the engine is paused
+  // (the window pauses it when it loses the focus).
+  bool isFocused() const override;
+  void SetFocused(bool focused) { focused_ = focused; }
+
  private:
   void ReapBrowsers();
 
@@ -121,6 +130,7 @@ class LocalDevice final : public Device {
   std::filesystem::path dataPath_;
   std::vector<std::string> openedUrls_;
   bool browserEnabled_ = false;
+  bool focused_ = true;
   std::vector<pid_t> browsers_;  // launched, not yet reaped
 };
 

@@ -168,6 +168,7 @@ std::vector<std::string> SplitWord(const std::string& word, float maxWidth, floa
 TextLayout LayoutAt(const std::vector<TextSpan>& spans, const TextSettings& s, const Rect& rect,
                     const TextMeasurer& m) {
   const float maxWidth = s.wrap ? rect.width : INFINITY;
+  bool splitWords = false;
   std::vector<Token> tokens;
   for (size_t si = 0; si < spans.size(); ++si) {
     const TextSpan& span = spans[si];
@@ -189,6 +190,7 @@ TextLayout LayoutAt(const std::vector<TextSpan>& spans, const TextSettings& s, c
         std::string word = t.substr(i, j - i);
         const float w = m.Width(word, span.size, span.bold);
         if (w > maxWidth && maxWidth > 0) {
+          splitWords = true;
           for (auto& piece : SplitWord(word, maxWidth, span.size, span.bold, m)) {
             const float pw = m.Width(piece, span.size, span.bold);
             tokens.push_back({si, std::move(piece), pw, false, false});
@@ -224,6 +226,7 @@ TextLayout LayoutAt(const std::vector<TextSpan>& spans, const TextSettings& s, c
 
   TextLayout out;
   out.fontSize = s.fontSize;
+  out.splitWords = splitWords;
   out.lineCount = static_cast<int>(lines.size());
   struct Metrics {
     float height, ascent;
@@ -290,25 +293,33 @@ bool Fits(const TextLayout& layout, const Rect& rect, bool wrap) {
 
 TextLayout LayoutText(const TextSettings& s, const Rect& rect, const TextMeasurer& m) {
   if (!s.bestFit) return LayoutAt(SpansFor(s, s.fontSize), s, rect, m);
-  // The largest whole size that fits, by bisection (fit is monotonic in size).
-  int lo = static_cast<int>(std::max(1.0f, s.minSize));
-  int hi = static_cast<int>(std::max(s.minSize, s.maxSize));
   TextSettings at = s;
   const auto layoutAt = [&](int size) {
     at.fontSize = static_cast<float>(size);
     return LayoutAt(SpansFor(at, at.fontSize), at, rect, m);
   };
-  TextLayout best = layoutAt(lo);
-  if (!Fits(best, rect, s.wrap)) return best;
-  while (lo < hi) {
-    const int mid = (lo + hi + 1) / 2;
-    if (Fits(layoutAt(mid), rect, s.wrap)) {
-      lo = mid;
-    } else {
-      hi = mid - 1;
+  // The largest whole size that fits, by bisection (fit is monotonic in
+  // size). A size that keeps every word whole wins over a larger one that
+  // has to break a word, when there is one.
+  const auto largest = [&](auto fits) -> std::optional<int> {
+    int lo = static_cast<int>(std::max(1.0f, s.minSize));
+    int hi = static_cast<int>(std::max(s.minSize, s.maxSize));
+    if (!fits(layoutAt(lo))) return std::nullopt;
+    while (lo < hi) {
+      const int mid = (lo + hi + 1) / 2;
+      if (fits(layoutAt(mid))) {
+        lo = mid;
+      } else {
+        hi = mid - 1;
+      }
     }
+    return lo;
+  };
+  if (auto whole = largest([&](const TextLayout& l) { return Fits(l, rect, s.wrap) && !l.splitWords; })) {
+    return layoutAt(*whole);
   }
-  return layoutAt(lo);
+  if (auto any = largest([&](const TextLayout& l) { return Fits(l, rect, s.wrap); })) return layoutAt(*any);
+  return layoutAt(static_cast<int>(std::max(1.0f, s.minSize)));
 }
 
 TextSettings Text::Settings() const {

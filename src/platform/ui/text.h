@@ -57,6 +57,8 @@ struct TextLayout {
   Vec2 extent;
   // The size the text was laid out at (best fit can lower it).
   float fontSize = 0;
+  // Some word was wider than the box and was broken across lines.
+  bool splitWords = false;
 };
 
 struct TextSettings {

@@ -134,6 +134,9 @@ class BoxInstance {
     return box;
   }
 
+  // Makes a box that was made another way (an asynchronous load) the live one.
+  static void Adopt(T& box) { slot_ = box.template RefAs<T>(); }
+
  private:
   using Slot = engine::InstanceSlot<T, BoxInstance>;
 };

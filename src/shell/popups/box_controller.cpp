@@ -39,10 +39,15 @@ void BoxController::OnCreated() {
   Slot::Of(engine()) = RefAs<BoxController>();
   object().SetName("BoxController");
   sceneLoaded_ = engine().scenes().sceneLoaded.Subscribe([this](const std::string&) { OnSceneLoaded(); });
+  // A new scene starts when the old one is gone, before its own objects are
+  // built: a popup one of them asks for while the scene builds is the new
+  // scene's.
+  sceneUnloaded_ = engine().scenes().sceneUnloaded.Subscribe([this](const std::string&) { ++sceneLoads_; });
 }
 
 void BoxController::OnRemoved() {
   sceneLoaded_.Dispose();
+  sceneUnloaded_.Dispose();
   Slot::Release(engine(), this);
 }
 
@@ -53,7 +58,6 @@ void BoxController::OnFrame() {
 }
 
 void BoxController::OnSceneLoaded() {
-  ++sceneLoads_;
   if (!currentScene) {
     if (auto* scene = engine().FindObjectOfType<BaseScene>()) currentScene = scene->RefAs<BaseScene>();
   }

@@ -97,6 +97,7 @@ class BoxController : public engine::Component {
   std::vector<engine::Ref<BaseBox>> boxStack_;
   std::vector<std::pair<std::string, std::function<void()>>> lstActionSaveBox_;
   engine::Subscription sceneLoaded_;
+  engine::Subscription sceneUnloaded_;
   // Counts scene loads, so a load begun in one scene is not finished in the next.
   int sceneLoads_ = 0;
 };

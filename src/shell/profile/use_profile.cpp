@@ -215,6 +215,12 @@ void UseProfile::Write(const IntKey& row, int value) {
   prefs_.Save();
 }
 
+void UseProfile::SetTrackingAnswer(bool accepted) {
+  prefs_.WriteBool(ProfileKeys::IsTrackedPremission.mode, ProfileKeys::IsTrackedPremission.key, true);
+  prefs_.WriteBool(ProfileKeys::IsAcceptTracker.mode, ProfileKeys::IsAcceptTracker.key, accepted);
+  prefs_.Save();
+}
+
 void UseProfile::Write(const BoolKey& row, bool value) {
   prefs_.WriteBool(row.mode, row.key, value);
   prefs_.Save();

@@ -593,6 +593,8 @@ class UseProfile {
   void SetIsTrackedPremission(bool value) { Write(ProfileKeys::IsTrackedPremission, value); }
   bool IsAcceptTracker() const { return Read(ProfileKeys::IsAcceptTracker); }
   void SetIsAcceptTracker(bool value) { Write(ProfileKeys::IsAcceptTracker, value); }
+  // The tracking question answered: both values at once, in one flush.
+  void SetTrackingAnswer(bool accepted);
 
   // --- Currencies ---
   // Raw writes (they never move the save version); a negative amount is

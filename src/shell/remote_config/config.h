@@ -22,7 +22,13 @@ struct Config {
   static constexpr std::string_view IdGroup = "perchline.players";
   static constexpr std::string_view LinkMoreGame = "https://perchline.example/games";
   static constexpr std::string_view LinkPolicy = "https://perchline.example/privacy";
-  static constexpr std::string_view LinkTermOfSerice = "";
+  static constexpr std::string_view LinkTermOfSerice = "https://perchline.example/terms";
+  // The social network's app opens a group or a page from these links (the
+  // id follows the prefix); the web addresses serve players without the app.
+  static constexpr std::string_view LinkAppGroupPrefix = "fb://group/";
+  static constexpr std::string_view LinkAppPagePrefix = "fb://page/";
+  static constexpr std::string_view LinkWebGroupPrefix = "https://community.perchline.example/groups/";
+  static constexpr std::string_view LinkWebPagePrefix = "https://community.perchline.example/pages/";
   // Avatar addresses that contain this fragment name a built-in avatar.
   static constexpr std::string_view Link_Avatar_Save = "Perchline/avatar";
   // Flag pictures: "{0}" stands for the two-letter country code.

@@ -251,6 +251,32 @@ TEST_F(ConsentTest, AnAnswerAfterTheServiceIsGoneIsIgnored) {
   EXPECT_EQ(flow.dismissals, 0);
 }
 
+TEST_F(ConsentTest, ThePrivacyOptionsFormChangesTheStoredChoiceAndNeedsTheNetwork) {
+  Flow first;
+  RunAll(first);
+  ASSERT_EQ(service().storedChoice(), true);
+
+  std::vector<std::optional<FormError>> answers;
+  auto done = [&answers](std::optional<FormError> error) { answers.push_back(error); };
+  run->device.SetOnline(false);
+  service().ShowPrivacyOptionsForm(done);
+  run->app.Step();
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_TRUE(answers[0].has_value());
+  EXPECT_EQ(answers[0]->code, error_code::kNetwork);
+  EXPECT_EQ(service().storedChoice(), true);
+
+  run->device.SetOnline(true);
+  service().script().accept = false;
+  service().ShowPrivacyOptionsForm(done);
+  EXPECT_EQ(answers.size(), 1u);  // never inside the call
+  run->app.Step();
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_FALSE(answers[1].has_value());
+  EXPECT_EQ(service().storedChoice(), false);
+  EXPECT_EQ(service().privacyOptionsRequests(), 2);
+}
+
 TEST_F(ConsentTest, ALaterRunFindsTheConsentObtainedAndResetForgetsIt) {
   Flow flow;
   RunAll(flow);

@@ -33,6 +33,7 @@ class FixedDevice final : public Device {
   std::string systemLanguage() const override { return "Thai"; }
   std::filesystem::path persistentDataPath() const override { return "/fixed"; }
   void OpenUrl(std::string_view) override {}
+  bool isFocused() const override { return true; }
 };
 
 class QuitCounter : public engine::Component {
@@ -99,6 +100,19 @@ TEST(Device, ScreenSleepAndDataPathAreSettings) {
   EXPECT_TRUE(device.persistentDataPath().empty());
   device.SetPersistentDataPath("/data/perchline");
   EXPECT_EQ(device.persistentDataPath(), fs::path("/data/perchline"));
+}
+
+TEST(Device, FocusIsAKnobAndGoesWithThePause) {
+  engine::HeadlessApp app;
+  LocalDevice& device = LocalDevice::InstallOn(app.engine());
+  EXPECT_TRUE(device.isFocused());
+  // The window pauses the engine when it loses the focus.
+  app.engine().SetPaused(true);
+  EXPECT_FALSE(device.isFocused());
+  app.engine().SetPaused(false);
+  EXPECT_TRUE(device.isFocused());
+  device.SetFocused(false);
+  EXPECT_FALSE(device.isFocused());
 }
 
 TEST(Device, QuitAsksTheEngineOnce) {

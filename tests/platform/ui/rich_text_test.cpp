@@ -83,6 +83,26 @@ TEST(TextLayout, BestFitPicksTheLargestSizeThatFits) {
   EXPECT_LT(layout.fontSize, 120);
 }
 
+TEST(TextLayout, BestFitShrinksALongWordRatherThanBreakIt) {
+  ui::BuiltinTextMeasurer m;
+  ui::TextSettings s;
+  s.text = "Datenschutzoptionen";
+  s.bestFit = true;
+  s.minSize = 10;
+  s.maxSize = 60;
+  // Two lines would fit a larger size with the word broken in two.
+  const ui::Rect box{0, 0, 220, 150};
+  const ui::TextLayout layout = ui::LayoutText(s, box, m);
+  EXPECT_FALSE(layout.splitWords);
+  EXPECT_EQ(layout.lineCount, 1);
+  EXPECT_LE(layout.extent.x, 220);
+  // A word that no allowed size fits is still broken, at the smallest size.
+  s.minSize = 50;
+  const ui::TextLayout tight = ui::LayoutText(s, box, m);
+  EXPECT_TRUE(tight.splitWords);
+  EXPECT_EQ(tight.fontSize, 50);
+}
+
 TEST(TextLayout, TaggedRunsKeepTheirColourAndMixedSizesShareABaseline) {
   ui::BuiltinTextMeasurer m;
   ui::TextSettings s;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/text.h"
-#include "progression/lose_box.h"
+#include "progression/level_end/lose_box.h"
 #include "puzzle/obstacles/boom_extral.h"
 #include "puzzle/obstacles/extral_play_controller.h"
 #include "puzzle/support/extral_harness.h"

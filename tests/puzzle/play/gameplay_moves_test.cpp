@@ -11,7 +11,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/headless_app.h"
 #include "platform/ui/selectable.h"
-#include "progression/win_box.h"
+#include "progression/level_end/win_box.h"
 #include "puzzle/support/gameplay_harness.h"
 #include "shell/popups/box_controller.h"
 

@@ -424,6 +424,8 @@ TEST_F(GameScreenEntriesTest, AnEntryShowsOnlyOnceItsSubsystemIsIn) {
   EXPECT_FALSE(Visible("BtnConnectMiniGame"));
   EXPECT_FALSE(Visible("BtnTripleMiniGame"));
 
+  // The harness registers the subsystems that fill entries; the test's own
+  // hooks go in after them.
   GameplayHarness hooked;
   HookAll();  // the entries of the new engine
   ASSERT_TRUE(hooked.BootPlaying(kLevel, oneMove));

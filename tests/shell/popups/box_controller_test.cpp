@@ -296,6 +296,25 @@ TEST_F(BoxControllerTest, GetBoxAsyncDropsALoadThatOutlivesItsScene) {
   EXPECT_FALSE(stack().isLockEscape) << "the overlay went with its scene and took its lock along";
 }
 
+TEST_F(BoxControllerTest, GetBoxAsyncAskedForWhileASceneBuildsBelongsToThatScene) {
+  int calls = 0;
+  // A scene whose root asks for a popup while it is built (a scene root's
+  // creation does this when the application root wants a popup open).
+  engine().scenes().Register("Asking", [&](engine::Engine& e) {
+    e.CreateObject("Main Camera");
+    stack().GetBoxAsync<SampleBox>(nullptr, nullptr, [&](SampleBox* box) {
+      ++calls;
+      box->Show();
+    }, std::string(kSampleA));
+  });
+  engine().scenes().LoadScene("Asking");
+  engine().ApplyStructuralChanges();
+  app.Step(3);
+  EXPECT_EQ(calls, 1);
+  ASSERT_NE(engine().Find("SampleA"), nullptr);
+  EXPECT_EQ(stack().Top(), engine().Find("SampleA")->GetComponent<SampleBox>());
+}
+
 TEST_F(BoxControllerTest, DebugStackNamesEveryBoxFromTheBottom) {
   Open(kSampleA);
   Open(kSampleB);

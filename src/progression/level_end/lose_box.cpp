@@ -1,4 +1,4 @@
-#include "progression/lose_box.h"
+#include "progression/level_end/lose_box.h"
 
 #include "platform/ui/selectable.h"
 #include "puzzle/play/game_links.h"

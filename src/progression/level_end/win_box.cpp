@@ -1,4 +1,4 @@
-#include "progression/win_box.h"
+#include "progression/level_end/win_box.h"
 
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"

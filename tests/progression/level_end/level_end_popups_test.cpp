@@ -7,9 +7,9 @@
 
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
-#include "progression/dialogue_rate.h"
-#include "progression/lose_box.h"
-#include "progression/win_box.h"
+#include "progression/level_end/dialogue_rate.h"
+#include "progression/level_end/lose_box.h"
+#include "progression/level_end/win_box.h"
 #include "platform/anim/skeleton_animation.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/text.h"

@@ -1,4 +1,4 @@
-#include "progression/dialogue_rate.h"
+#include "progression/level_end/dialogue_rate.h"
 
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"

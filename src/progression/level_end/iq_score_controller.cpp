@@ -1,4 +1,4 @@
-#include "progression/iq_score_controller.h"
+#include "progression/level_end/iq_score_controller.h"
 
 #include "platform/ui/text.h"
 

@@ -1,0 +1,65 @@
+#include "app/feature_wiring.h"
+
+#include <functional>
+#include <utility>
+
+#include "home/game_decor_controller.h"
+#include "online/leader_board_iq_box.h"
+#include "online/login_controller.h"
+#include "online/user_segment_config.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/object.h"
+#include "progression/features/feature_box.h"
+#include "progression/features/feature_links.h"
+#include "pvp/duel_session_controller.h"
+#include "pvp/lable_info.h"
+#include "pvp/pvp_config_controller.h"
+#include "pvp/sugget_login_pvp_box.h"
+#include "shell/startup/game_controller.h"
+
+namespace app {
+
+void LinkFeatures(engine::Engine& engine) {
+  using Action = std::function<void()>;
+  progression::FeatureLinks& links = progression::FeatureLinks::Of(engine);
+
+  links.levelUnlockPvP = [] {
+    const pvp::PvPConfigController* config = pvp::PvPConfigController::Instance();
+    return config ? config->levelUnlock : 0;
+  };
+  links.openPvP = [](Action onSuccess, Action onError) {
+    if (pvp::PvPConfigController* config = pvp::PvPConfigController::Instance()) {
+      config->HandleOnClickPvP(std::move(onSuccess), std::move(onError));
+    }
+  };
+  links.disconnectRealtime = [] { pvp::DuelSessionController::Disconnect(); };
+  links.buildLabelInfo = [](engine::Object& parent) { return pvp::BuildLableInfo(parent); };
+  links.initLabelInfo = [](engine::Object& label) {
+    if (pvp::LableInfo* info = label.GetComponent<pvp::LableInfo>()) info->Init();
+  };
+  links.openLoginSuggestion = [] {
+    if (pvp::SuggetLoginPvPBox* box = pvp::SuggetLoginPvPBox::Setup(false, {})) box->Show();
+  };
+
+  links.isConnected = [] { return online::LoginController::IsConnected(); };
+  links.isLoadedConfig = [] { return online::UserSegmentConfig::isLoadedConfig(); };
+  links.loadTitleConfig = [](Action done) { online::UserSegmentConfig::LoadPlayFabConfig(std::move(done), {}); };
+  links.reLogin = [](Action onSuccess, Action onFailure) {
+    shell::GameController* root = shell::GameController::Instance();
+    online::LoginController* login = root ? root->services.Find<online::LoginController>() : nullptr;
+    if (!login) {
+      if (onFailure) onFailure();
+      return;
+    }
+    login->ReLoginPlayFab(std::move(onSuccess), std::move(onFailure), {});
+  };
+  links.openIQRanking = [] {
+    if (online::LeaderBoardIQBox* box = online::LeaderBoardIQBox::Setup(false, {})) box->Show();
+  };
+
+  links.openHomeDecor = [](engine::Object* from) { home::GameDecorController::OpenHomeDecor(from); };
+
+  online::LeaderBoardLinks::Of(engine).openFeatureBox = [] { progression::FeatureBox::Setup(); };
+}
+
+}  // namespace app

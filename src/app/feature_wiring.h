@@ -1,0 +1,14 @@
+#pragma once
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+// Links the features hub and the settings to the duels, the backend and home
+// decoration, and the IQ ranking back to the hub: those subsystems may not
+// include one another, so the app, which sees them all, joins them.
+void LinkFeatures(engine::Engine& engine);
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/routine.h"
+
+namespace engine {
+class Engine;
+class Object;
+}  // namespace engine
+
+namespace ads_analytics {
+class AdmobAds;
+}
+
+// Small pieces the progression screens share.
+namespace progression {
+
+// The application root's ad service, or one in the scene (tests), or nullptr.
+ads_analytics::AdmobAds* Ads(engine::Engine& engine);
+
+// An interstitial at `placement` when the gating lets one show (not forced);
+// `onClose` runs exactly once, at once when none shows.
+void ShowInterstitial(engine::Engine& engine, std::string placement, std::function<void()> onClose);
+
+// The short fly-up toast of a localised text at the object (the screen's
+// centre without one), in white.
+void ToastAt(const engine::Object* at, std::string_view key);
+void ToastTextAt(const engine::Object* at, std::string text);
+
+// The device reports a network.
+bool IsOnline(engine::Engine& engine);
+
+// Opens a page in the social network's app and, when the game keeps the
+// focus for the next second of game time (the link went nowhere, as when
+// the app is not installed), the same page's web address instead. A link
+// that reaches the app takes the focus, so only one of the two opens, also
+// when the game is paused in the background and the wait ends after the
+// player comes back. Sits on the screen that opens the links; the wait ends
+// when that screen hides.
+class AppLinkOpener : public engine::Component {
+ public:
+  static constexpr double kFallbackSeconds = 1;
+
+  void Open(std::string appLink, std::string webLink);
+
+ protected:
+  void OnAppPause(bool paused) override;
+
+ private:
+  engine::Routine Fallback(std::string webLink);
+
+  engine::RoutineHandle fallback_;
+  bool focusLost_ = false;
+};
+
+}  // namespace progression
