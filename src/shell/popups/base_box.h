@@ -135,7 +135,7 @@ class BoxInstance {
   }
 
   // Makes a box that was made another way (an asynchronous load) the live one.
-  static void Adopt(T& box) { slot_ = box.template RefAs<T>(); }
+  static void Adopt(T& box) { Slot::Of(box.engine()) = box.template RefAs<T>(); }
 
  private:
   using Slot = engine::InstanceSlot<T, BoxInstance>;

@@ -44,9 +44,6 @@ bool WaitingShown() {
 
 class FeatureBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override { ads_analytics::AdmobAds::SetInterstitialAvailable(false); }
-  void TearDown() override { ads_analytics::AdmobAds::SetInterstitialAvailable(true); }
-
   test_support::LogCapture log;
 };
 
@@ -243,8 +240,8 @@ TEST_F(FeatureBoxTest, CloseLeavesTheRealtimeServiceAndPassesAnInterstitialWhenO
   };
   for (const Case c : {Case{false, 0}, Case{true, 1}}) {
     SCOPED_TRACE(c.adReady);
-    ads_analytics::AdmobAds::SetInterstitialAvailable(c.adReady);
     FeatureRun game;
+    ads_analytics::AdmobAds::SetInterstitialAvailable(c.adReady);
     game.Start(12);
     FeatureBox* hub = game.OpenHub();
     ASSERT_NE(hub, nullptr);

@@ -25,9 +25,6 @@ using testing::FeatureRun;
 
 class LanguageBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override { ads_analytics::AdmobAds::SetInterstitialAvailable(false); }
-  void TearDown() override { ads_analytics::AdmobAds::SetInterstitialAvailable(true); }
-
   // Settings, then the picker from its button, with its buttons built.
   LanguageBox* Open(FeatureRun& game) {
     FeatureBox* hub = game.OpenHub();

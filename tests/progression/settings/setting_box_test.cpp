@@ -26,8 +26,6 @@ using testing::FeatureRun;
 
 class SettingBoxTest : public ::testing::Test {
  protected:
-  void TearDown() override { AdmobAds::SetInterstitialAvailable(true); }
-
   // The game at `level`, the hub, then the settings from its button.
   SettingBox* Open(FeatureRun& game, int level, bool adReady, bool online = true) {
     AdmobAds::SetInterstitialAvailable(adReady);

@@ -32,10 +32,14 @@ namespace progression::testing {
 class FeatureRun {
  public:
   explicit FeatureRun(std::string tag = "features")
-      : folder_(std::in_place, tag), run_(folder_->path()) {}
+      : folder_(std::in_place, tag), run_(folder_->path()) {
+    NoInterstitials();
+  }
   // A run over a data folder and store that outlive it (a later start).
   FeatureRun(const std::filesystem::path& folder, std::unique_ptr<engine::Prefs> prefs)
-      : run_(folder, std::move(prefs)) {}
+      : run_(folder, std::move(prefs)) {
+    NoInterstitials();
+  }
 
   // Starts at this campaign level and waits until the level plays.
   void Start(int level, bool online = true) {
@@ -68,7 +72,7 @@ class FeatureRun {
   }
 
   bool Tap(const engine::Ref<ui::Button>& button) { return button && run_.app().Tap(&button->object()); }
-  void Wait(double seconds) { run_.FramesUntil([] { return false; }, seconds); }
+  void Wait(double seconds) { run_.Advance(seconds); }
   template <typename Pred>
   bool WaitFor(Pred done, double seconds) {
     return run_.FramesUntil(done, seconds);
@@ -97,6 +101,9 @@ class FeatureRun {
   engine::Engine& engine() { return run_.engine(); }
 
  private:
+  // No interstitial is ready unless a test says so: this engine's knob.
+  static void NoInterstitials() { ads_analytics::AdmobAds::SetInterstitialAvailable(false); }
+
   std::optional<test_support::TempFolder> folder_;
   app::testing::GameRun run_;
 };
