@@ -16,6 +16,7 @@
 #include "platform/engine/routine.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scheduler.h"
+#include "platform/engine/sibling_list.h"
 #include "platform/engine/tween.h"
 
 namespace engine {
@@ -317,8 +318,7 @@ void Engine::RemoveObjectNow(Object* object) {
   }
   // Everything is told; now take the subtree out of the world.
   if (!object->removed_) {
-    auto& from = object->parent_ ? object->parent_->children_ : roots_;
-    from.erase(std::remove(from.begin(), from.end(), object), from.end());
+    EraseSibling(object->parent_ ? object->parent_->children_ : roots_, object);
     object->parent_ = nullptr;
   }
   // Looked up once per child below: a search of the list itself would cost

@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/sibling_list.h"
 
 namespace engine {
 namespace {
@@ -74,8 +75,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
   const Vec3 worldScale = lossyScale();
   const bool wasActive = activeInHierarchy();
 
-  auto& from = parent_ ? parent_->children_ : engine_->roots_;
-  from.erase(std::remove(from.begin(), from.end(), this), from.end());
+  EraseSibling(parent_ ? parent_->children_ : engine_->roots_, this);
   parent_ = parent;
   (parent ? parent->children_ : engine_->roots_).push_back(this);
   if (parent) {
