@@ -7,6 +7,7 @@
 #include <cctype>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace net {
 namespace {
@@ -88,7 +89,10 @@ struct BlockingHttpClient::Impl {
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
   }
-  ~Impl() { curl_share_cleanup(share); }
+  ~Impl() {
+    for (CURLM* multi : idle) curl_multi_cleanup(multi);
+    curl_share_cleanup(share);
+  }
 
   static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<Impl*>(user)->locks[Slot(data)].lock();
@@ -100,6 +104,10 @@ struct BlockingHttpClient::Impl {
   }
 
   BlockingResponse Run(const BlockingRequest& request);
+  // A multi handle from the idle ones, with the connections its earlier
+  // requests left open, or a new one.
+  CURLM* TakeMulti();
+  void ReturnMulti(CURLM* multi);
 
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
@@ -108,7 +116,37 @@ struct BlockingHttpClient::Impl {
   mutable std::mutex mutex;
   std::set<CURLM*> running;
   bool aborting = false;
+  // Each keeps its own connection cache: a request takes one alone, so no
+  // cache is used by two threads at once, and the next request to the same
+  // host goes over the connection left open.
+  std::vector<CURLM*> idle;
 };
+
+// More than the workers that send at once: the rest are closed.
+constexpr size_t kMaxIdleMultis = 4;
+
+CURLM* BlockingHttpClient::Impl::TakeMulti() {
+  {
+    std::lock_guard lock(mutex);
+    if (!idle.empty()) {
+      CURLM* multi = idle.back();
+      idle.pop_back();
+      return multi;
+    }
+  }
+  return curl_multi_init();
+}
+
+void BlockingHttpClient::Impl::ReturnMulti(CURLM* multi) {
+  {
+    std::lock_guard lock(mutex);
+    if (idle.size() < kMaxIdleMultis) {
+      idle.push_back(multi);
+      return;
+    }
+  }
+  curl_multi_cleanup(multi);
+}
 
 BlockingResponse BlockingHttpClient::Impl::Run(const BlockingRequest& request) {
   if (!IsBlockingUrlAllowed(request.url)) {
@@ -132,10 +170,10 @@ BlockingResponse BlockingHttpClient::Impl::Run(const BlockingRequest& request) {
   headers = curl_slist_append(headers, "Expect:");
 
   CURL* easy = curl_easy_init();
-  CURLM* multi = curl_multi_init();
+  CURLM* multi = TakeMulti();
   if (!easy || !multi) {
     if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
+    if (multi) ReturnMulti(multi);
     curl_slist_free_all(headers);
     return Failure(BlockingResult::kTransportError, "Cannot start a request");
   }
@@ -181,10 +219,12 @@ BlockingResponse BlockingHttpClient::Impl::Run(const BlockingRequest& request) {
   }
   CURLcode code = CURLE_OK;
   bool finished = false;
+  bool multiBroken = false;
   while (!aborted && !finished) {
     int stillRunning = 0;
     if (curl_multi_perform(multi, &stillRunning) != CURLM_OK) {
       code = CURLE_FAILED_INIT;
+      multiBroken = true;
       break;
     }
     int left = 0;
@@ -219,9 +259,15 @@ BlockingResponse BlockingHttpClient::Impl::Run(const BlockingRequest& request) {
   } else {
     response = Failure(BlockingResult::kTransportError, errorText[0] ? errorText : curl_easy_strerror(code));
   }
+  // A transfer cut off midway closes its connection here; a finished one
+  // stays open in the multi's cache for the next request.
   curl_multi_remove_handle(multi, easy);
   curl_easy_cleanup(easy);
-  curl_multi_cleanup(multi);
+  if (multiBroken) {
+    curl_multi_cleanup(multi);
+  } else {
+    ReturnMulti(multi);
+  }
   curl_slist_free_all(headers);
   return response;
 }

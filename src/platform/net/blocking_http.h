@@ -52,9 +52,9 @@ bool IsBlockingUrlAllowed(std::string_view url);
 
 // HTTP requests that block their calling thread until the answer, the
 // time-out or an abort, from any number of threads at once. Each request has
-// its own handle; connections, name lookups and TLS sessions are shared, so
-// a later request to the same host reuses the connection. Redirects are not
-// followed: a 3xx is the answer.
+// its own handle; name lookups and TLS sessions are shared, and a request
+// goes over a connection an earlier one to the same host left open.
+// Redirects are not followed: a 3xx is the answer.
 //
 // Thread-safe; destroy it only once no Send is running (AbortAll first).
 class BlockingHttpClient {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
+#include <string>
+
 #include "platform/net/http_status.h"
+#include "support/loopback_server.h"
 
 namespace net {
 namespace {
@@ -49,6 +54,42 @@ TEST(BlockingHttp, RefusesWithoutSendingWhatItDoesNotSend) {
   request.method = "GET";
   client.AbortAll();
   EXPECT_EQ(client.Send(request).result, BlockingResult::kAborted);
+}
+
+TEST(BlockingHttp, LaterRequestsGoOverTheConnectionOfEarlierOnes) {
+  test_support::LoopbackServer server;
+  // Answers with the client's port: one port, one connection.
+  server.routes().Post("/port", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(std::to_string(req.remote_port), "text/plain");
+  });
+  server.routes().Post("/stall", [&server](const httplib::Request&, httplib::Response& res) {
+    server.WaitForRelease();
+    res.set_content("late", "text/plain");
+  });
+  server.Start();
+  BlockingHttpClient client;
+  BlockingRequest request;
+  request.method = "POST";
+  request.url = server.Url("/port");
+  request.body = "{}";
+  request.contentType = "application/json";
+  std::set<std::string> ports;
+  for (int i = 0; i < 3; ++i) {
+    const BlockingResponse response = client.Send(request);
+    ASSERT_EQ(response.result, BlockingResult::kAnswered) << response.error;
+    ports.insert(response.body);
+  }
+  EXPECT_EQ(ports.size(), 1u);
+
+  // A request that ran out of time leaves no half-read connection behind.
+  BlockingRequest stalled = request;
+  stalled.url = server.Url("/stall");
+  stalled.timeout = std::chrono::milliseconds(100);
+  EXPECT_EQ(client.Send(stalled).result, BlockingResult::kTimedOut);
+  server.Release();
+  const BlockingResponse after = client.Send(request);
+  ASSERT_EQ(after.result, BlockingResult::kAnswered) << after.error;
+  EXPECT_NE(after.body, "late");
 }
 
 TEST(HttpStatus, NamesAsThePlatformSpellsThemOrTheNumber) {
