@@ -1,6 +1,7 @@
 #include "economy/data/data_contain.h"
 
 #include "economy/data/data_pieces_and_coin.h"
+#include "economy/rewards/accumulation_reward_database.h"
 #include "economy/rewards/gift_database.h"
 #include "economy/shop/currency_pack_database.h"
 #include "economy/skins/bird_skin_database.h"
@@ -22,6 +23,9 @@ void DataContain::Init() {
 }
 
 GiftDatabase& DataContain::giftDatabase() { return GiftDatabase::Of(engine()); }
+const AccumulationRewardDatabase& DataContain::accumulationRewardDatabase() {
+  return AccumulationRewardDatabase::Of(engine());
+}
 const BirdSkinDatabase& DataContain::birdSkinDatabase() { return BirdSkinDatabase::Of(engine()); }
 const BranchSkinDatabase& DataContain::branchSkinDatabase() { return BranchSkinDatabase::Of(engine()); }
 const ThemeSkinDatabase& DataContain::themeSkinDatabase() { return ThemeSkinDatabase::Of(engine()); }

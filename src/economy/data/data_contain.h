@@ -4,6 +4,7 @@
 
 namespace economy {
 
+class AccumulationRewardDatabase;
 class BirdSkinDatabase;
 class BranchSkinDatabase;
 class CurrencyPackDatabase;
@@ -25,6 +26,7 @@ class DataContain : public engine::Component {
   void Init();
 
   GiftDatabase& giftDatabase();
+  const AccumulationRewardDatabase& accumulationRewardDatabase();
   const BirdSkinDatabase& birdSkinDatabase();
   const BranchSkinDatabase& branchSkinDatabase();
   const ThemeSkinDatabase& themeSkinDatabase();

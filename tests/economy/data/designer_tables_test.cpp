@@ -13,6 +13,7 @@
 #include "economy/data/data_pieces_and_coin.h"
 #include "economy/economy_templates.h"
 #include "economy/packs/iap_pack.h"
+#include "economy/rewards/accumulation_reward_database.h"
 #include "economy/rewards/gift_database.h"
 #include "economy/shop/currency_pack_database.h"
 #include "economy/skins/bird_skin_database.h"
@@ -89,6 +90,7 @@ TEST_F(DesignerTablesTest, EveryTableLoadsWithEveryRow) {
   EXPECT_FALSE(CurrencyPackDatabase::Of(e).listPack.empty());
   EXPECT_FALSE(DataPiecesAndCoin::Of(e).lsRewardInCampain.empty());
   EXPECT_FALSE(DataPiecesAndCoin::Of(e).infoPiece.empty());
+  EXPECT_FALSE(AccumulationRewardDatabase::Of(e).listAccumulationReward.empty());
   store::LocalStore localStore(e);
   EXPECT_FALSE(localStore.catalogue().empty());
   EXPECT_TRUE(log.lines().empty()) << log.lines().front();
@@ -222,6 +224,61 @@ TEST_F(DesignerTablesTest, ShopRowsSetsAndCampaignStepsReferToRealRows) {
     EXPECT_TRUE(sprites.count(info.thumnailPieces)) << info.thumnailPieces;
     EXPECT_TRUE(sprites.count(info.iconInShop)) << info.iconInShop;
   }
+}
+
+// Every checkpoint gives skins that are earned by one ad (the shop lists only
+// those), each named by one checkpoint, and the branch and theme catalogues
+// hold the row of id 0 the bar shows when a checkpoint has no such skin.
+TEST_F(DesignerTablesTest, CheckpointsGiveSkinsForOneAdEachOnce) {
+  engine::Engine& e = app.engine();
+  const AccumulationRewardDatabase& table = AccumulationRewardDatabase::Of(e);
+  const BirdSkinDatabase& birds = BirdSkinDatabase::Of(e);
+  const BranchSkinDatabase& branches = BranchSkinDatabase::Of(e);
+  const ThemeSkinDatabase& themes = ThemeSkinDatabase::Of(e);
+  ASSERT_EQ(table.Checkpoints().size(), table.listAccumulationReward.size());
+  EXPECT_GT(table.Checkpoints().front().level, AccumulationRewardDatabase::kLevelStartDefault);
+  std::set<GiftType> named;
+  for (const AccumulationRewardData& row : table.listAccumulationReward) {
+    SCOPED_TRACE(row.id);
+    EXPECT_TRUE(row.birdType != GiftType::None || row.branchType != GiftType::None || row.themeType != GiftType::None);
+    if (row.birdType != GiftType::None) {
+      const BirdSkinData* bird = birds.GetBirdSkinData(row.birdType);
+      ASSERT_NE(bird, nullptr) << GiftTypeName(row.birdType);
+      EXPECT_EQ(bird->typeBuy, TypeBuy::Video);
+      EXPECT_TRUE(named.insert(row.birdType).second);
+    }
+    if (row.branchType != GiftType::None) {
+      const BranchSkinData* branch = branches.GetBranchSkinData(row.branchType);
+      ASSERT_NE(branch, nullptr) << GiftTypeName(row.branchType);
+      EXPECT_EQ(branch->typeBuy, TypeBuy::Video);
+      EXPECT_TRUE(named.insert(row.branchType).second);
+    }
+    if (row.themeType != GiftType::None) {
+      const ThemeSkinData* theme = themes.GetThemeData(row.themeType);
+      ASSERT_NE(theme, nullptr) << GiftTypeName(row.themeType);
+      EXPECT_EQ(theme->typeBuy, TypeBuy::Video);
+      EXPECT_TRUE(named.insert(row.themeType).second);
+    }
+  }
+  // Every skin for one ad unlocks at some checkpoint, so no shop cell stays
+  // locked for good.
+  for (const BirdSkinData& row : birds.listBirdSkinData) {
+    if (row.typeBuy == TypeBuy::Video) {
+      EXPECT_TRUE(named.count(row.birdType)) << GiftTypeName(row.birdType);
+    }
+  }
+  for (const BranchSkinData& row : branches.listBranchSkinData) {
+    if (row.typeBuy == TypeBuy::Video) {
+      EXPECT_TRUE(named.count(row.branchType)) << GiftTypeName(row.branchType);
+    }
+  }
+  for (const ThemeSkinData& row : themes.listThemeSkinData) {
+    if (row.typeBuy == TypeBuy::Video) {
+      EXPECT_TRUE(named.count(row.themeType)) << GiftTypeName(row.themeType);
+    }
+  }
+  EXPECT_NE(branches.GetBranchSkinData(0), nullptr);
+  EXPECT_NE(themes.GetThemeData(0), nullptr);
 }
 
 // The economy's popups are built headless; every sprite they draw is
