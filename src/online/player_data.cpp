@@ -1,5 +1,7 @@
 #include "online/player_data.h"
 
+#include <algorithm>
+
 #include "platform/device/log_hash.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/log.h"
@@ -100,6 +102,10 @@ void PlayerData::SetData(const PlayerData& record) {
   profile.SetIsLoggedIn(record.isLogin);
   profile.SetCurrentLevel(record.currentLevel);
   profile.SetCurrentLevelPlay(record.currentLevelPlay);
+  // The record's levels were paid their campaign rewards on the device that
+  // won them; the claim level does not travel, so it catches up here rather
+  // than paying them again.
+  profile.SetClaimRewardLevel(std::max(profile.ClaimRewardLevel(), record.currentLevel));
   profile.SetCurrentNumReturn(record.numReturn);
   profile.SetCurrentNumAddStand(record.numAddStand);
   profile.SetCurrentNumRemoveBomb(record.numRemoveBomb);

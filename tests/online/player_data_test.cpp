@@ -221,6 +221,26 @@ TEST_F(RecordTest, DownloadedRecordAppliesWithoutMovingTheSaveVersion) {
   EXPECT_FALSE(log.Has(record->linkedId));  // the account id never reaches the log
 }
 
+// The campaign rewards of the levels a record brings were paid where they
+// were won: the claim level catches up to the record's level, and never
+// moves back.
+TEST_F(RecordTest, ADownloadedRecordMovesTheRewardClaimUpToItsLevel) {
+  struct Case {
+    int claimBefore;
+    int recordLevel;
+    int claimAfter;
+  };
+  for (const Case c : {Case{1, 120, 120}, Case{150, 120, 150}}) {
+    UseProfile profile = UseProfile::Current();
+    profile.SetClaimRewardLevel(c.claimBefore);
+    auto record = std::make_shared<PlayerData>();
+    PlayerData cloudCopy = *record;
+    cloudCopy.currentLevel = c.recordLevel;
+    record->SetDataSync(cloudCopy);
+    EXPECT_EQ(profile.ClaimRewardLevel(), c.claimAfter) << c.claimBefore;
+  }
+}
+
 TEST_F(RecordTest, ParsedTextKeepsLocalValuesForMembersItLacksAndRefusesBrokenText) {
   UseProfile::Current().SetScorePvP(77);
   PlayerData record;
