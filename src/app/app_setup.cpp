@@ -9,6 +9,8 @@
 #include "economy/skins/skin_catalogues.h"
 #include "economy/store/iap_controller.h"
 #include "home/bird_home_decor_controller.h"
+#include "home/bird_home_decor_database.h"
+#include "platform/engine/log.h"
 #include "online/home_decor_player_data.h"
 #include "online/player_data.h"
 #include "puzzle/screen/game_scene.h"
@@ -52,6 +54,14 @@ void LinkEconomy(engine::Engine& engine) {
       birds->UnlockBirdHomeDecor(petBirdId);
     }
   };
+  // A piece kind no catalogue bird has is left ungranted (and logged by the
+  // claim).
+  links.addBirdPieces = [](int pieceType, int amount) {
+    if (!home::BirdHomeDecorDatabase::Current().UpdateBirdPiece(pieceType, amount)) {
+      engine::Log::Warning(engine::Log::Line("No pet bird has pieces of kind ", pieceType));
+    }
+  };
+  links.addSpecialPieces = [](int amount) { home::BirdHomeDecorDatabase::Current().ClaimSpecialPiece(amount); };
   links.openFeatureBox = [] {
     if (const auto open = puzzle::ScreenEntries().openFeatureBox) open();
   };
@@ -86,6 +96,7 @@ void RegisterAll(engine::Engine& engine) {
   pvp::RegisterPvp(engine);
   online::RegisterOnline(engine);
   LinkFeatures(engine);
+  LinkLevelEnd(engine);
   minigames::RegisterMiniGames(engine);
   puzzle::RegisterPuzzle(engine);
   puzzle::RegisterTutorialHands(engine);

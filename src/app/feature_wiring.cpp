@@ -3,6 +3,9 @@
 #include <functional>
 #include <utility>
 
+#include <vector>
+
+#include "home/bird_home_decor_database.h"
 #include "home/game_decor_controller.h"
 #include "online/leader_board_iq_box.h"
 #include "online/login_controller.h"
@@ -11,6 +14,7 @@
 #include "platform/engine/object.h"
 #include "progression/features/feature_box.h"
 #include "progression/features/feature_links.h"
+#include "progression/level_end/level_end_links.h"
 #include "pvp/duel_session_controller.h"
 #include "pvp/lable_info.h"
 #include "pvp/pvp_config_controller.h"
@@ -60,6 +64,22 @@ void LinkFeatures(engine::Engine& engine) {
   links.openHomeDecor = [](engine::Object* from) { home::GameDecorController::OpenHomeDecor(from); };
 
   online::LeaderBoardLinks::Of(engine).openFeatureBox = [] { progression::FeatureBox::Setup(); };
+}
+
+void LinkLevelEnd(engine::Engine& engine) {
+  progression::LevelEndLinks& links = progression::LevelEndLinks::Of(engine);
+  links.isConnected = [] { return online::LoginController::IsConnected(); };
+  links.petBirds = [] {
+    std::vector<progression::PetBird> birds;
+    for (const home::BirdHomeDecorData& bird : home::BirdHomeDecorDatabase::Current().listBirdHomeDecor) {
+      birds.push_back({bird.id, bird.giftName, bird.levelUnlock});
+    }
+    return birds;
+  };
+  links.addBirdPieces = [](int pieceType, int amount) {
+    return home::BirdHomeDecorDatabase::Current().UpdateBirdPiece(pieceType, amount);
+  };
+  links.addSpecialPieces = [](int amount) { home::BirdHomeDecorDatabase::Current().ClaimSpecialPiece(amount); };
 }
 
 }  // namespace app

@@ -10,5 +10,8 @@ namespace app {
 // decoration, and the IQ ranking back to the hub: those subsystems may not
 // include one another, so the app, which sees them all, joins them.
 void LinkFeatures(engine::Engine& engine);
+// Links the level-end popups to the backend (login, the players around) and
+// to the home's pet-bird catalogue and pieces.
+void LinkLevelEnd(engine::Engine& engine);
 
 }  // namespace app

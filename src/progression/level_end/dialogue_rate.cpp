@@ -1,13 +1,25 @@
 #include "progression/level_end/dialogue_rate.h"
 
+#include <exception>
+#include <optional>
+
+#include "platform/device/device.h"
+#include "platform/engine/log.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
+#include "progression/level_end/level_end_links.h"
+#include "progression/level_end/level_reward.h"
+#include "progression/level_end/review_in_app_controller.h"
+#include "progression/progression_support.h"
 #include "puzzle/play/game_play_controller.h"
 #include "puzzle/play/gameplay_parts.h"
 #include "shell/effects/money_effect_controller.h"
 #include "shell/popups/path_templates.h"
 #include "shell/popups/popup_builders.h"
 #include "shell/profile/use_profile.h"
+#include "shell/remote_config/config.h"
+#include "shell/remote_config/remote_config_controller.h"
+#include "shell/startup/context.h"
 
 namespace progression {
 
@@ -58,8 +70,29 @@ void RateStars::BookLevelIQScore() {
   puzzle::IQScoreControllerBase* iq = root ? root->iqScoreController.get() : nullptr;
   shell::UseProfile profile = shell::UseProfile::Current();
   profile.SetIQScore(profile.IQScore() + (iq ? iq->score : 0));
-  // The level's campaign reward goes only to a logged-in player online;
-  // there is no backend login yet.
+  const LevelEndLinks& links = LevelEndLinks::Of(engine());
+  if (IsOnline(engine()) && links.isConnected && links.isConnected()) HandelShowReward();
+}
+
+void RateStars::HandelShowReward() {
+  if (const std::optional<LevelRewardGrant> grant = ClaimLevelRewards(engine())) {
+    for (int level : grant->levels) engine::Log::Info(engine::Log::Line("data ", level));
+  }
+}
+
+void RateStars::OpenReviewOrStore() {
+  auto openStore = [&world = engine()] { device::Device::Of(world).OpenUrl(shell::Config::OPEN_LINK_RATE); };
+  try {
+    ReviewInAppController* review = reviewInAppController.get();
+    if (review && shell::RemoteConfigController::GetBoolConfig("on_review_inapp_rate", false) &&
+        shell::Context::GetSDKLevel() >= MIN_API_LEVEL_REVIEW) {
+      review->ShowReview(openStore);
+    } else {
+      openStore();
+    }
+  } catch (const std::exception& error) {
+    engine::Log::Warning(engine::Log::Line("Rate: the store page did not open: ", error.what()));
+  }
 }
 
 void RateStars::ShowTextThankRate(engine::Object* from) {
@@ -91,8 +124,8 @@ void DialogueRate::RateAction() {
   shell::PlayClickSound();
   if (countStar == 0) return;
   if (countStar == 5) {
-    // The store page needs the product settings, which do not exist yet.
     shell::UseProfile::Current().SetCanShowRate(false);
+    OpenReviewOrStore();
   } else {
     ShowTextThankRate(btnConfirm ? &btnConfirm->object() : nullptr);
   }
@@ -132,6 +165,7 @@ void DialogueRateFeature::FeedbackAction() {
   shell::PlayClickSound();
   if (countStar == 0) return;
   shell::UseProfile::Current().SetCanShowRate(false);
+  OpenReviewOrStore();
   CloseAction();
 }
 

@@ -13,13 +13,18 @@ class Image;
 
 namespace progression {
 
-// What both rating popups share: five stars and the level's IQ score booked
-// into the profile when they open.
+class ReviewInAppController;
+
+// What both rating popups share: five stars, the store page, and what they
+// book when they open: the level's IQ score always, the level's campaign
+// reward (without showing it) only for a logged-in player online; a
+// reward left unpaid here is paid at the next win.
 class RateStars : public shell::BaseBox {
  public:
   static constexpr int MIN_API_LEVEL_REVIEW = 21;
 
   // ---- designer values ----
+  engine::Ref<ReviewInAppController> reviewInAppController;
   engine::Ref<ui::Button> btnClose;
   std::vector<std::string> lstSprStar;  // 0 empty star, 1 full star
   std::vector<engine::Ref<ui::Button>> lstBtnStar;
@@ -34,8 +39,13 @@ class RateStars : public shell::BaseBox {
 
  protected:
   void BindStars();
+  // The IQ score, then the reward when online and logged in.
   void BookLevelIQScore();
+  void HandelShowReward();
   void ShowTextThankRate(engine::Object* from);
+  // The in-app review when the remote "on_review_inapp_rate" allows it on
+  // this API level, else the store page; a failure is swallowed.
+  void OpenReviewOrStore();
 };
 
 // The rating popup of a won rating level: stars and a confirm button. Five

@@ -3,13 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "economy/accumulation/accum_reward_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/resources.h"
 #include "platform/ui/builders.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
 #include "progression/level_end/dialogue_rate.h"
 #include "progression/level_end/iq_score_controller.h"
 #include "progression/level_end/lose_box.h"
+#include "progression/level_end/review_in_app_controller.h"
+#include "progression/level_end/reward_lable.h"
 #include "progression/level_end/win_box.h"
 #include "puzzle/play/gameplay_parts.h"
 #include "shell/popups/path_templates.h"
@@ -37,27 +41,87 @@ Object* Label(Object& parent, std::string name, std::string text, int size, Colo
   return o;
 }
 
+// A reward cell: a card with the reward's picture and "X" and the amount.
+RewardLable* AddRewardLable(Object& row, std::string name, std::string sprite) {
+  shell::RewardCellParts cell = shell::CreateRewardCell(row, std::move(name), {170, 210});
+  cell.icon->sprite = std::move(sprite);
+  cell.rotateObj->SetActive(false);
+  cell.value->fontSize = 44;
+  cell.value->resizeTextMaxSize = 44;
+  auto* label = cell.cell->AddComponentWith<RewardLable>([&](RewardLable& l) {
+    l.tvNumber = cell.value->RefAs<ui::Text>();
+    l.thumnail = cell.icon->RefAs<ui::Image>();
+  });
+  cell.cell->SetActive(false);
+  return label;
+}
+
+// Top to bottom: the win icon (or the accumulated reward's bar), the IQ
+// pass bar, then the complete block: the level's IQ score, the campaign
+// reward's cells and the progress towards the next pet bird. Without the
+// pass bar the complete block moves up into its place.
 Object* BuildWinBox(engine::Engine& e, Object* parent) {
   Object* root = shell::CreatePopupRoot(e, "WinBox");
   shell::AddDimmedBackground(*root);
-  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_complete"), {860, 760});
-  Object* icon = ui::CreateUiObject(*parts.body, "WinIcon", {0.5f, 1}, {220, 220}, {0, -120});
+  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_complete"), {900, 1380});
+  Object* icon = ui::CreateUiObject(*parts.body, "WinIcon", {0.5f, 1}, {200, 200}, {0, -110});
   ui::AddImage(*icon, "icon_trophy", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
-  Object* complete = ui::CreateUiObject(*parts.body, "CompleteContent", {0.5f, 0}, {520, 110}, {0, 70});
-  ui::AddImage(*complete, "hud_pill", Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
-  Label(*complete, "IQLabel", "IQ +", 52, Color::White(), {0, 0.5f}, {220, 100}, {150, 0});
-  Object* score = Label(*complete, "IQScore", "0", 60, Color::Bytes(255, 214, 90), {1, 0.5f}, {220, 100}, {-150, 0});
-  Object* rewards = ui::CreateUiObject(*parts.body, "LevelRewardContent", {0.5f, 0}, {600, 10}, {0, 0});
+  // The accumulated skin reward's bar takes the icon's place when it shows.
+  Object* accumulation = ui::CreateUiObject(*parts.body, "AccumulationReward", {0.5f, 1}, {700, 200}, {0, -110});
+  accumulation->SetActive(false);
+  auto* accum = accumulation->AddComponent<economy::AccumRewardController>();
+
+  Object* complete = ui::CreateUiObject(*parts.body, "CompleteContent", {0.5f, 1}, {772, 620}, {0, -700});
+  Object* iqRow = ui::CreateUiObject(*complete, "IQScoreRow", {0.5f, 1}, {520, 100}, {0, -60});
+  ui::AddImage(*iqRow, "hud_pill", Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
+  Label(*iqRow, "IQLabel", "IQ +", 52, Color::White(), {0, 0.5f}, {220, 100}, {150, 0});
+  Object* score = Label(*iqRow, "IQScore", "0", 60, Color::Bytes(255, 214, 90), {1, 0.5f}, {220, 100}, {-150, 0});
+
+  Object* rewards = ui::CreateUiObject(*complete, "LevelRewardContent", {0.5f, 1}, {772, 220}, {0, -250});
+  rewards->AddComponentWith<ui::HorizontalLayoutGroup>([](ui::HorizontalLayoutGroup& g) {
+    g.spacing = 16;
+    g.childAlignment = ui::TextAnchor::kMiddleCenter;
+  });
+  RewardLable* coin = AddRewardLable(*rewards, "CoinReward", "icon_coin");
+  RewardLable* gem = AddRewardLable(*rewards, "GemReward", "icon_gem");
+  RewardLable* special = AddRewardLable(*rewards, "SpecialPieceReward", "icon_piece");
+  RewardLable* piece = AddRewardLable(*rewards, "PieceReward", "icon_piece");
   rewards->SetActive(false);
+
+  Object* progress = ui::CreateUiObject(*complete, "ProgessObject", {0.5f, 1}, {700, 140}, {0, -480});
+  Object* track = ui::CreateUiObject(*progress, "Track", {0, 0.5f}, {540, 60}, {410, -6});
+  ui::AddImage(*track, "progress_bg", Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
+  Object* fillObject = ui::CreateStretched(*track, "Fill", 6);
+  ui::Image* fill = ui::AddImage(*fillObject, "progress_fill", Color::White(), ui::Image::Type::kFilled);
+  fill->fillMethod = ui::Image::FillMethod::kHorizontal;
+  fill->fillOrigin = ui::Image::kOriginLeft;
+  fill->SetFillAmount(0);
+  fill->raycastTarget = false;
+  Object* percent = Label(*track, "Percent", "0%", 40, Color::White(), {0.5f, 0.5f}, {300, 56}, {0, 0});
+  percent->AddComponentWith<ui::Shadow>([](ui::Shadow& s) { s.effectDistance = {0, -3}; });
+  Object* egg = ui::CreateUiObject(*progress, "IconEggBird", {0, 0.5f}, {110, 126}, {70, 0});
+  ui::AddImage(*egg, "icon_egg", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+  progress->SetActive(false);
+
   ui::Button* next = shell::AddRowButton(*parts.buttons, "NextButton", "button_green", "\u25B6");
   root->AddComponentWith<WinBox>([&](WinBox& box) {
     box.isPopup = true;
     box.mainPanel = parts.panel->ref();
     box.nextLevelBtn = next->RefAs<ui::Button>();
     box.winIcon = icon->ref();
+    box.accumulationReward = accumulation->ref();
+    box.accumRewardController = accum->RefAs<economy::AccumRewardController>();
     box.completeContent = complete->ref();
     box.levelRewardContent = rewards->ref();
     box.iqScoreText = score->GetComponent<ui::Text>()->RefAs<ui::Text>();
+    box.coinReward = coin->RefAs<RewardLable>();
+    box.gemReward = gem->RefAs<RewardLable>();
+    box.specialPieceReward = special->RefAs<RewardLable>();
+    box.pieceReward = piece->RefAs<RewardLable>();
+    box.progessObject = progress->ref();
+    box.unlockBirdProgess = fill->RefAs<ui::Image>();
+    box.tvPercent = percent->GetComponent<ui::Text>()->RefAs<ui::Text>();
+    box.iconEggBird = egg->ref();
   });
   Adopt(root, parent);
   return root;
@@ -115,8 +179,9 @@ StarRow AddStars(Object& body) {
   return row;
 }
 
-void WireStars(RateStars& box, const StarRow& row, ui::Button* close) {
+void WireStars(RateStars& box, const StarRow& row, ui::Button* close, ReviewInAppController* review) {
   box.isPopup = true;
+  box.reviewInAppController = review->RefAs<ReviewInAppController>();
   box.lstSprStar = kStarSprites;
   box.lstBtnStar = row.buttons;
   box.lstImgStar = row.images;
@@ -131,8 +196,9 @@ Object* BuildRateBox(engine::Engine& e, Object* parent) {
   ui::Button* confirm =
       shell::AddRowButton(*parts.buttons, "ConfirmButton", "button_green", shell::LocalizedText("s_rate_submit"));
   ui::Button* close = shell::AddCloseButton(*parts.panel);
+  auto* review = root->AddComponent<ReviewInAppController>();
   root->AddComponentWith<DialogueRate>([&](DialogueRate& box) {
-    WireStars(box, row, close);
+    WireStars(box, row, close, review);
     box.mainPanel = parts.panel->ref();
     box.btnConfirm = confirm->RefAs<ui::Button>();
   });
@@ -149,8 +215,9 @@ Object* BuildRateFeatureBox(engine::Engine& e, Object* parent) {
       shell::AddRowButton(*parts.buttons, "FeedbackButton", "button_blue", shell::LocalizedText("s_rate_feedback"));
   ui::Button* rate = shell::AddRowButton(*parts.buttons, "RateButton", "button_green", shell::LocalizedText("s_rate_submit"));
   ui::Button* close = shell::AddCloseButton(*parts.panel);
+  auto* review = root->AddComponent<ReviewInAppController>();
   root->AddComponentWith<DialogueRateFeature>([&](DialogueRateFeature& box) {
-    WireStars(box, row, close);
+    WireStars(box, row, close, review);
     box.mainPanel = parts.panel->ref();
     box.btnRate = rate->RefAs<ui::Button>();
     box.btnFeedback = feedback->RefAs<ui::Button>();

@@ -1,6 +1,7 @@
 #include "progression/level_end/lose_box.h"
 
 #include "platform/ui/selectable.h"
+#include "progression/progression_support.h"
 #include "puzzle/play/game_links.h"
 #include "shell/popups/path_templates.h"
 #include "shell/popups/popup_builders.h"
@@ -29,9 +30,12 @@ void LoseBox::OnClickReplay() {
   if (replaying_) return;
   replaying_ = true;
   shell::PlayClickSound();
-  // No interstitial is shown before the replay until the ads facade exists.
-  CloseInBase();
-  puzzle::LoadScene("GamePlay");
+  ShowInterstitial(engine(), "Video_ReplayWhenLose", [self = RefAs<LoseBox>()] {
+    LoseBox* box = self.get();
+    if (!box) return;
+    box->CloseInBase();
+    puzzle::LoadScene("GamePlay");
+  });
 }
 
 void LoseBox::Close() { OnClickReplay(); }

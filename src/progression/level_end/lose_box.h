@@ -11,9 +11,10 @@ class Button;
 
 namespace progression {
 
-// The popup of a lost level: replay plays the same level again. The back
-// key replays too: a lost board has every bird flown off, so closing the
-// popup would leave nothing to play.
+// The popup of a lost level: replay shows an interstitial
+// ("Video_ReplayWhenLose") and plays the same level again. The back key
+// replays too: a lost board has every bird flown off, so closing the popup
+// would leave nothing to play.
 class LoseBox : public shell::BaseBox {
  public:
   engine::Ref<ui::Button> replayBtn;

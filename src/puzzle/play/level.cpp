@@ -22,9 +22,11 @@
 #include "puzzle/play/level_loader.h"
 #include "puzzle/play/standing_base.h"
 #include "puzzle/tutorial/tutorial_controller.h"
+#include "services/ads_analytics/admob_ads.h"
 #include "shell/core/helper.h"
 #include "shell/popups/base_box.h"
 #include "shell/profile/use_profile.h"
+#include "shell/startup/game_controller.h"
 
 namespace puzzle {
 
@@ -269,8 +271,19 @@ engine::Routine Level::WinHandle() {
   shell::BaseBox* box = setup ? setup() : nullptr;
   if (!box) co_return;
   box->Show();
-  // No interstitial is shown before the next level until the ads facade exists.
-  box->OnCloseBox = [] { LoadScene("GamePlay"); };
+  // Once, when the popup goes (its close or the back key): an interstitial,
+  // then the next level.
+  box->OnCloseBox = [&world = engine()] {
+    ads_analytics::AdmobAds* ads = nullptr;
+    if (shell::GameController* app = shell::GameController::Instance()) ads = app->services.Find<ads_analytics::AdmobAds>();
+    if (!ads) ads = world.FindObjectOfType<ads_analytics::AdmobAds>();
+    auto next = [] { LoadScene("GamePlay"); };
+    if (ads) {
+      ads->ShowInterstitial(false, "Video_NextLevel", next);
+    } else {
+      next();
+    }
+  };
 }
 
 void Level::AddStandHandle() {
