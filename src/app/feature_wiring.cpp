@@ -3,12 +3,14 @@
 #include <functional>
 #include <utility>
 
+#include <string>
 #include <vector>
 
 #include "home/bird_home_decor_database.h"
 #include "home/game_decor_controller.h"
 #include "online/leader_board_iq_box.h"
 #include "online/login_controller.h"
+#include "online/n_connection.h"
 #include "online/user_segment_config.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
@@ -69,6 +71,19 @@ void LinkFeatures(engine::Engine& engine) {
 void LinkLevelEnd(engine::Engine& engine) {
   progression::LevelEndLinks& links = progression::LevelEndLinks::Of(engine);
   links.isConnected = [] { return online::LoginController::IsConnected(); };
+  links.getLeaderBoardAroundPlayer = [](std::string statistic, int maxCount,
+                                        std::function<void(std::vector<progression::LeaderboardRow>)> onDone) {
+    online::NConnection::GetLeaderBoardAroundPlayer2(
+        statistic, maxCount, [onDone = std::move(onDone)](std::vector<online::PlayFabLeaderboardMember> members) {
+          std::vector<progression::LeaderboardRow> rows;
+          rows.reserve(members.size());
+          for (online::PlayFabLeaderboardMember& member : members) {
+            rows.push_back({member.position, std::move(member.id), std::move(member.name), std::move(member.statistic),
+                            member.linkAvatar.value_or(std::string())});
+          }
+          if (onDone) onDone(std::move(rows));
+        });
+  };
   links.petBirds = [] {
     std::vector<progression::PetBird> birds;
     for (const home::BirdHomeDecorData& bird : home::BirdHomeDecorDatabase::Current().listBirdHomeDecor) {

@@ -64,4 +64,26 @@ void NConnection::UpdateDataTableBackground(const std::shared_ptr<BaseData>& rec
       });
 }
 
+void NConnection::GetLeaderBoardAroundPlayer2(std::string_view statisticName, int maxCount,
+                                              std::function<void(std::vector<PlayFabLeaderboardMember>)> onDone) {
+  cloud::GetLeaderboardAroundPlayerRequest request;
+  request.statisticName = std::string(statisticName);
+  request.maxResultsCount = maxCount;
+  request.playFabId = shell::UseProfile::Current().PlayFabId();
+  cloud::CloudClient::Of(engine::Engine::Current())
+      .GetLeaderboardAroundPlayer(
+          request,
+          [onDone = std::move(onDone)](const cloud::GetLeaderboardResult& result) {
+            std::vector<PlayFabLeaderboardMember> rows;
+            rows.reserve(result.leaderboard.size());
+            for (const cloud::PlayerLeaderboardEntry& entry : result.leaderboard) {
+              rows.push_back(PlayFabLeaderboardMember::FromEntry(entry));
+            }
+            if (onDone) onDone(std::move(rows));
+          },
+          [](const cloud::CloudError& error) {
+            engine::Log::Warning(engine::Log::Line("Leaderboard Get Fail: ", cloud::ErrorCodeName(error.code)));
+          });
+}
+
 }  // namespace online

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "online/base_data.h"
+#include "online/play_fab_leaderboard_member.h"
 
 namespace online {
 
@@ -22,6 +26,13 @@ class NConnection {
   // (SetLocalData); after a failure the record is rebuilt from local state.
   static void UpdateDataTableBackground(const std::shared_ptr<BaseData>& record, BaseData::SaveSuccess onSuccess, BaseData::SaveFail onFail,
                                         double timeout, bool isForce);
+
+  // The rows around the player (the profile's backend id) on a statistic,
+  // at most `maxCount`, without profiles (no avatar, no country). A failure
+  // is only logged ("Leaderboard Get Fail: " and the error's name): onDone
+  // never runs then.
+  static void GetLeaderBoardAroundPlayer2(std::string_view statisticName, int maxCount,
+                                          std::function<void(std::vector<PlayFabLeaderboardMember>)> onDone);
 };
 
 }  // namespace online

@@ -35,6 +35,17 @@ void ToastTextAt(const engine::Object* at, std::string text);
 // The device reports a network.
 bool IsOnline(engine::Engine& engine);
 
+// Text another player chose (a name on a leaderboard), made fit to show as
+// plain text: control characters dropped, bytes that are not UTF-8 replaced,
+// and cut to kMaxPeerTextChars characters with an ellipsis. Show it with
+// rich text off, so that no markup in it takes effect.
+inline constexpr size_t kMaxPeerTextChars = 14;
+std::string PeerText(std::string_view text);
+
+// The sprite of a built-in avatar picture ("avatar", "avatar_3", or a
+// sprite of the avatar folder): one of the shipped avatar drawings.
+std::string BuiltInAvatarSprite(std::string_view name);
+
 // Opens a page in the social network's app and, when the game keeps the
 // focus for the next second of game time (the link went nowhere, as when
 // the app is not installed), the same page's web address instead. A link

@@ -76,6 +76,40 @@ struct GetUserDataResult {
   uint32_t dataVersion = 0;
 };
 
+struct StatisticUpdate {
+  std::string statisticName;
+  int32_t value = 0;
+};
+struct UpdatePlayerStatisticsRequest {
+  // The logged-in player's statistics to set, at most kMaxStatisticsPerUpdate.
+  std::vector<StatisticUpdate> statistics;
+};
+struct UpdatePlayerStatisticsResult {};
+
+struct GetLeaderboardAroundPlayerRequest {
+  std::string statisticName;
+  // 1 to kMaxLeaderboardRows.
+  int maxResultsCount = 10;
+  // Whose neighbourhood; empty for the logged-in player.
+  std::string playFabId;
+};
+// One row of a leaderboard; positions start at 0.
+struct PlayerLeaderboardEntry {
+  std::string playFabId;
+  std::string displayName;
+  int position = 0;
+  int32_t statValue = 0;
+};
+struct GetLeaderboardResult {
+  // In rank order: the highest value first; equal values by who reached
+  // them first.
+  std::vector<PlayerLeaderboardEntry> leaderboard;
+};
+
+struct UpdateUserTitleDisplayNameRequest {
+  std::string displayName;
+};
+
 // The game backend client. Each call answers exactly once, on the main
 // thread and later than the call: the success callback with the result, or
 // the error callback with a code and a message.
@@ -87,6 +121,9 @@ class CloudClient {
  public:
   static constexpr size_t kMaxKeysPerUpdate = 10;
   static constexpr size_t kMaxValueBytes = 300'000;
+  static constexpr size_t kMaxStatisticsPerUpdate = 10;
+  static constexpr int kMaxLeaderboardRows = 100;
+  static constexpr size_t kMaxNameBytes = 100;
 
   virtual ~CloudClient() = default;
 
@@ -100,6 +137,20 @@ class CloudClient {
                               std::function<void(const UpdateUserDataResult&)> onSuccess, ErrorCallback onError) = 0;
   virtual void GetUserData(const GetUserDataRequest& request, std::function<void(const GetUserDataResult&)> onSuccess,
                            ErrorCallback onError) = 0;
+
+  // Statistics are written by their owner only: the logged-in player's.
+  virtual void UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request,
+                                      std::function<void(const UpdatePlayerStatisticsResult&)> onSuccess,
+                                      ErrorCallback onError) = 0;
+  // The rows around a player on one statistic: a window of at most
+  // maxResultsCount rows in rank order with the player as near its middle
+  // as the board allows. A player without that statistic has no rows.
+  virtual void GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
+                                          std::function<void(const GetLeaderboardResult&)> onSuccess,
+                                          ErrorCallback onError) = 0;
+  // The name other players see on leaderboards.
+  virtual void UpdateUserTitleDisplayName(const UpdateUserTitleDisplayNameRequest& request,
+                                          std::function<void()> onSuccess, ErrorCallback onError) = 0;
 
   static CloudClient& Of(engine::Engine& engine);
   static void Install(engine::Engine& engine, std::unique_ptr<CloudClient> client);

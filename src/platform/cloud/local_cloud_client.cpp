@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -36,7 +37,17 @@ constexpr const char* kSchema =
     " value TEXT NOT NULL,"
     " permission INTEGER NOT NULL,"
     " updated_ms INTEGER NOT NULL,"
-    " PRIMARY KEY (player_id, key)) WITHOUT ROWID;";
+    " PRIMARY KEY (player_id, key)) WITHOUT ROWID;"
+    // `seq` orders equal values by who reached them first.
+    "CREATE TABLE IF NOT EXISTS statistics ("
+    " player_id TEXT NOT NULL,"
+    " name TEXT NOT NULL,"
+    " value INTEGER NOT NULL,"
+    " seq INTEGER NOT NULL,"
+    " PRIMARY KEY (player_id, name)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS display_names ("
+    " player_id TEXT PRIMARY KEY NOT NULL,"
+    " name TEXT NOT NULL) WITHOUT ROWID;";
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -234,6 +245,60 @@ class LocalCloudClient::Database {
     return std::nullopt;
   }
 
+  std::optional<CloudError> SetStatistics(const std::string& playerId, const std::vector<StatisticUpdate>& updates) {
+    if (!Exec("BEGIN IMMEDIATE")) return StorageError();
+    for (const StatisticUpdate& update : updates) {
+      Statement upsert(db_,
+                       "INSERT INTO statistics (player_id, name, value, seq) VALUES (?1, ?2, ?3, "
+                       "(SELECT IFNULL(MAX(seq), 0) + 1 FROM statistics)) ON CONFLICT (player_id, name) DO UPDATE SET "
+                       "seq = CASE WHEN value = excluded.value THEN seq ELSE excluded.seq END, value = excluded.value");
+      upsert.Bind(1, playerId).Bind(2, update.statisticName).Bind(3, static_cast<int64_t>(update.value));
+      if (upsert.Step() != SQLITE_DONE) {
+        CloudError error = StorageError();
+        Exec("ROLLBACK");
+        return error;
+      }
+    }
+    if (!Exec("COMMIT")) {
+      CloudError error = StorageError();
+      Exec("ROLLBACK");
+      return error;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<CloudError> Around(const GetLeaderboardAroundPlayerRequest& request, const std::string& playerId,
+                                   GetLeaderboardResult& result) {
+    Statement rows(db_,
+                   "SELECT s.player_id, IFNULL(d.name, ''), s.value FROM statistics s "
+                   "LEFT JOIN display_names d ON d.player_id = s.player_id "
+                   "WHERE s.name = ?1 ORDER BY s.value DESC, s.seq ASC");
+    rows.Bind(1, request.statisticName);
+    std::vector<PlayerLeaderboardEntry> board;
+    int step;
+    while ((step = rows.Step()) == SQLITE_ROW) {
+      board.push_back({rows.Text(0), rows.Text(1), static_cast<int>(board.size()), static_cast<int32_t>(rows.Int(2))});
+    }
+    if (step != SQLITE_DONE) return StorageError();
+    const auto own = std::find_if(board.begin(), board.end(),
+                                  [&](const PlayerLeaderboardEntry& entry) { return entry.playFabId == playerId; });
+    if (own == board.end()) return std::nullopt;
+    const int total = static_cast<int>(board.size());
+    const int count = std::min(request.maxResultsCount, total);
+    const int start = std::clamp(own->position - request.maxResultsCount / 2, 0, total - count);
+    result.leaderboard.assign(board.begin() + start, board.begin() + start + count);
+    return std::nullopt;
+  }
+
+  std::optional<CloudError> SetDisplayName(const std::string& playerId, const std::string& name) {
+    Statement upsert(db_,
+                     "INSERT INTO display_names (player_id, name) VALUES (?1, ?2) "
+                     "ON CONFLICT (player_id) DO UPDATE SET name = excluded.name");
+    upsert.Bind(1, playerId).Bind(2, name);
+    if (upsert.Step() != SQLITE_DONE) return StorageError();
+    return std::nullopt;
+  }
+
   std::optional<CloudError> Read(const std::string& playerId, bool own, const std::vector<std::string>& keys,
                                  GetUserDataResult& result) {
     Statement player(db_, "SELECT data_version FROM players WHERE player_id = ?1");
@@ -391,6 +456,93 @@ void LocalCloudClient::GetUserData(const GetUserDataRequest& request,
     };
     if (auto error = answer(); error && onError) onError(*error);
   });
+}
+
+void LocalCloudClient::UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request,
+                                              std::function<void(const UpdatePlayerStatisticsResult&)> onSuccess,
+                                              ErrorCallback onError) {
+  replies_.After(knobs_.latency(), [this, request, onSuccess = std::move(onSuccess), onError = std::move(onError)] {
+    auto answer = [&]() -> std::optional<CloudError> {
+      if (auto error = CallError()) return error;
+      if (!isLoggedIn()) return Error(ErrorCode::kNotLoggedIn, "Log in before updating statistics");
+      if (request.statistics.empty() || request.statistics.size() > kMaxStatisticsPerUpdate) {
+        return Error(ErrorCode::kInvalidParams,
+                     "One to " + std::to_string(kMaxStatisticsPerUpdate) + " statistics per update");
+      }
+      for (const StatisticUpdate& update : request.statistics) {
+        if (update.statisticName.empty() || update.statisticName.size() > kMaxNameBytes) {
+          return Error(ErrorCode::kInvalidParams, "A statistic name has 1 to 100 bytes");
+        }
+      }
+      CloudError error;
+      Database* db = Db(error);
+      if (!db) return error;
+      if (auto failed = db->SetStatistics(playerId_, request.statistics)) return failed;
+      if (onSuccess) onSuccess(UpdatePlayerStatisticsResult{});
+      return std::nullopt;
+    };
+    if (auto error = answer(); error && onError) onError(*error);
+  });
+}
+
+void LocalCloudClient::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
+                                                  std::function<void(const GetLeaderboardResult&)> onSuccess,
+                                                  ErrorCallback onError) {
+  replies_.After(knobs_.latency(), [this, request, onSuccess = std::move(onSuccess), onError = std::move(onError)] {
+    auto answer = [&]() -> std::optional<CloudError> {
+      if (auto error = CallError()) return error;
+      if (!isLoggedIn()) return Error(ErrorCode::kNotLoggedIn, "Log in before reading leaderboards");
+      if (request.statisticName.empty() || request.maxResultsCount < 1 ||
+          request.maxResultsCount > kMaxLeaderboardRows) {
+        return Error(ErrorCode::kInvalidParams, "A leaderboard read names a statistic and 1 to 100 rows");
+      }
+      CloudError error;
+      Database* db = Db(error);
+      if (!db) return error;
+      GetLeaderboardResult result;
+      const std::string& whose = request.playFabId.empty() ? playerId_ : request.playFabId;
+      if (auto failed = db->Around(request, whose, result)) return failed;
+      if (onSuccess) onSuccess(result);
+      return std::nullopt;
+    };
+    if (auto error = answer(); error && onError) onError(*error);
+  });
+}
+
+void LocalCloudClient::UpdateUserTitleDisplayName(const UpdateUserTitleDisplayNameRequest& request,
+                                                  std::function<void()> onSuccess, ErrorCallback onError) {
+  replies_.After(knobs_.latency(), [this, request, onSuccess = std::move(onSuccess), onError = std::move(onError)] {
+    auto answer = [&]() -> std::optional<CloudError> {
+      if (auto error = CallError()) return error;
+      if (!isLoggedIn()) return Error(ErrorCode::kNotLoggedIn, "Log in before naming the player");
+      if (request.displayName.empty() || request.displayName.size() > kMaxNameBytes) {
+        return Error(ErrorCode::kInvalidParams, "A display name has 1 to 100 bytes");
+      }
+      CloudError error;
+      Database* db = Db(error);
+      if (!db) return error;
+      if (auto failed = db->SetDisplayName(playerId_, request.displayName)) return failed;
+      if (onSuccess) onSuccess();
+      return std::nullopt;
+    };
+    if (auto error = answer(); error && onError) onError(*error);
+  });
+}
+
+std::string LocalCloudClient::AddPlayer(const std::string& customId, const std::string& displayName) {
+  CloudError error;
+  Database* db = Db(error);
+  if (!db) return {};
+  LoginResult result;
+  if (db->Login(LoginWithCustomIdRequest{customId, true}, result)) return {};
+  if (!displayName.empty() && db->SetDisplayName(result.playerId, displayName)) return {};
+  return result.playerId;
+}
+
+bool LocalCloudClient::SetStatistic(const std::string& playerId, const std::string& statisticName, int32_t value) {
+  CloudError error;
+  Database* db = Db(error);
+  return db && !db->SetStatistics(playerId, {StatisticUpdate{statisticName, value}});
 }
 
 }  // namespace cloud

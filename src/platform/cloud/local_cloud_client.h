@@ -37,6 +37,21 @@ class LocalCloudClient final : public CloudClient {
                       ErrorCallback onError) override;
   void GetUserData(const GetUserDataRequest& request, std::function<void(const GetUserDataResult&)> onSuccess,
                    ErrorCallback onError) override;
+  void UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request,
+                              std::function<void(const UpdatePlayerStatisticsResult&)> onSuccess,
+                              ErrorCallback onError) override;
+  void GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
+                                  std::function<void(const GetLeaderboardResult&)> onSuccess,
+                                  ErrorCallback onError) override;
+  void UpdateUserTitleDisplayName(const UpdateUserTitleDisplayNameRequest& request, std::function<void()> onSuccess,
+                                  ErrorCallback onError) override;
+
+  // Other players for tests and the developer tools, written at once: an
+  // account (made when the custom id is new; its player id returned) with
+  // its display name, and a statistic of any player. Empty / false when the
+  // store cannot be opened or written.
+  std::string AddPlayer(const std::string& customId, const std::string& displayName);
+  bool SetStatistic(const std::string& playerId, const std::string& statisticName, int32_t value);
 
   device::ServiceKnobs& knobs() { return knobs_; }
   // Forgets the login (a new run, or a test of calls made before login).

@@ -11,12 +11,15 @@
 #include "platform/ui/layout.h"
 #include "progression/level_end/dialogue_rate.h"
 #include "progression/level_end/iq_score_controller.h"
+#include "progression/level_end/iq_score_pass_controller.h"
+#include "progression/level_end/iq_score_player_badge.h"
 #include "progression/level_end/lose_box.h"
 #include "progression/level_end/review_in_app_controller.h"
 #include "progression/level_end/reward_lable.h"
 #include "progression/level_end/win_box.h"
 #include "puzzle/play/gameplay_parts.h"
 #include "shell/popups/path_templates.h"
+#include "progression/template_parts.h"
 #include "shell/popups/popup_builders.h"
 
 namespace progression {
@@ -54,6 +57,84 @@ RewardLable* AddRewardLable(Object& row, std::string name, std::string sprite) {
   });
   cell.cell->SetActive(false);
   return label;
+}
+
+// A player's card on the IQ ladder: avatar with its flag, name, score.
+// `ownKey` names the player's own badge; other badges show a peer's name.
+IQScorePlayerBadge* AddBadge(Object& bar, std::string name, Vec2 position, bool gold, std::string ownKey = {}) {
+  Object* card = ui::CreateUiObject(bar, std::move(name), {0.5f, 0.5f}, {176, 130}, position);
+  ui::AddImage(*card, "card", gold ? Color::Bytes(255, 214, 90) : Color::White(), ui::Image::Type::kSliced)
+      ->raycastTarget = false;
+  Object* avatar = ui::CreateUiObject(*card, "Avatar", {0, 0.5f}, {70, 70}, {44, 12});
+  ui::Image* sprite = ui::AddImage(*avatar, std::string(IQScorePlayerBadge::kDefaultAvatar), Color::White(),
+                                   ui::Image::Type::kSimple);
+  sprite->raycastTarget = false;
+  Object* picture = ui::CreateStretched(*avatar, "Picture", 4);
+  auto* raw = picture->AddComponent<ui::RawImage>();
+  raw->raycastTarget = false;
+  picture->SetActive(false);
+  Object* frame = ui::CreateStretched(*avatar, "Frame");
+  ui::AddImage(*frame, "avatar_frame", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+  Object* flagObject = ui::CreateUiObject(*card, "Flag", {0, 0.5f}, {40, 27}, {70, -30});
+  auto* flag = flagObject->AddComponent<ui::RawImage>();
+  flag->raycastTarget = false;
+  flagObject->SetActive(false);
+  ui::Text* label = nullptr;
+  if (ownKey.empty()) {
+    Object* nameObject = ui::CreateUiObject(*card, "Name", {1, 0.5f}, {92, 40}, {-50, 24});
+    label = ui::AddText(*nameObject, "", 24, ui::kInk, ui::TextAnchor::kMiddleCenter, false);
+    label->raycastTarget = false;
+    // Other players choose their names: no markup of theirs takes effect.
+    label->richText = false;
+  } else {
+    label = CreateLabel(*card, "Name", std::move(ownKey), 24, ui::kInk, {1, 0.5f}, {92, 40}, {-50, 24},
+                        ui::TextAnchor::kMiddleCenter, false);
+  }
+  label->resizeTextForBestFit = true;
+  label->resizeTextMinSize = 14;
+  label->resizeTextMaxSize = 24;
+  Object* scoreObject = ui::CreateUiObject(*card, "Score", {1, 0.5f}, {92, 50}, {-50, -18});
+  ui::Text* score = ui::AddText(*scoreObject, "0", 34, Color::Bytes(226, 110, 20), ui::TextAnchor::kMiddleCenter, true);
+  score->raycastTarget = false;
+  score->resizeTextForBestFit = true;
+  score->resizeTextMinSize = 16;
+  score->resizeTextMaxSize = 34;
+  if (gold) {
+    Object* medal = ui::CreateUiObject(*card, "Medal", {1, 1}, {56, 56}, {-10, -10});
+    ui::AddImage(*medal, "medal_gold", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+  }
+  return card->AddComponentWith<IQScorePlayerBadge>([&](IQScorePlayerBadge& badge) {
+    badge.playerName = label->RefAs<ui::Text>();
+    badge.avaSprite = sprite->RefAs<ui::Image>();
+    badge.ava = raw->RefAs<ui::RawImage>();
+    badge.flag = flag->RefAs<ui::RawImage>();
+    badge.iqScore = score->RefAs<ui::Text>();
+  });
+}
+
+// Four slots, the best ranked on the left: the three players just below
+// the player, then the player, who overtakes them.
+IQScorePassController* AddPassBar(Object& body, ui::Text* levelScore) {
+  Object* bar = ui::CreateUiObject(body, "PassBar", {0.5f, 1}, {772, 150}, {0, -300});
+  constexpr float kSlots[] = {-288, -96, 96, 288};
+  IQScorePlayerBadge* badges[4];
+  for (int i = 0; i < 3; ++i) badges[i] = AddBadge(*bar, "Player" + std::to_string(i + 1), {kSlots[i], 0}, false);
+  badges[3] = AddBadge(*bar, "Player4", {kSlots[3], 0}, false, "s_you");
+  IQScorePlayerBadge* gold = AddBadge(*bar, "GoldBadge", {kSlots[0], 0}, true, "s_you");
+  gold->object().SetActive(false);
+  bar->SetActive(false);
+  return bar->AddComponentWith<IQScorePassController>([&](IQScorePassController& pass) {
+    pass.passBar = bar->ref();
+    pass.player1 = badges[0]->RefAs<IQScorePlayerBadge>();
+    pass.player2 = badges[1]->RefAs<IQScorePlayerBadge>();
+    pass.player3 = badges[2]->RefAs<IQScorePlayerBadge>();
+    pass.player4 = badges[3]->RefAs<IQScorePlayerBadge>();
+    pass.goldBadge = gold->RefAs<IQScorePlayerBadge>();
+    pass.iqScoreText = levelScore->RefAs<ui::Text>();
+    pass.soundUp1 = "iqPass1";
+    pass.soundUp2 = "iqPass2";
+    pass.soundUp3 = "iqPass3";
+  });
 }
 
 // Top to bottom: the win icon (or the accumulated reward's bar), the IQ
@@ -103,6 +184,8 @@ Object* BuildWinBox(engine::Engine& e, Object* parent) {
   ui::AddImage(*egg, "icon_egg", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
   progress->SetActive(false);
 
+  IQScorePassController* pass = AddPassBar(*parts.body, score->GetComponent<ui::Text>());
+
   ui::Button* next = shell::AddRowButton(*parts.buttons, "NextButton", "button_green", "\u25B6");
   root->AddComponentWith<WinBox>([&](WinBox& box) {
     box.isPopup = true;
@@ -113,7 +196,7 @@ Object* BuildWinBox(engine::Engine& e, Object* parent) {
     box.accumRewardController = accum->RefAs<economy::AccumRewardController>();
     box.completeContent = complete->ref();
     box.levelRewardContent = rewards->ref();
-    box.iqScoreText = score->GetComponent<ui::Text>()->RefAs<ui::Text>();
+    box.iqScorePassController = pass->RefAs<IQScorePassController>();
     box.coinReward = coin->RefAs<RewardLable>();
     box.gemReward = gem->RefAs<RewardLable>();
     box.specialPieceReward = special->RefAs<RewardLable>();

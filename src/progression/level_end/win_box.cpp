@@ -14,6 +14,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_tweens.h"
+#include "progression/level_end/iq_score_pass_controller.h"
 #include "progression/level_end/level_end_links.h"
 #include "progression/level_end/level_reward.h"
 #include "progression/level_end/reward_lable.h"
@@ -70,6 +71,7 @@ void WinBox::Init() {
     });
   }
   if (economy::AccumRewardController* accum = accumRewardController.get()) accum->Init(*this);
+  if (IQScorePassController* pass = iqScorePassController.get()) pass->Init(*this);
 }
 
 void WinBox::InitState() {
@@ -78,11 +80,17 @@ void WinBox::InitState() {
   HandleShowProgessUnlockBird();
 }
 
+// The score is not sent to the leaderboard here: the IQ ranking and the
+// home's record send it.
 void WinBox::UpdateIQScore() {
   const int level = LevelIQScore();
   shell::UseProfile profile = shell::UseProfile::Current();
   profile.SetIQScore(profile.IQScore() + level);
-  if (ui::Text* text = iqScoreText.get()) text->text = std::to_string(level);
+  IQScorePassController* pass = iqScorePassController.get();
+  if (!pass) return;
+  if (ui::Text* text = pass->iqScoreText.get()) text->text = std::to_string(level);
+  const LevelEndLinks& links = LevelEndLinks::Of(engine());
+  if (IsOnline(engine()) && links.isConnected && links.isConnected()) pass->StartAnim();
 }
 
 void WinBox::HandelShowReward() {

@@ -17,6 +17,7 @@ class Text;
 
 namespace progression {
 
+class IQScorePassController;
 class RewardLable;
 
 // The popup that closes a won level: the level's IQ score goes into the
@@ -39,7 +40,8 @@ class WinBox : public shell::BaseBox, public economy::AccumRewardHost {
   engine::ObjectRef completeContent;
   engine::ObjectRef levelRewardContent;
   engine::Ref<economy::AccumRewardController> accumRewardController;
-  engine::Ref<ui::Text> iqScoreText;
+  // Its iqScoreText shows the level's IQ score.
+  engine::Ref<IQScorePassController> iqScorePassController;
   engine::Ref<RewardLable> coinReward;
   engine::Ref<RewardLable> gemReward;
   engine::Ref<RewardLable> pieceReward;

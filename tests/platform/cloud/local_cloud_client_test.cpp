@@ -83,10 +83,33 @@ struct CloudRun {
     return answer;
   }
 
+  Answer<UpdatePlayerStatisticsResult> Statistic(std::string name, int32_t value) {
+    Answer<UpdatePlayerStatisticsResult> answer;
+    client->UpdatePlayerStatistics({{{std::move(name), value}}}, answer.success(), answer.failure());
+    app.Step();
+    EXPECT_EQ(answer.calls, 1);
+    return answer;
+  }
+  Answer<GetLeaderboardResult> Around(std::string name, int count, std::string whose = {}) {
+    Answer<GetLeaderboardResult> answer;
+    client->GetLeaderboardAroundPlayer({std::move(name), count, std::move(whose)}, answer.success(),
+                                       answer.failure());
+    app.Step();
+    EXPECT_EQ(answer.calls, 1);
+    return answer;
+  }
+
   engine::HeadlessApp app;
   device::LocalDevice& device;
   LocalCloudClient* client = nullptr;
 };
+
+// The players' ids on a board, in order.
+std::vector<std::string> Ids(const GetLeaderboardResult& board) {
+  std::vector<std::string> ids;
+  for (const PlayerLeaderboardEntry& entry : board.leaderboard) ids.push_back(entry.playFabId);
+  return ids;
+}
 
 class CloudTest : public ::testing::Test {
  protected:
@@ -335,6 +358,61 @@ TEST_F(CloudTest, LatencyDelaysTheAnswerInRealTime) {
   EXPECT_EQ(answer.calls, 1);
   EXPECT_EQ(ErrorCodeName(ErrorCode::kNotLoggedIn), "NotLoggedIn");
   EXPECT_EQ(UserDataPermissionName(UserDataPermission::kPublic), "Public");
+}
+
+TEST_F(CloudTest, TheBoardAroundAPlayerCentresThemWhereItCanInRankOrder) {
+  // Twenty players with 200, 190, ... 10 points; the logged-in one has 145.
+  std::vector<std::string> others;
+  for (int i = 0; i < 20; ++i) {
+    others.push_back(r.client->AddPlayer("other-" + std::to_string(i), "Other " + std::to_string(i)));
+    ASSERT_TRUE(r.client->SetStatistic(others.back(), "IQ_Ranking", 200 - 10 * i));
+  }
+  const std::string me = r.Login("me").result->playerId;
+  ASSERT_FALSE(r.Statistic("IQ_Ranking", 145).error);
+  auto board = r.Around("IQ_Ranking", 10);
+  ASSERT_TRUE(board.result);
+  // Sixth of twenty-one: the five above, the player, then four below.
+  const std::vector<PlayerLeaderboardEntry>& rows = board.result->leaderboard;
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[0].playFabId, others[1]);
+  EXPECT_EQ(rows[0].position, 1);
+  EXPECT_EQ(rows[5].playFabId, me);
+  EXPECT_EQ(rows[5].position, 6);
+  EXPECT_EQ(rows[6].displayName, "Other 6");
+  EXPECT_EQ(rows[6].statValue, 140);
+  // Near an end, the window stays full.
+  auto top = r.Around("IQ_Ranking", 10, others[0]);
+  EXPECT_EQ(Ids(*top.result).front(), others[0]);
+  EXPECT_EQ(top.result->leaderboard.size(), 10u);
+  auto bottom = r.Around("IQ_Ranking", 10, others[19]);
+  EXPECT_EQ(Ids(*bottom.result).back(), others[19]);
+  EXPECT_EQ(bottom.result->leaderboard.size(), 10u);
+  // Reaching an equal score later ranks behind; a player without the
+  // statistic has no board.
+  ASSERT_FALSE(r.Statistic("IQ_Ranking", 140).error);
+  auto tied = r.Around("IQ_Ranking", 3);
+  EXPECT_EQ(Ids(*tied.result), (std::vector<std::string>{others[6], me, others[7]}));
+  EXPECT_TRUE(r.Around("HappyScore", 10).result->leaderboard.empty());
+}
+
+TEST_F(CloudTest, StatisticsAndBoardsRefuseBadCallsAndNeedALogin) {
+  EXPECT_EQ(r.Statistic("IQ_Ranking", 5).error->code, ErrorCode::kNotLoggedIn);
+  EXPECT_EQ(r.Around("IQ_Ranking", 5).error->code, ErrorCode::kNotLoggedIn);
+  r.Login("me");
+  EXPECT_EQ(r.Statistic("", 5).error->code, ErrorCode::kInvalidParams);
+  EXPECT_EQ(r.Around("IQ_Ranking", 0).error->code, ErrorCode::kInvalidParams);
+  EXPECT_EQ(r.Around("IQ_Ranking", 101).error->code, ErrorCode::kInvalidParams);
+  // A name that looks like SQL is only a name.
+  ASSERT_FALSE(r.Statistic("x'); DROP TABLE statistics; --", 5).error);
+  ASSERT_FALSE(r.Statistic("IQ_Ranking", 7).error);
+  EXPECT_EQ(r.Around("IQ_Ranking", 5).result->leaderboard.at(0).statValue, 7);
+  Answer<bool> named;
+  r.client->UpdateUserTitleDisplayName({"Robin"}, [&] { ++named.calls; }, named.failure());
+  r.app.Step();
+  EXPECT_EQ(named.calls, 1);
+  EXPECT_EQ(r.Around("IQ_Ranking", 5).result->leaderboard.at(0).displayName, "Robin");
+  r.client->knobs().SetOffline(true);
+  EXPECT_EQ(r.Around("IQ_Ranking", 5).error->code, ErrorCode::kConnectionError);
 }
 
 }  // namespace

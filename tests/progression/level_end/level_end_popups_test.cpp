@@ -9,6 +9,7 @@
 #include "platform/ui/selectable.h"
 #include "progression/level_end/dialogue_rate.h"
 #include "progression/level_end/lose_box.h"
+#include "progression/level_end/iq_score_pass_controller.h"
 #include "progression/level_end/win_box.h"
 #include "platform/anim/skeleton_animation.h"
 #include "platform/render/sprite_renderer.h"
@@ -55,7 +56,7 @@ TEST_F(LevelEndTest, TheWinPopupBooksTheLevelIQScoreAndItsNextButtonLoadsTheNext
   const int level = game.root().iqScoreController->score;
   EXPECT_GT(level, 0);
   EXPECT_EQ(game.profile().IQScore(), 7 + level);
-  EXPECT_EQ(box->iqScoreText->text, std::to_string(level));
+  EXPECT_EQ(box->iqScorePassController->iqScoreText->text, std::to_string(level));
   // Setup again in the same scene keeps the popup and refreshes it.
   EXPECT_EQ(WinBox::Setup(), box);
   EXPECT_EQ(game.profile().IQScore(), 7 + 2 * level);
