@@ -11,6 +11,8 @@
 #include "progression/features/feature_box.h"
 #include "progression/settings/setting_box.h"
 #include "puzzle/play/game_play_controller.h"
+#include "puzzle/play/gameplay_parts.h"
+#include "puzzle/play/level.h"
 
 namespace app {
 
@@ -62,6 +64,16 @@ bool HubUp() {
 void RegisterPreviewScenes(engine::Engine& engine) {
   engine.scenes().Register("FeatureBoxPreview", [](engine::Engine& e) {
     BuildPreview(e, {{nullptr, [] { progression::FeatureBox::Setup(); }}});
+  });
+  // The level in play is won as a player wins it, with a few combos' IQ.
+  engine.scenes().Register("WinBoxPreview", [](engine::Engine& e) {
+    BuildPreview(e, {{nullptr, [] {
+                        puzzle::GamePlayController* root = puzzle::GamePlayController::Instance();
+                        if (puzzle::IQScoreControllerBase* iq = root->iqScoreController.get()) {
+                          for (int combo : {2, 3, 5, 2}) iq->ShowText(combo);
+                        }
+                        if (puzzle::Level* level = root->level.get()) level->Win();
+                      }}});
   });
   engine.scenes().Register("SettingBoxPreview", [](engine::Engine& e) {
     BuildPreview(e, {{nullptr, [] { progression::FeatureBox::Setup(); }},

@@ -7,8 +7,9 @@ class Engine;
 namespace app {
 
 // Scenes that open a popup over a level in play, for screenshots of it:
-// "FeatureBoxPreview" (the features hub) and "SettingBoxPreview" (the
-// settings over the hub). They hand over to "GamePlay" at once.
+// "FeatureBoxPreview" (the features hub), "SettingBoxPreview" (the
+// settings over the hub) and "WinBoxPreview" (the level in play won). They
+// hand over to "GamePlay" at once.
 void RegisterPreviewScenes(engine::Engine& engine);
 
 }  // namespace app

@@ -51,16 +51,16 @@ void IQScorePlayerBadge::SetUpFlag(const std::string& address) {
   const int request = ++flagRequest_;
   ui::RawImage* image = flag.get();
   if (!image) return;
-  if (address.empty()) {
-    image->object().SetActive(false);
-    return;
-  }
-  image->object().SetActive(true);
+  // Shown once its picture is in: a flag that does not come leaves no blank.
+  image->texture = nullptr;
+  image->object().SetActive(false);
+  if (address.empty()) return;
   shell::Context::DownloadOrCache(address, false, [self = RefAs<IQScorePlayerBadge>(), request](shell::Texture texture) {
     IQScorePlayerBadge* badge = self.get();
     ui::RawImage* live = badge ? badge->flag.get() : nullptr;
     if (!live || badge->flagRequest_ != request || !texture.picture) return;
     live->texture = texture.picture;
+    live->object().SetActive(true);
   });
 }
 

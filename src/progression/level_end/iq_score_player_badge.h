@@ -44,7 +44,9 @@ class IQScorePlayerBadge : public engine::Component {
   void SetFakeUI();
   // The player: the accumulated IQ score, the own avatar and flag.
   void SetCurrPlayer();
+  // The built-in avatar, then the address's picture once it is in.
   void SetUpAvatar(const std::string& address);
+  // No flag, then the address's picture once it is in.
   void SetUpFlag(const std::string& address);
   // Counts the score shown from tempPercent to `value` over a second (a
   // count under way is completed first), then runs onComplete.

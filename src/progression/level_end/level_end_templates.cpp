@@ -144,7 +144,7 @@ IQScorePassController* AddPassBar(Object& body, ui::Text* levelScore) {
 Object* BuildWinBox(engine::Engine& e, Object* parent) {
   Object* root = shell::CreatePopupRoot(e, "WinBox");
   shell::AddDimmedBackground(*root);
-  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_complete"), {900, 1380});
+  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_complete"), {900, 1300});
   Object* icon = ui::CreateUiObject(*parts.body, "WinIcon", {0.5f, 1}, {200, 200}, {0, -110});
   ui::AddImage(*icon, "icon_trophy", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
   // The accumulated skin reward's bar takes the icon's place when it shows.

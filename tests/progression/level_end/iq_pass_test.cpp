@@ -178,6 +178,8 @@ TEST_F(IQPassTest, TwoPlayersBelowShowWithAPlaceholderButNoBarAndTheContentMoves
   EXPECT_EQ(pass.player2->playerName->text, "Below1");
   EXPECT_EQ(pass.player3->iqScore->text, "0");
   EXPECT_EQ(pass.player3->avaSprite->sprite, IQScorePlayerBadge::kDefaultAvatar);
+  // The flags' server cannot be reached: no flag, and no blank in its place.
+  EXPECT_FALSE(pass.player1->flag->object().activeSelf());
   EXPECT_FALSE(pass.passBar->activeSelf());
   EXPECT_EQ(ContentY(box), laidOut + WinBox::kMoveUpCompleteContent);
   // Setup again in the same scene refreshes the popup, and moves nothing more.
@@ -269,6 +271,27 @@ TEST_F(IQPassTest, TheScenesAnswerAndTheWinPopupsArrivingTogetherKeepThree) {
   EXPECT_EQ(IQPart()->aroundPlayers.size(), 3u);
 }
 
+TEST(IQRecount, AddsABranchWithBirdsOfEveryLevelBeforeTheOneToPlay) {
+  LevelEndRun game;
+  engine::Resources& resources = game.engine().resources();
+  // Level 1: two branches with birds and an empty one; level 2 unreadable;
+  // level 3: one with birds.
+  resources.SetText(puzzle::LevelResourceName(false, 1),
+                    puzzle::WriteLevelConfig(puzzle::testing::MakeLevel({{{0, 0}}, {{1}}, {{}}})));
+  resources.SetText(puzzle::LevelResourceName(false, 2), "{not a level");
+  resources.SetText(puzzle::LevelResourceName(false, 3), puzzle::WriteLevelConfig(puzzle::testing::MakeLevel({{{2}}})));
+  shell::UseProfile profile = game.profile();
+  profile.SetCurrentLevel(4);
+  profile.SetCurrentLevelPlay(4);
+  profile.SetIQScore(7);
+  IQScoreController::LoadIQScore();
+  EXPECT_EQ(profile.IQScore(), 7 + 2 + 1);
+  // Past the last level it counts nothing.
+  profile.SetCurrentLevel(4401);
+  IQScoreController::LoadIQScore();
+  EXPECT_EQ(profile.IQScore(), 10);
+}
+
 TEST(IQCountryCodes, DrawsComeFromTheIsoTableOnly) {
   LevelEndRun game;
   std::set<std::string> seen;
@@ -338,6 +361,7 @@ TEST_F(IQBadgePicturesTest, FlagsAndTheOwnAvatarArriveFromTheServerAndNamesStayP
       },
       3));
   EXPECT_TRUE(pass.player4->ava->object().activeSelf());
+  EXPECT_TRUE(pass.player1->flag->object().activeSelf());
   EXPECT_GE(avatars.load(), 1);
   {
     std::lock_guard lock(mutex);
