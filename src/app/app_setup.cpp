@@ -2,6 +2,7 @@
 
 #include "app/feature_wiring.h"
 #include "app/loading_scene.h"
+#include "devtools/panels/dev_tools_panel.h"
 #include "economy/economy_templates.h"
 #include <memory>
 #include "economy/packs/pack_controller.h"
@@ -102,6 +103,9 @@ void RegisterAll(engine::Engine& engine) {
   puzzle::RegisterTutorialHands(engine);
   // Stored branch-skin and theme ids are checked against the catalogues.
   economy::LinkSkinCataloguesToProfile();
+  // Development builds only; the level validator builds the whole game again
+  // in an engine of its own.
+  devtools::RegisterDevTools(engine, {&RegisterAll});
 }
 
 void ConfirmPurchasesInPopups(engine::Engine& engine) {

@@ -88,6 +88,11 @@ void GameScene::Init() {
 #ifndef NDEBUG
   if (ui::Button* b = clearDataBtn.get()) b->onClick.AddListener([this] { OnClickClearData(); });
   if (ui::Button* b = fullSkinBtn.get()) b->onClick.AddListener([this] { OnClickFullSkin(); });
+  if (ui::Button* b = toolsBtn.get()) {
+    b->onClick.AddListener([] {
+      if (const std::function<void()> open = ScreenEntries().openDevTools) open();
+    });
+  }
 #endif
   bus.RegisterListener(shell::EventID::REMOVE_ADS, {this, &GameScene::OnBuyRemoveAds});
   listening_ = true;
@@ -101,6 +106,9 @@ void GameScene::Init() {
   if (!entries.openFeatureBox) Hide(featureBoxBtn);
   if (!entries.buyRemoveAds) Hide(removeADSBtn);
   if (!entries.openPvP) Hide(pvpButton);
+#ifndef NDEBUG
+  if (!entries.openDevTools) Hide(toolsBtn);
+#endif
 
   if (GamePlayController* root = GamePlayController::Instance()) {
     if (ReturnController* undo = root->returnController.get()) {
@@ -449,6 +457,7 @@ struct DeveloperStrip {
   ui::Button* next = nullptr;
   ui::Button* clearData = nullptr;
   ui::Button* fullSkin = nullptr;
+  ui::Button* tools = nullptr;
 };
 
 // Below the booster bar, on the hill: plain English, it is never shipped.
@@ -468,11 +477,12 @@ DeveloperStrip MakeDeveloperStrip(Object& canvas) {
   } buttons[] = {{"GoBtn", "Go", "button_green", &out.go},
                  {"NextBtn", "Next", "button_blue", &out.next},
                  {"ClearDataBtn", "Clear", "button_red", &out.clearData},
-                 {"FullSkinBtn", "Skins", "button_purple", &out.fullSkin}};
-  float x = 395;
+                 {"FullSkinBtn", "Skins", "button_purple", &out.fullSkin},
+                 {"ToolsBtn", "Tools", "button_orange", &out.tools}};
+  float x = 375;
   for (const auto& b : buttons) {
-    *b.into = ui::CreateButton(*out.panel, b.name, b.sprite, b.label, {160, 76}, {0, 0.5f}, {x, 0});
-    x += 172;
+    *b.into = ui::CreateButton(*out.panel, b.name, b.sprite, b.label, {140, 76}, {0, 0.5f}, {x, 0});
+    x += 150;
   }
   return out;
 }
@@ -541,6 +551,7 @@ GameScene* BuildGameScene(engine::Engine&, Object& canvas) {
     s.choiceLevelTxt = dev.caption->RefAs<ui::Text>();
     s.clearDataBtn = dev.clearData->RefAs<ui::Button>();
     s.fullSkinBtn = dev.fullSkin->RefAs<ui::Button>();
+    s.toolsBtn = dev.tools->RefAs<ui::Button>();
 #endif
     BuildExtralButtons(canvas, s);
   });

@@ -58,6 +58,8 @@ struct GameScreenEntries {
   std::function<void()> buyRemoveAds;
   // Some timed sale pack is on offer (it carries the remove-ads offer then).
   std::function<bool()> hasActiveSalePack;
+  // The developer tools (development builds, from the developer strip).
+  std::function<void()> openDevTools;
 };
 // The running engine's entries; main thread only.
 GameScreenEntries& ScreenEntries();
@@ -102,7 +104,7 @@ class GameScene : public shell::BaseScene {
   engine::ObjectRef testObj;
   engine::Ref<ui::InputField> levelTestTxt;
   engine::Ref<ui::Text> choiceLevelTxt;
-  engine::Ref<ui::Button> clearDataBtn, fullSkinBtn;
+  engine::Ref<ui::Button> clearDataBtn, fullSkinBtn, toolsBtn;
   // Feature entries.
   engine::Ref<ui::Button> btnConnectMiniGame, pvpButton, btnTripleMiniGame;
 
