@@ -145,16 +145,40 @@ struct Line {
   float width = 0;
 };
 
-// Splits a word that is wider than the line into pieces that fit.
+// What a line never starts with: marks drawn on the letter before them
+// (accents, Thai vowels above and below and tone marks, Arabic vowel signs)
+// and closing punctuation, Chinese and Japanese included.
+bool SitsOnPrevious(char32_t cp) {
+  if ((cp >= 0x0300 && cp <= 0x036F) || cp == 0x0E31 || (cp >= 0x0E34 && cp <= 0x0E3A) ||
+      (cp >= 0x0E47 && cp <= 0x0E4E) || (cp >= 0x064B && cp <= 0x065F) || cp == 0x0670) {
+    return true;
+  }
+  for (const char32_t closing : {U'!', U'?', U'.', U',', U':', U';', U')', U'\u3001', U'\u3002', U'\uFF01',
+                                 U'\uFF1F', U'\uFF09', U'\uFF0C', U'\u300D', U'\u300F', U'\u2026', U'\u30FC'}) {
+    if (cp == closing) return true;
+  }
+  return false;
+}
+
+// Thai vowels written before the consonant they follow in speech: a line
+// never ends with one.
+bool LeadsNext(char32_t cp) { return cp >= 0x0E40 && cp <= 0x0E44; }
+
+// Splits a word that is wider than the line into pieces that fit (scripts
+// without blanks between words, such as Chinese, Japanese and Thai, break
+// between letters).
 std::vector<std::string> SplitWord(const std::string& word, float maxWidth, float size, bool bold,
                                    const TextMeasurer& m) {
   std::vector<std::string> pieces;
   std::string piece;
+  char32_t last = 0;
   for (size_t i = 0; i < word.size();) {
     const size_t start = i;
-    NextCodePoint(word, i);
+    const char32_t cp = NextCodePoint(word, i);
     std::string candidate = piece + word.substr(start, i - start);
-    if (!piece.empty() && m.Width(candidate, size, bold) > maxWidth) {
+    const bool mayBreak = !SitsOnPrevious(cp) && !LeadsNext(last);
+    last = cp;
+    if (!piece.empty() && mayBreak && m.Width(candidate, size, bold) > maxWidth) {
       pieces.push_back(piece);
       piece = word.substr(start, i - start);
     } else {

@@ -66,6 +66,47 @@ TEST(TextLayout, WrapsAtWordsAndAlignsLines) {
   EXPECT_EQ(ui::LayoutText(s, box, m).lineCount, 2);
 }
 
+TEST(TextLayout, AWordWiderThanTheLineBreaksBetweenLettersButNeverOffAMark) {
+  // Thai, Chinese and Japanese have no blanks between words, so a long
+  // sentence breaks between letters; a vowel or tone mark stays on its
+  // consonant, a leading vowel on the consonant after it, and closing
+  // punctuation on the line it closes.
+  ui::BuiltinTextMeasurer m;
+  ui::TextSettings s;
+  const std::string thai = "\u0e01\u0e14\u0e22\u0e49\u0e2d\u0e19\u0e01\u0e25\u0e31\u0e1a\u0e2d\u0e35\u0e01"
+                           "\u0e04\u0e23\u0e31\u0e49\u0e07\u0e40\u0e1e\u0e37\u0e48\u0e2d\u0e2d\u0e2d\u0e01";
+  s.text = thai;
+  s.fontSize = 40;
+  s.alignment = ui::TextAnchor::kUpperLeft;
+  const auto first = [](const std::string& t) {
+    size_t i = 0;
+    return ui::NextCodePoint(t, i);
+  };
+  const auto lastOf = [](const std::string& t) {
+    char32_t cp = 0;
+    for (size_t i = 0; i < t.size();) cp = ui::NextCodePoint(t, i);
+    return cp;
+  };
+  const std::string japanese = "\u7206\u5f3e\u306e\u9ce5\u306e\u8272\u3092\u305d\u308d\u3048\u3088\u3046\uff01";
+  for (const std::string& text : {thai, japanese}) {
+    s.text = text;
+    for (float width = 60; width < 700; width += 23) {
+      SCOPED_TRACE(width);
+      const ui::TextLayout layout = ui::LayoutText(s, {0, 0, width, 2000}, m);
+      std::string joined;
+      for (const ui::TextRun& run : layout.runs) {
+        const char32_t head = first(run.text), tail = lastOf(run.text);
+        EXPECT_FALSE(head == 0x0E31 || (head >= 0x0E34 && head <= 0x0E3A) || (head >= 0x0E47 && head <= 0x0E4E))
+            << "a line starts with a mark";
+        EXPECT_NE(head, 0xFF01u) << "a line starts with a closing mark";
+        EXPECT_FALSE(tail >= 0x0E40 && tail <= 0x0E44) << "a line ends with a leading vowel";
+        joined += run.text;
+      }
+      EXPECT_EQ(joined, text) << "nothing lost or doubled";
+    }
+  }
+}
+
 TEST(TextLayout, BestFitPicksTheLargestSizeThatFits) {
   ui::BuiltinTextMeasurer m;
   ui::TextSettings s;
