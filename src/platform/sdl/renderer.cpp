@@ -7,6 +7,7 @@
 #include "platform/render/frame.h"
 #include "platform/render/raster.h"
 #include "platform/sdl/renderer_internal.h"
+#include "platform/ui/text_measure.h"
 #include "platform/ui/ui_system.h"
 
 namespace sdl {
@@ -128,17 +129,29 @@ FontSet::~FontSet() {
   }
 }
 
-TTF_Font* FontSet::Get(int pixels, bool bold) {
+TTF_Font* FontSet::Get(int pixels, bool bold, int face) {
   pixels = std::clamp(pixels, 1, 1000);
-  const auto key = std::make_pair(pixels, bold);
+  if (face < 0 || face > static_cast<int>(files_.fallbacks.size())) face = 0;
+  const auto key = std::make_tuple(pixels, bold, face);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  const std::string& file = bold ? files_.bold : files_.regular;
-  TTF_Font* font = TTF_OpenFont(file.c_str(), pixels);
+  std::string file;
+  bool emboldened = false;
+  TTF_Font* font = nullptr;
+  if (face == 0) {
+    file = bold ? files_.bold : files_.regular;
+    emboldened = bold && files_.bold == files_.regular;
+    font = TTF_OpenFont(file.c_str(), pixels);
+  } else {
+    const FallbackFace& fallback = files_.fallbacks[static_cast<size_t>(face - 1)];
+    file = bold ? fallback.bold : fallback.regular;
+    emboldened = bold && fallback.bold == fallback.regular;
+    font = TTF_OpenFontIndex(file.c_str(), pixels, fallback.index);
+  }
   if (!font) {
     if (!reported_) engine::Log::Error(engine::Log::Line("Cannot open the font \"", file, "\": ", TTF_GetError()));
     reported_ = true;
-  } else if (bold && files_.bold == files_.regular) {
+  } else if (emboldened) {
     TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   }
   if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
@@ -153,6 +166,125 @@ TTF_Font* FontSet::Get(int pixels, bool bold) {
   return font;
 }
 
+bool FontSet::HasGlyph(int face, char32_t cp) {
+  TTF_Font* font = Get(40, false, face);
+  return font && TTF_GlyphIsProvided32(font, static_cast<Uint32>(cp)) != 0;
+}
+
+std::vector<int> FontSet::FallbackOrder(const std::string& text) const {
+  bool hangul = false, kana = false;
+  for (size_t i = 0; i < text.size();) {
+    const char32_t cp = ui::NextCodePoint(text, i);
+    hangul = hangul || IsHangul(cp);
+    kana = kana || IsKana(cp);
+  }
+  const std::string han = hangul ? "ko" : kana ? "ja" : "zh";
+  std::vector<int> order;
+  for (size_t i = 0; i < files_.fallbacks.size(); ++i) {
+    if (files_.fallbacks[i].language == han) order.push_back(static_cast<int>(i) + 1);
+  }
+  for (size_t i = 0; i < files_.fallbacks.size(); ++i) {
+    if (files_.fallbacks[i].language != han) order.push_back(static_cast<int>(i) + 1);
+  }
+  return order;
+}
+
+const std::vector<FontRun>& FontSet::RunsOf(const std::string& text) {
+  if (auto it = runs_.find(text); it != runs_.end()) return it->second;
+  if (runs_.size() > 20000) runs_.clear();
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::vector<FontRun> runs;
+  if (plain || files_.fallbacks.empty()) {
+    runs.push_back({text, 0, TextDirection::kLeftToRight, ""});
+    if (!plain) runs = SplitFontRuns(text, {[](char32_t) { return 0; }, [](int, char32_t) { return true; }});
+  } else {
+    const std::vector<int> order = FallbackOrder(text);
+    FaceChooser chooser;
+    chooser.hasGlyph = [this](int face, char32_t cp) { return HasGlyph(face, cp); };
+    chooser.faceFor = [this, &order](char32_t cp) {
+      if (HasGlyph(0, cp)) return 0;
+      for (int face : order) {
+        if (HasGlyph(face, cp)) return face;
+      }
+      return 0;
+    };
+    runs = SplitFontRuns(text, chooser);
+  }
+  return runs_.emplace(text, std::move(runs)).first->second;
+}
+
+void FontSet::Prepare(TTF_Font* font, const FontRun& run) {
+  TTF_SetFontDirection(font, run.direction == TextDirection::kRightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+  // "Zzzz" is the shaper's own guess, as for a font never told a script.
+  TTF_SetFontScriptName(font, run.script.empty() ? "Zzzz" : run.script.c_str());
+}
+
+int FontSet::Width(const std::string& text, int pixels, bool bold) {
+  int total = 0;
+  for (const FontRun& run : RunsOf(text)) {
+    TTF_Font* font = Get(pixels, bold, run.face);
+    int w = 0, h = 0;
+    if (!font) return -1;
+    Prepare(font, run);
+    if (TTF_SizeUTF8(font, run.text.c_str(), &w, &h) != 0) return -1;
+    total += w;
+  }
+  return total;
+}
+
+FontSet::Line FontSet::Render(const std::string& text, int pixels, bool bold, int outline) {
+  const std::vector<FontRun>& runs = RunsOf(text);
+  TTF_Font* main = Get(pixels, bold, 0);
+  const int mainAscent = (main ? TTF_FontAscent(main) : 0) + outline;
+  struct Piece {
+    SDL_Surface* surface;
+    int ascent;
+  };
+  std::vector<Piece> pieces;
+  for (const FontRun& run : runs) {
+    TTF_Font* font = Get(pixels, bold, run.face);
+    if (!font) continue;
+    Prepare(font, run);
+    if (outline > 0) TTF_SetFontOutline(font, outline);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (outline > 0) TTF_SetFontOutline(font, 0);
+    if (surface) pieces.push_back({surface, TTF_FontAscent(font) + outline});
+  }
+  if (pieces.empty()) return {};
+  if (pieces.size() == 1) return {pieces.front().surface, std::max(0, pieces.front().ascent - mainAscent)};
+  // The runs on one baseline; each is white, so only coverage is merged.
+  int width = 2 * outline, above = 0, below = 0;
+  for (const Piece& p : pieces) {
+    width += p.surface->w - 2 * outline;
+    above = std::max(above, p.ascent);
+    below = std::max(below, p.surface->h - p.ascent);
+  }
+  SDL_Surface* line = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, above + below), 32,
+                                                     SDL_PIXELFORMAT_ARGB8888);
+  if (line) {
+    SDL_FillRect(line, nullptr, SDL_MapRGBA(line->format, 255, 255, 255, 0));
+    int x = 0;
+    for (const Piece& p : pieces) {
+      SDL_Surface* src = SDL_ConvertSurfaceFormat(p.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+      if (src) {
+        const int top = above - p.ascent;
+        for (int y = 0; y < src->h && top + y < line->h; ++y) {
+          const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+          auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(line->pixels) + (top + y) * line->pitch);
+          for (int i = 0; i < src->w && x + i < line->w; ++i) {
+            const Uint32 a = std::max(in[i] >> 24, out[x + i] >> 24);
+            out[x + i] = (a << 24) | 0x00FFFFFFu;
+          }
+        }
+        SDL_FreeSurface(src);
+      }
+      x += p.surface->w - 2 * outline;
+    }
+  }
+  for (const Piece& p : pieces) SDL_FreeSurface(p.surface);
+  return {line, std::max(0, above - mainAscent)};
+}
+
 float TtfMeasurer::Width(std::string_view utf8, float size, bool bold) const {
   if (utf8.empty()) return 0;
   const int px = std::max(1, static_cast<int>(std::lround(size)));
@@ -162,9 +294,8 @@ float TtfMeasurer::Width(std::string_view utf8, float size, bool bold) const {
   key.push_back(bold ? 'b' : 'r');
   key.append(utf8);
   if (auto it = widths_.find(key); it != widths_.end()) return it->second * size / static_cast<float>(px);
-  TTF_Font* font = fonts_->Get(px, bold);
-  int w = 0, h = 0;
-  if (!font || TTF_SizeUTF8(font, std::string(utf8).c_str(), &w, &h) != 0) return ui::BuiltinTextMeasurer().Width(utf8, size, bold);
+  const int w = fonts_->Width(std::string(utf8), px, bold);
+  if (w < 0) return ui::BuiltinTextMeasurer().Width(utf8, size, bold);
   if (widths_.size() > 20000) widths_.clear();
   widths_.emplace(std::move(key), static_cast<float>(w));
   return static_cast<float>(w) * size / static_cast<float>(px);
@@ -319,16 +450,14 @@ Renderer::Impl::Cached* Renderer::Impl::TextTexture(const std::string& text, int
     it->second.lastUsed = frame;
     return &it->second;
   }
-  TTF_Font* font = fonts->Get(pixels, bold);
-  if (!font) return nullptr;
-  if (outline > 0) TTF_SetFontOutline(font, outline);
-  SDL_Surface* surf = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-  if (outline > 0) TTF_SetFontOutline(font, 0);
+  const FontSet::Line line = fonts->Render(text, pixels, bold, outline);
+  SDL_Surface* surf = line.surface;
   if (!surf) return nullptr;
   Cached c;
   c.texture = SDL_CreateTextureFromSurface(renderer, surf);
   c.width = surf->w;
   c.height = surf->h;
+  c.rise = line.rise;
   c.lastUsed = frame;
   SDL_FreeSurface(surf);
   if (!c.texture) return nullptr;
@@ -344,7 +473,10 @@ void Renderer::Impl::DrawText(const render::TextCmd& t) {
   if (!main) return;
   const SDL_FRect box = ToSdl(t.box);
   const float x = box.x + (box.w - main->width) * 0.5f * static_cast<float>(t.halign);
-  const float y = box.y + (box.h - main->height) * 0.5f * static_cast<float>(t.valign);
+  // Laid-out lines hang from the main font's baseline; a taller fallback
+  // face is lifted onto it.
+  const float lift = t.valign == 0 ? static_cast<float>(main->rise) : 0.0f;
+  const float y = box.y + (box.h - main->height) * 0.5f * static_cast<float>(t.valign) - lift;
   const SDL_FPoint pivot{box.x + box.w * 0.5f, box.y + box.h * 0.5f};
   if (t.clip) PushClip(t.box);
   const int outline = static_cast<int>(std::lround(t.outlineWidth));

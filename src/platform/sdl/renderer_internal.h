@@ -9,17 +9,20 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/render/draw_list.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/renderer.h"
+#include "platform/sdl/text_runs.h"
 #include "platform/ui/text_measure.h"
 
 namespace sdl {
 
-// Fonts by pixel size and weight, opened on first use.
+// Fonts by pixel size, weight and face, opened on first use. Face 0 is the
+// main font, 1 and up the fallbacks in FontFiles order.
 class FontSet {
  public:
   explicit FontSet(FontFiles files) : files_(std::move(files)) {}
@@ -27,11 +30,34 @@ class FontSet {
   FontSet(const FontSet&) = delete;
   FontSet& operator=(const FontSet&) = delete;
   // nullptr (after one error line) when the file cannot be opened.
-  TTF_Font* Get(int pixels, bool bold);
+  TTF_Font* Get(int pixels, bool bold, int face = 0);
+
+  // One line cut into the runs each face draws, in screen order (cached).
+  const std::vector<FontRun>& RunsOf(const std::string& text);
+  // Points the font's shaper at the run's direction and script.
+  static void Prepare(TTF_Font* font, const FontRun& run);
+  // The width of one line, run by run.
+  int Width(const std::string& text, int pixels, bool bold);
+  // One line drawn white on clear, the runs side by side on one baseline;
+  // `outline` draws the rim instead. `rise` is how far that baseline lies
+  // below where the main font puts it (a taller fallback face), so the line
+  // can be lifted onto the layout's baseline. A null surface when nothing
+  // could be drawn.
+  struct Line {
+    SDL_Surface* surface = nullptr;
+    int rise = 0;
+  };
+  Line Render(const std::string& text, int pixels, bool bold, int outline);
 
  private:
+  bool HasGlyph(int face, char32_t cp);
+  // The fallbacks in the order this text prefers them: the Han letters of a
+  // Korean or Japanese text from its own language's face, else Chinese.
+  std::vector<int> FallbackOrder(const std::string& text) const;
+
   FontFiles files_;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+  std::unordered_map<std::string, std::vector<FontRun>> runs_;
   bool reported_ = false;
 };
 
@@ -68,6 +94,7 @@ struct Renderer::Impl {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     float scale = 1;
+    int rise = 0;  // text: pixels its baseline lies below the main font's
     uint64_t lastUsed = 0;
   };
   Cached* TextTexture(const std::string& text, int pixels, bool bold, int outline);
