@@ -7,6 +7,7 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/math.h"
 #include "puzzle/model/level_config.h"
+#include "shell/popups/reward_cell_view.h"
 
 namespace anim {
 class SkeletonAnimation;
@@ -14,11 +15,13 @@ class SkeletonAnimation;
 
 namespace puzzle {
 
-// The animated view of a branch skin, on the board (under a branch's icon)
-// and in the shop. Still views have no skeletal animation and only show
-// their picture.
-class BranchBase : public engine::Component {
+// The animated view of a branch skin, on the board (under a branch's icon),
+// in the shop and in reward cells. Still views have no skeletal animation
+// and only show their picture.
+class BranchBase : public engine::Component, public shell::RewardCellView {
  public:
+  Kind rewardViewKind() const override { return Kind::kBranchSkin; }
+
   // ---- designer values ----
   // False: a shake of the branch plays the landing animation instead of the
   // branch's own shake.

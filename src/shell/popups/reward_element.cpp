@@ -13,6 +13,20 @@
 
 namespace shell {
 
+float BranchScaleInRewardCell(RewardSize size) { return size == RewardSize::Small ? 0.4f : 0.7f; }
+
+RewardViewPlacement PlaceRewardView(const engine::Object& view, RewardSize size) {
+  const RewardCellView* kind = view.GetComponent<RewardCellView>();
+  if (!kind) return {};
+  switch (kind->rewardViewKind()) {
+    case RewardCellView::Kind::kBirdSkin:
+      return {1.0f, {0, -kind->rewardViewHalfHeight(), 0}};
+    case RewardCellView::Kind::kBranchSkin:
+      return {BranchScaleInRewardCell(size), {0, 0, 0}};
+  }
+  return {};
+}
+
 void RewardElement::Init(const std::string& icon, int amount, const std::string& viewTemplate, bool animate) {
   smallRewardElement = false;
   rewardSize = RewardSize::Large;
@@ -27,7 +41,9 @@ void RewardElement::Init(const std::string& icon, int amount, const std::string&
   if (!viewTemplate.empty()) {
     if (engine::Object* view = SimplePool::Spawn(viewTemplate)) {
       view->SetParent(animParent.get());
-      view->SetLocalPosition({0, 0, 0});
+      const RewardViewPlacement place = PlaceRewardView(*view, rewardSize);
+      if (place.scale) view->SetLocalScale(*place.scale);
+      view->SetLocalPosition(place.position);
     }
   } else if (image && !icon.empty()) {
     image->sprite = icon;

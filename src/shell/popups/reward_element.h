@@ -5,6 +5,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/routine.h"
+#include "shell/popups/reward_cell_view.h"
 
 namespace ui {
 class Image;
@@ -12,8 +13,6 @@ class Text;
 }  // namespace ui
 
 namespace shell {
-
-enum class RewardSize { None = 0, Small = 1, Medium = 2, Large = 3 };
 
 // One cell of the reward popup: an icon or an animated view, the amount under
 // it, a glow that turns behind it and a sparkle shown once it has popped in.
@@ -33,8 +32,9 @@ class RewardElement : public engine::Component {
   int value = 0;
 
   // Shows `icon` (a sprite; "" none) or, when given, a pooled copy of the
-  // view template, with `amount` under it (nothing for 0); with `animate`
-  // the cell pops in (0 to 1 in 0.3 s, in-back, unscaled time).
+  // view template placed by PlaceRewardView, with `amount` under it (nothing
+  // for 0); with `animate` the cell pops in (0 to 1 in 0.3 s, in-back,
+  // unscaled time).
   virtual void Init(const std::string& icon, int amount, const std::string& viewTemplate, bool animate);
   // Counts the shown number up to twice `value` in ten steps (single steps
   // below a difference of 10), pulsing the text; `value` stays.

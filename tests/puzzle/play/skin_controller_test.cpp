@@ -20,6 +20,7 @@
 #include "platform/engine/json.h"
 #include "platform/engine/resources.h"
 #include "puzzle/play/branch_base.h"
+#include "shell/popups/reward_cell_view.h"
 #include "puzzle/support/gameplay_harness.h"
 
 namespace puzzle {
@@ -230,6 +231,17 @@ TEST_F(BranchSkinTest, TheCurrentBranchSkinDressesEveryShortBranchAtLevelStart) 
   // The longest kinds keep the template's picture.
   EXPECT_EQ(ViewOf(2), nullptr);
   EXPECT_TRUE(PictureShown(2));
+}
+
+TEST_F(BranchSkinTest, ABranchSkinInARewardCellTakesTheCellsBranchScale) {
+  game.profile().SetCurrentBranchSkin(kAnimatedSkin);
+  ASSERT_TRUE(game.BootPlaying(1, MakeLevel({{{0, 0, 0, 0}}, {{}}})));
+  BranchBase* view = ViewOf(0);
+  ASSERT_NE(view, nullptr);
+  const shell::RewardViewPlacement place = shell::PlaceRewardView(view->object(), shell::RewardSize::Large);
+  ASSERT_TRUE(place.scale.has_value());
+  EXPECT_FLOAT_EQ(*place.scale, 0.7f);
+  EXPECT_FLOAT_EQ(place.position.y, 0);
 }
 
 TEST_F(BranchSkinTest, ChangingTheBranchSkinShowsOnReloadAndKeepsTheBirds) {

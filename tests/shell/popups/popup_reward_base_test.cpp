@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/resources.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
@@ -147,6 +148,64 @@ TEST_F(PopupRewardBaseTest, CellsShowTheirIconAndAmountAndAreReusedAcrossShows) 
   popup().Show({Line(kGem, 1), Line(kGem, 2)}, nullptr);
   EXPECT_EQ(ShownCells().size(), 2u);
   EXPECT_EQ(popup().cells().size(), 4u) << "no new cell for a shorter list";
+}
+
+// Views as the skin subsystems make them: a bird preview that stands on its
+// feet, a branch skin, and a view of neither kind.
+class BirdPreview : public engine::Component, public RewardCellView {
+ public:
+  Kind rewardViewKind() const override { return Kind::kBirdSkin; }
+  float rewardViewHalfHeight() const override { return 0.8f; }
+};
+class BranchPreview : public engine::Component, public RewardCellView {
+ public:
+  Kind rewardViewKind() const override { return Kind::kBranchSkin; }
+};
+
+TEST_F(PopupRewardBaseTest, AnimatedViewsArePlacedByTheirKind) {
+  engine::Resources& resources = engine().resources();
+  const auto view = [&](const char* path, std::function<void(engine::Object&)> add) {
+    resources.RegisterTemplate(path, [add](engine::Engine& e, engine::Object* parent) {
+      engine::Object* o = e.CreateObject("View", parent);
+      o->SetLocalScale(2.5f);
+      o->SetLocalPosition({3, 4, 0});
+      add(*o);
+      return o;
+    });
+  };
+  view("Test/Bird", [](engine::Object& o) { o.AddComponent<BirdPreview>(); });
+  view("Test/Branch", [](engine::Object& o) { o.AddComponent<BranchPreview>(); });
+  view("Test/Other", [](engine::Object&) {});
+  struct Case {
+    const char* view;
+    float scale;
+    engine::Vec3 position;
+  };
+  const Case cases[] = {{"Test/Bird", 1.0f, {0, -0.8f, 0}},
+                        {"Test/Branch", 0.7f, {0, 0, 0}},
+                        {"Test/Other", 2.5f, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    GiftRewardShow line = Line(kCoin, 1);
+    line.rewardAnim = c.view;
+    popup().Show({line}, nullptr);
+    std::vector<RewardElement*> cells = ShownCells();
+    ASSERT_EQ(cells.size(), 1u);
+    std::vector<const engine::Object*> views;  // the last show's go back to the pool, hidden
+    for (const engine::Object* child : cells[0]->animParent->children()) {
+      if (child->activeSelf()) views.push_back(child);
+    }
+    ASSERT_EQ(views.size(), 1u);
+    const engine::Object& shown = *views.front();
+    EXPECT_FLOAT_EQ(shown.localScale().x, c.scale);
+    EXPECT_FLOAT_EQ(shown.localPosition().x, c.position.x);
+    EXPECT_FLOAT_EQ(shown.localPosition().y, c.position.y);
+    EXPECT_FALSE(cells[0]->iconImg->object().activeSelf()) << "a view shows instead of the icon";
+    popup().Close();
+    app.Step();
+  }
+  // The small cells would give a branch 0.4.
+  EXPECT_FLOAT_EQ(BranchScaleInRewardCell(RewardSize::Small), 0.4f);
 }
 
 TEST_F(PopupRewardBaseTest, SmallCellsAreAPoolOfTheirOwn) {
