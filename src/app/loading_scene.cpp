@@ -24,6 +24,7 @@
 #include "shell/popups/box_controller.h"
 #include "shell/startup/force_update_controller.h"
 #include "shell/startup/game_controller.h"
+#include "shell/effects/effect_controller.h"
 #include "shell/effects/money_effect_controller.h"
 #include "shell/startup/music_manager.h"
 #include "shell/startup/start_loading.h"
@@ -86,6 +87,11 @@ void BuildLoadingScene(engine::Engine& engine) {
   auto* iap = root->AddComponent<economy::IapController>();
   auto* offers = root->AddComponent<economy::PackController>();
   auto* money = root->AddComponent<shell::MoneyEffectController>();
+  auto* hearts = root->AddComponentWith<shell::EffectController>([](shell::EffectController& c) {
+    c.heartTemplate = std::string(shell::EffectController::kHeartTemplate);
+    c.collectSound = "collectReward";
+    c.singleCollectSound = "claim";
+  });
   auto* packs = root->AddComponent<shell::AssetBundleController>();
   auto* update = root->AddComponent<shell::ForceUpdateController>();
   auto* ads = root->AddComponent<ads_analytics::AdmobAds>();
@@ -104,6 +110,7 @@ void BuildLoadingScene(engine::Engine& engine) {
   root->AddComponentWith<shell::GameController>([&](shell::GameController& controller) {
     controller.musicManager = music->RefAs<shell::MusicManager>();
     controller.moneyEffectController = money->RefAs<shell::MoneyEffectController>();
+    controller.effectController = hearts->RefAs<shell::EffectController>();
     controller.assetBundleController = packs->RefAs<shell::AssetBundleController>();
     controller.forceUpdateController = update->RefAs<shell::ForceUpdateController>();
     controller.services.Install(data->RefAs<economy::DataContain>());

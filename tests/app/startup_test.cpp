@@ -9,6 +9,7 @@
 #include "online/home_decor_player_data.h"
 #include "online/login_controller.h"
 #include "online/player_data.h"
+#include "platform/engine/audio.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/text.h"
@@ -17,6 +18,8 @@
 #include "shell/popups/confirm_box.h"
 #include "shell/startup/game_services.h"
 #include "shell/localization/localization.h"
+#include "shell/core/simple_pool2.h"
+#include "shell/effects/effect_controller.h"
 #include "shell/effects/money_effect.h"
 #include "shell/effects/money_effect_controller.h"
 #include "shell/remote_config/remote_config_controller.h"
@@ -283,6 +286,25 @@ TEST_F(InGameTest, BackPressWithAPopupOpenLeavesTheQuitGuardAlone) {
   run.app().PressBack();
   EXPECT_EQ(ToastsShowing(), 1);
   EXPECT_EQ(run.device->quitRequests(), 0);
+}
+
+TEST_F(InGameTest, TheRootsHeartEffectsFlyAcrossScenesAndSoundOncePerBurst) {
+  shell::EffectController* hearts = run.root()->effectController.get();
+  ASSERT_NE(hearts, nullptr);
+  EXPECT_EQ(&hearts->object(), &run.root()->object()) << "on the application root, which outlives every scene";
+  engine::Object* icon = run.engine().CreateObject("HappyScore");
+  icon->SetPosition({1, 3, 0});
+  hearts->scoreHappyPos = icon->ref();
+  hearts->Init();
+  run.engine().audio().recorder()->Clear();
+  hearts->PlayCollectHeartEffect({0, 0, 0}, 4);
+  run.app().Step(3);
+  EXPECT_EQ(shell::SimplePool2::GetStackCount(std::string(shell::EffectController::kHeartTemplate)), 0)
+      << "four hearts of the shell's template in the air";
+  run.Advance(2.5);
+  EXPECT_EQ(run.engine().audio().recorder()->EventsOf(engine::AudioEvent::kOneShot, "collectReward").size(), 1u);
+  EXPECT_EQ(shell::SimplePool2::GetStackCount(std::string(shell::EffectController::kHeartTemplate)), 4)
+      << "every heart back in the pool";
 }
 
 TEST_F(InGameTest, SecondSceneChangeDuringAFadeIsIgnored) {

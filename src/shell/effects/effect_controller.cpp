@@ -17,7 +17,7 @@ using engine::Tween;
 namespace {
 
 void SetLayer(engine::Object& heart, const char* layer) {
-  if (auto* canvas = heart.GetComponent<ui::Canvas>()) canvas->sortingLayerName = layer;
+  if (auto* canvas = heart.GetComponentInChildren<ui::Canvas>(true)) canvas->sortingLayerName = layer;
 }
 
 }  // namespace

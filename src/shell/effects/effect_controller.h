@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
@@ -13,8 +14,13 @@ namespace shell {
 // lands. The first heart of a burst plays the collect sound.
 class EffectController : public engine::Component {
  public:
-  // Template path of a heart (a pooled world object; its canvas, if any,
-  // takes the sorting layer "FX", then "FXUI" for the last leg).
+  // The shell's heart: a small picture on the "FX" layer, sized for the
+  // flight's scales (0.25, then 0.2).
+  static constexpr std::string_view kHeartTemplate = "UI/Effects/Heart";
+
+  // Template path of a heart (a pooled world object; its canvas, if any, on
+  // it or under it, takes the sorting layer "FX", then "FXUI" for the last
+  // leg).
   std::string heartTemplate;
   engine::ObjectRef scoreHappyPos;
   std::string collectSound;

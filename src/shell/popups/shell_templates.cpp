@@ -1,5 +1,7 @@
 #include "shell/popups/shell_templates.h"
 
+#include "shell/effects/effect_controller.h"
+
 #include "platform/engine/engine.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/tween.h"
@@ -161,6 +163,22 @@ Object* BuildMoneyEffect(engine::Engine& e, Object* parent) {
   return parent ? view : holder;
 }
 
+// A heart of the happy-score flight: a world object whose canvas holds the
+// picture at two world units across, so the flight's 0.25 makes it half a
+// unit.
+Object* BuildHeart(engine::Engine& e, Object* parent) {
+  Object* heart = e.CreateObject("Heart", parent);
+  Object* canvas = ui::CreateCanvas(e, "HeartCanvas", ui::RenderMode::kWorldSpace, "FX", 10);
+  canvas->SetParent(heart);
+  canvas->SetLocalPosition({});
+  canvas->SetLocalScale(0.01f);
+  ui::RectOf(*canvas).SetSizeDelta({200, 190});
+  canvas->GetComponent<ui::Canvas>()->overrideSorting = true;
+  Object* picture = ui::CreateStretched(*canvas, "Picture");
+  ui::AddImage(*picture, "icon_heart", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+  return heart;
+}
+
 }  // namespace
 
 RewardPopupParts CreateRewardPopup(engine::Engine& e, std::string name) {
@@ -234,6 +252,7 @@ void RegisterShellTemplates(engine::Engine& engine) {
     return BuildRewardCell<RewardIAPElement>(e, parent, {200, 230});
   });
   resources.RegisterTemplate(std::string(kMoneyEffect), BuildMoneyEffect);
+  resources.RegisterTemplate(std::string(EffectController::kHeartTemplate), BuildHeart);
 }
 
 }  // namespace shell

@@ -36,7 +36,8 @@ void SetRewardPopupParts(PopupRewardBase& box, const RewardPopupParts& parts);
 // Registers the shell's templates with the engine: the shared popups
 // ("UI/Popups/ConfirmBox", "UI/Popups/WaitingBox", "UI/Popups/PopupRewardBase"),
 // the reward cells ("UI/Cells/RewardElement", "UI/Cells/RewardIAPElement")
-// and the toast view ("UI/Effects/MoneyEffect").
+// the toast view ("UI/Effects/MoneyEffect") and the happy-score heart
+// ("UI/Effects/Heart").
 void RegisterShellTemplates(engine::Engine& engine);
 
 }  // namespace shell
