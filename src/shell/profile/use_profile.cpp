@@ -25,6 +25,14 @@ int RemoteInt(std::string_view key, int callSiteDefault) {
   return remote ? remote(key, callSiteDefault) : callSiteDefault;
 }
 
+// A side effect whose service has not linked itself yet: said once per
+// link, so a wiring that never happens shows in the log instead of passing
+// in silence.
+void ReportUnwired(std::string_view link, std::string_view effect) {
+  if (!UseProfile::Links().reportedUnwired.emplace(link).second) return;
+  engine::Log::Warning(engine::Log::Line("Profile: nothing is linked to ", link, ", so ", effect));
+}
+
 // Nobody can be listening without a live bus, so a setter never makes one.
 void Post(EventID id, int payload) {
   if (EventDispatcher* bus = EventDispatcher::Live()) bus->PostEvent(id, payload);
@@ -146,7 +154,11 @@ void UseProfile::SetGem(int value) {
 
 void UseProfile::SetNamePlayer(std::string_view value) {
   prefs_.Write(ProfileKeys::NamePlayer.mode, ProfileKeys::NamePlayer.key, value);
-  if (Links().displayName) Links().displayName(value);
+  if (Links().displayName) {
+    Links().displayName(value);
+  } else {
+    ReportUnwired("displayName", "the new display name is not sent to the backend");
+  }
   prefs_.Save();
 }
 
@@ -182,6 +194,8 @@ void UseProfile::SetFreeTickitPVP1(int value) {
   Write(ProfileKeys::FreeTickitPVP1, value);
   if (Links().freeTicketCountDown) {
     Links().freeTicketCountDown(FreeTickitPVP1() < RemoteInt(StringHelper::FREE_TICKIT_PVP, kFreeTickitPvpDefault));
+  } else {
+    ReportUnwired("freeTicketCountDown", "the duel lobby's free-ticket countdown is not updated");
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -396,8 +397,9 @@ inline constexpr IntKey BonusRewardNoMoneyToday{StringHelper::BONUS_REWARD_NO_MO
 // What the profile's setters reach beyond the store and the engine. Each
 // service links itself when it starts; until then the profile does without it
 // (a remote default is the call site's own, a display name is not sent, a skin
-// id is not bounded). One set per engine (see engine::RunState). Main thread
-// only.
+// id is not bounded). A side effect (display name, duel countdown) that fires
+// with no link says so in the log, once per link. One set per engine (see
+// engine::RunState). Main thread only.
 struct ProfileLinks {
   // The remote int under `key`, or `callSiteDefault` when there is none.
   std::function<int(std::string_view key, int callSiteDefault)> remoteInt;
@@ -408,6 +410,8 @@ struct ProfileLinks {
   // Whether the branch-skin and theme catalogues have a row with this id.
   std::function<bool(int id)> hasBranchSkin;
   std::function<bool(int id)> hasTheme;
+  // The side-effect links already reported missing.
+  std::set<std::string, std::less<>> reportedUnwired;
 };
 
 // The player profile: one property per stored value, each under its key with

@@ -400,6 +400,23 @@ TEST_F(UseProfileTest, TheDisplayNameGoesToTheBackendLoggedInOrNot) {
   EXPECT_TRUE(store.unsaved().empty());
 }
 
+TEST_F(UseProfileTest, ASideEffectWithNoLinkIsLoggedOncePerLinkAndTheWriteStillHappens) {
+  profile.SetNamePlayer("Robin");
+  profile.SetNamePlayer("Sparrow");
+  profile.SetFreeTickitPVP1(3);
+  profile.SetFreeTickitPVP1(4);
+  EXPECT_EQ(store.GetString(ProfileKeys::NamePlayer.key), "Sparrow");
+  EXPECT_EQ(profile.FreeTickitPVP1(), 4);
+  EXPECT_EQ(log.CountMentioning("nothing is linked to displayName"), 1u);
+  EXPECT_EQ(log.CountMentioning("nothing is linked to freeTicketCountDown"), 1u);
+  // Linked later, the effect runs and nothing more is said.
+  std::vector<std::string> sent;
+  UseProfile::Links().displayName = [&](std::string_view name) { sent.emplace_back(name); };
+  profile.SetNamePlayer("Wren");
+  EXPECT_EQ(sent, std::vector<std::string>{"Wren"});
+  EXPECT_EQ(log.CountMentioning("nothing is linked to"), 2u);
+}
+
 TEST_F(UseProfileTest, FreeDuelTicketsBelowTheRemoteLimitStartTheCountdown) {
   std::vector<bool> countDown;
   UseProfile::Links().freeTicketCountDown = [&](bool on) { countDown.push_back(on); };
