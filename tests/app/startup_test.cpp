@@ -2,6 +2,8 @@
 // start hook through "LoadingScene" into "GamePlay", online and offline.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,29 @@ TEST_F(StartUpTest, HapticsFollowTheStoredSwitch) {
   GameRun run(folder.path(), std::move(prefs));
   run.Start();
   EXPECT_FALSE(run.device->hapticsEnabled());
+}
+
+// The text of `key` in a shipped table, read straight from its file.
+std::string ShippedText(const std::string& table, const std::string& key) {
+  std::ifstream in(std::filesystem::path(PERCHLINE_RESOURCES_DIR) / (table + ".tsv"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key + "\t", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return {};
+}
+
+TEST_F(StartUpTest, TheLoadingScreenSpeaksTheStoredLanguageFromItsFirstFrame) {
+  auto prefs = engine::Prefs::InMemory();
+  prefs->SetString(shell::StringHelper::LANGUAGE, "Thai");
+  GameRun run(folder.path(), std::move(prefs));
+  run.Start();
+  run.Frame();
+  const engine::Object* tagline = run.engine().Find("LoadingScreen/Tagline");
+  ASSERT_NE(tagline, nullptr);
+  const std::string thai = ShippedText("Localization-Thai", "s_tagline");
+  ASSERT_FALSE(thai.empty());
+  ASSERT_NE(thai, ShippedText("Localization", "s_tagline"));
+  EXPECT_EQ(tagline->GetComponent<ui::Text>()->text, thai);
 }
 
 TEST_F(StartUpTest, OfflineStartAnswersConsentAtOnceAndReachesGamePlayAfterDelayAndFade) {
