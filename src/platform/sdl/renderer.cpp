@@ -387,17 +387,22 @@ void Renderer::Impl::PopClip() {
   ApplyClip();
 }
 
+SDL_Rect Renderer::Impl::ClipPixels() const {
+  if (clips.empty()) return {0, 0, width, height};
+  const ui::Rect& r = clips.back();
+  // An empty clip must hide everything; SDL reads a zero-sized rect as "no clip".
+  if (r.empty()) return {-10, -10, 1, 1};
+  const int x0 = static_cast<int>(std::floor(r.x)), x1 = static_cast<int>(std::ceil(r.xMax()));
+  const int y0 = static_cast<int>(std::floor(height - r.yMax())), y1 = static_cast<int>(std::ceil(height - r.y));
+  return {x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+}
+
 void Renderer::Impl::ApplyClip() {
   if (clips.empty()) {
     SDL_RenderSetClipRect(renderer, nullptr);
     return;
   }
-  const ui::Rect& r = clips.back();
-  const int x0 = static_cast<int>(std::floor(r.x)), x1 = static_cast<int>(std::ceil(r.xMax()));
-  const int y0 = static_cast<int>(std::floor(height - r.yMax())), y1 = static_cast<int>(std::ceil(height - r.y));
-  // An empty clip must hide everything; SDL reads a zero-sized rect as "no clip".
-  SDL_Rect sr{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
-  if (r.empty()) sr = {-10, -10, 1, 1};
+  const SDL_Rect sr = ClipPixels();
   SDL_RenderSetClipRect(renderer, &sr);
 }
 
@@ -412,8 +417,12 @@ void Renderer::Impl::DrawShape(const render::ShapeCmd& s) {
     const bool turned = std::abs(std::remainder(s.rotation, 180.0f)) > 1;
     const engine::Vec2 size = turned ? engine::Vec2{s.size.y, s.size.x} : s.size;
     const SDL_FRect r = ToSdl({s.center.x - size.x * 0.5f, s.center.y - size.y * 0.5f, size.x, size.y});
-    SDL_SetRenderDrawColor(renderer, Byte(s.fill.r), Byte(s.fill.g), Byte(s.fill.b), Byte(s.fill.a * alpha));
+    const Uint8 a = Byte(s.fill.a * alpha);
+    // An opaque fill replaces what is under it: no blending needed.
+    SDL_SetRenderDrawBlendMode(renderer, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, Byte(s.fill.r), Byte(s.fill.g), Byte(s.fill.b), a);
     SDL_RenderFillRectF(renderer, &r);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     return;
   }
   const std::string key = ShapeKey(s);
@@ -428,6 +437,7 @@ void Renderer::Impl::DrawShape(const render::ShapeCmd& s) {
     c.height = bitmap.height;
     const float inner = static_cast<float>(bitmap.width - 2 * kPad);
     c.scale = inner > 0 ? std::min(1.0f, inner / std::max(1.0f, std::ceil(s.size.x))) : 1.0f;
+    if (surface) c.spans = std::make_shared<const SpanPicture>(bitmap.width, bitmap.height, bitmap.rgba.data());
     if (!c.texture) return;
     it = shapes.emplace(key, c).first;
   }
@@ -435,7 +445,48 @@ void Renderer::Impl::DrawShape(const render::ShapeCmd& s) {
   c.lastUsed = frame;
   const float w = c.width / c.scale, h = c.height / c.scale;
   const SDL_FRect dst{s.center.x - w * 0.5f, height - s.center.y - h * 0.5f, w, h};
-  SDL_SetTextureAlphaMod(c.texture, Byte(alpha));
+  const Uint8 a = Byte(alpha);
+  const bool upright = std::abs(s.rotation) < 0.01f;
+  if (c.spans && c.scale == 1) {
+    // Straight into the surface, after what SDL still has queued: SDL's
+    // software copy blends every pixel one by one and turns a picture
+    // through a new surface each time, which made a full board several
+    // times slower than its frame. Upright where SDL would place the same
+    // copy (it truncates the corner).
+    SDL_RenderFlush(renderer);
+    SDL_Rect clip = ClipPixels();
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&clip, &whole, &clip)) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    const PixelRect inside{clip.x, clip.y, clip.w, clip.h};
+    const bool halfTurned = std::abs(std::remainder(s.rotation, 360.0f) - 180.0f) < 0.01f ||
+                            std::abs(std::remainder(s.rotation, 360.0f) + 180.0f) < 0.01f;
+    if (upright) {
+      c.spans->Draw(pixels, surface->pitch, static_cast<int>(dst.x), static_cast<int>(dst.y), inside, a);
+    } else if (halfTurned) {
+      if (!c.spansHalfTurned) c.spansHalfTurned = std::make_shared<const SpanPicture>(c.spans->HalfTurned());
+      c.spansHalfTurned->Draw(pixels, surface->pitch, static_cast<int>(dst.x), static_cast<int>(dst.y), inside, a);
+    } else {
+      // About the pivot SDL's own turned copy takes (whole pixels), so a
+      // turned shape stays on the turned texts drawn with it.
+      const int pivotX = static_cast<int>(dst.x) + static_cast<int>(w * 0.5f);
+      const int pivotY = static_cast<int>(dst.y) + static_cast<int>(h * 0.5f);
+      auto turn = std::find_if(c.spansTurned.begin(), c.spansTurned.end(),
+                               [&](const auto& entry) { return entry.first == s.rotation; });
+      if (turn == c.spansTurned.end()) {
+        constexpr size_t kKeptTurns = 4;
+        if (c.spansTurned.size() >= kKeptTurns) c.spansTurned.erase(c.spansTurned.begin());
+        c.spansTurned.emplace_back(s.rotation, c.spans->Turned(s.rotation));
+        turn = c.spansTurned.end() - 1;
+      }
+      const SpanPicture::Turn& t = turn->second;
+      t.picture->Draw(pixels, surface->pitch, pivotX + t.left, pivotY + t.top, inside, a);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return;
+  }
+  SDL_SetTextureAlphaMod(c.texture, a);
   Copy(renderer, c.texture, nullptr, &dst, s.rotation, nullptr);
 }
 

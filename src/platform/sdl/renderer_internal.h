@@ -16,6 +16,7 @@
 #include "platform/render/draw_list.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/renderer.h"
+#include "platform/sdl/span_blit.h"
 #include "platform/sdl/text_runs.h"
 #include "platform/ui/text_measure.h"
 
@@ -87,6 +88,9 @@ struct Renderer::Impl {
   void PushClip(const ui::Rect& rect);
   void PopClip();
   void ApplyClip();
+  // The pixels drawing may touch now: the clip in surface pixels, or the
+  // whole screen with no clip.
+  SDL_Rect ClipPixels() const;
   void Evict();
   SDL_FRect ToSdl(const ui::Rect& r) const;
 
@@ -95,6 +99,13 @@ struct Renderer::Impl {
     int width = 0, height = 0;
     float scale = 1;
     int rise = 0;  // text: pixels its baseline lies below the main font's
+    // Shapes drawn onto the renderer's own surface: the picture by runs,
+    // drawn straight into the surface's pixels.
+    std::shared_ptr<const SpanPicture> spans;
+    // The same turned, made on first use: half round, and the last few other
+    // angles it was drawn at (a shape's pose rarely changes).
+    std::shared_ptr<const SpanPicture> spansHalfTurned;
+    std::vector<std::pair<float, SpanPicture::Turn>> spansTurned;
     uint64_t lastUsed = 0;
   };
   Cached* TextTexture(const std::string& text, int pixels, bool bold, int outline);
