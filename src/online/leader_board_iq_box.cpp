@@ -57,9 +57,9 @@ LeaderBoardIQBox* LeaderBoardIQBox::Setup(bool /*isSaveBox*/, std::function<void
 void LeaderBoardIQBox::Init() {
   if (ui::Button* close = closeBtn.get()) {
     close->onClick.RemoveAllListeners();
-    close->onClick.AddListener([self = RefAs<LeaderBoardIQBox>()] {
+    Keep(close->onClick.AddListener([self = RefAs<LeaderBoardIQBox>()] {
       if (LeaderBoardIQBox* box = self.get()) box->Close();
-    });
+    }));
   }
 }
 

@@ -25,9 +25,9 @@ void LableInfo::Init() {
     isInited = true;
     if (ui::Button* suggest = btnShowPopupSuggetLogin.get()) {
       suggest->onClick.RemoveAllListeners();
-      suggest->onClick.AddListener([self = RefAs<LableInfo>()] {
+      Keep(suggest->onClick.AddListener([self = RefAs<LableInfo>()] {
         if (LableInfo* label = self.get()) label->HandleShowPopupSuggetLogin();
-      });
+      }));
     }
   }
   SetUp();
@@ -68,15 +68,10 @@ void LableInfo::HandleShowPopupSuggetLogin() {
 }
 
 void LableInfo::Listen(bool on) {
-  if (listening_) {
-    if (shell::EventDispatcher* bus = shell::EventDispatcher::Live()) {
-      bus->RemoveListener(EventID::UPDATE_NAME_AVATAR, {this, &LableInfo::SetUp});
-    }
-    listening_ = false;
-  }
+  nameChanged_.Dispose();
   if (!on) return;
-  shell::EventDispatcher::Instance().RegisterListener(EventID::UPDATE_NAME_AVATAR, {this, &LableInfo::SetUp});
-  listening_ = true;
+  nameChanged_ =
+      shell::EventDispatcher::Instance().RegisterListener(EventID::UPDATE_NAME_AVATAR, {this, &LableInfo::SetUp});
 }
 
 void LableInfo::OnHidden() { Listen(false); }

@@ -44,7 +44,7 @@ class LableInfo : public engine::Component {
   void HandleLocalAvatar();
   void Listen(bool on);
 
-  bool listening_ = false;
+  engine::Subscription nameChanged_;
 };
 
 // The label's look, under `parent` (which it fills); returns its object.

@@ -19,9 +19,9 @@ SuggetLoginPvPBox* SuggetLoginPvPBox::Setup(bool /*isSaveBox*/, std::function<vo
   if (!box) return nullptr;
   if (made) {
     if (ui::Button* close = box->btnClose.get()) {
-      close->onClick.AddListener([self = box->RefAs<SuggetLoginPvPBox>()] {
+      box->Keep(close->onClick.AddListener([self = box->RefAs<SuggetLoginPvPBox>()] {
         if (SuggetLoginPvPBox* live = self.get()) live->Close();
-      });
+      }));
     }
   }
   box->EvtClose = std::move(onClose);
@@ -57,16 +57,10 @@ void SuggetLoginPvPBox::Finish() {
 }
 
 void SuggetLoginPvPBox::Listen(bool on) {
-  if (listening_) {
-    if (shell::EventDispatcher* bus = shell::EventDispatcher::Live()) {
-      bus->RemoveListener(EventID::ON_LOGIN_GG_OR_FB_COMPLETE, {this, &SuggetLoginPvPBox::OnLoginComplete});
-    }
-    listening_ = false;
-  }
+  loginComplete_.Dispose();
   if (!on) return;
-  shell::EventDispatcher::Instance().RegisterListener(EventID::ON_LOGIN_GG_OR_FB_COMPLETE,
-                                                      {this, &SuggetLoginPvPBox::OnLoginComplete});
-  listening_ = true;
+  loginComplete_ = shell::EventDispatcher::Instance().RegisterListener(EventID::ON_LOGIN_GG_OR_FB_COMPLETE,
+                                                                       {this, &SuggetLoginPvPBox::OnLoginComplete});
 }
 
 void SuggetLoginPvPBox::OnHidden() {

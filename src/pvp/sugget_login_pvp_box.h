@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/engine/handle.h"
+#include "platform/engine/reactive.h"
 #include "shell/popups/base_box.h"
 
 namespace ui {
@@ -43,7 +44,7 @@ class SuggetLoginPvPBox : public shell::BaseBox {
   void Finish();
   void Listen(bool on);
 
-  bool listening_ = false;
+  engine::Subscription loginComplete_;
   bool closing_ = false;
 };
 

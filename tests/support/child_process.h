@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <vector>
 
-#include "support/killed_child.h"
+#include "support/forked_child.h"
 
 namespace test_support {
 
@@ -25,26 +24,12 @@ struct FinishedChild {
 // failure, so call it under ASSERT_NO_FATAL_FAILURE.
 inline void RunChild(const std::function<void(int reportFd)>& work, FinishedChild* out) {
   *out = {};
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  const pid_t child = fork();
-  if (child == -1) {
-    close(ends[0]);
-    close(ends[1]);
-    FAIL() << "fork failed";
-  }
-  if (child == 0) {
-    close(ends[0]);
-    work(ends[1]);
-    _exit(0);
-  }
-  close(ends[1]);
-  for (int value = 0; read(ends[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value);) {
-    out->reports.push_back(value);
-  }
-  close(ends[0]);
+  ForkedChild child;
+  ASSERT_NO_FATAL_FAILURE(ForkChild(work, 0, &child));
+  child.ReadRest(&out->reports);
+  child.CloseReports();
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(waitpid(child.pid, &status, 0), child.pid);
   out->exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   ASSERT_TRUE(WIFEXITED(status)) << "child status " << status;
 }

@@ -9,21 +9,13 @@ namespace economy {
 
 void IAPItem::OnStarted() {
   if (ui::Button* button = btBuy.get()) {
-    button->onClick.AddListener([ref = RefAs<IAPItem>()] {
+    Keep(button->onClick.AddListener([ref = RefAs<IAPItem>()] {
       if (IAPItem* live = ref.get()) live->OnClickBuy();
-    });
+    }));
   }
-  shell::EventDispatcher::Instance().RegisterListener(shell::EventID::CHANGE_LANGUAGE,
-                                                      {this, &IAPItem::OnChangeLanguage});
-  listening_ = true;
-}
-
-void IAPItem::OnRemoved() {
   // A cell may go before its scene (and the bus with it): it stops listening.
-  if (!listening_) return;
-  shell::EventDispatcherExtension::RemoveListener(*this, shell::EventID::CHANGE_LANGUAGE,
-                                                  {this, &IAPItem::OnChangeLanguage});
-  listening_ = false;
+  Keep(shell::EventDispatcher::Instance().RegisterListener(shell::EventID::CHANGE_LANGUAGE,
+                                                           {this, &IAPItem::OnChangeLanguage}));
 }
 
 void IAPItem::UpdateUI() {

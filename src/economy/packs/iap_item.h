@@ -36,11 +36,9 @@ class IAPItem : public engine::Component {
 
  protected:
   void OnStarted() override;
-  void OnRemoved() override;
 
  private:
   void OnChangeLanguage() { UpdateUI(); }
-  bool listening_ = false;
 };
 
 }  // namespace economy

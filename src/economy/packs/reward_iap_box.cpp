@@ -45,9 +45,9 @@ RewardIAPBox* RewardIAPBox::Setup2(bool smallReward, bool giftHomeDecor) {
   if (!box) return nullptr;
   if (made) {
     if (ui::Button* back = box->btnBack.get()) {
-      back->onClick.AddListener([ref = box->RefAs<RewardIAPBox>()] {
+      box->Keep(back->onClick.AddListener([ref = box->RefAs<RewardIAPBox>()] {
         if (RewardIAPBox* live = ref.get()) live->Close();
-      });
+      }));
     }
   }
   box->smallReward = smallReward;
@@ -61,13 +61,13 @@ void RewardIAPBox::HandleOnButtonHomeDecor(bool giftHomeDecor) {
     home->onClick.RemoveAllListeners();
     // Chosen now: a later change of the flag does not rebind the button.
     if (tutorialDone) {
-      home->onClick.AddListener([ref = RefAs<RewardIAPBox>()] {
+      Keep(home->onClick.AddListener([ref = RefAs<RewardIAPBox>()] {
         if (RewardIAPBox* live = ref.get()) OpenHomeDecor(&live->object());
-      });
+      }));
     } else {
-      home->onClick.AddListener([ref = RefAs<RewardIAPBox>()] {
+      Keep(home->onClick.AddListener([ref = RefAs<RewardIAPBox>()] {
         if (RewardIAPBox* live = ref.get()) live->HandleFirstClick();
-      });
+      }));
     }
   }
   ui::Graphic* claimImage = claimBtn.get() ? claimBtn->graphic() : nullptr;

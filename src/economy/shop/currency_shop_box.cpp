@@ -39,9 +39,9 @@ void Bind(const engine::Ref<ui::Button>& button, Cell& cell) {
   ui::Button* b = button.get();
   if (!b) return;
   b->onClick.RemoveAllListeners();
-  b->onClick.AddListener([ref = cell.template RefAs<Cell>()] {
+  cell.Keep(b->onClick.AddListener([ref = cell.template RefAs<Cell>()] {
     if (Cell* live = ref.get()) live->OnClickBuy();
-  });
+  }));
 }
 
 std::string PayloadText(const shell::EventPayload& payload) {
@@ -62,20 +62,13 @@ void ShopCurrencyItem::Init(CurrencyShopController& owner) {
   SetText(quantityRewardText, std::to_string(packData.GetQuantityReward()));
   Bind(buyBtn, *this);
   if (!listening_) {
-    shell::EventDispatcher::Instance().RegisterListener(shell::EventID::BUY_PRODUCT_SUCCESS,
-                                                        {this, &ShopCurrencyItem::OnBuyProductSuccess});
+    Keep(shell::EventDispatcher::Instance().RegisterListener(shell::EventID::BUY_PRODUCT_SUCCESS,
+                                                             {this, &ShopCurrencyItem::OnBuyProductSuccess}));
     listening_ = true;
   }
 }
 
 void ShopCurrencyItem::OnBuyProductSuccess(const shell::EventPayload& payload) { ReloadState(PayloadText(payload)); }
-
-void ShopCurrencyItem::OnRemoved() {
-  if (!listening_) return;
-  shell::EventDispatcherExtension::RemoveListener(*this, shell::EventID::BUY_PRODUCT_SUCCESS,
-                                                  {this, &ShopCurrencyItem::OnBuyProductSuccess});
-  listening_ = false;
-}
 
 void ShopCurrencyItem::OnClickBuy() { shell::PlayClickSound(); }
 
@@ -93,14 +86,11 @@ void ShopCoinItem::OnClickBuy() {
 }
 
 void ShopCoinItem::OnShown() {
-  shell::EventDispatcher::Instance().RegisterListener(shell::EventID::NOT_ENOUGH_GEM_TO_BUY,
-                                                      {this, &ShopCoinItem::OnNotEnoughGem});
+  notEnoughGem_ = shell::EventDispatcher::Instance().RegisterListener(shell::EventID::NOT_ENOUGH_GEM_TO_BUY,
+                                                                      {this, &ShopCoinItem::OnNotEnoughGem});
 }
 
-void ShopCoinItem::OnHidden() {
-  shell::EventDispatcherExtension::RemoveListener(*this, shell::EventID::NOT_ENOUGH_GEM_TO_BUY,
-                                                  {this, &ShopCoinItem::OnNotEnoughGem});
-}
+void ShopCoinItem::OnHidden() { notEnoughGem_.Dispose(); }
 
 void ShopCoinItem::OnNotEnoughGem(const shell::EventPayload& payload) {
   if (PayloadText(payload) != TypePackIAPName(orignalyTypePack)) return;
@@ -256,9 +246,9 @@ CurrencyShopBox* CurrencyShopBox::Setup(CurrencyType currencyType, bool, bool, b
 void CurrencyShopBox::Init() {
   if (ui::Button* close = closeBtn.get()) {
     close->onClick.RemoveAllListeners();
-    close->onClick.AddListener([ref = RefAs<CurrencyShopBox>()] {
+    Keep(close->onClick.AddListener([ref = RefAs<CurrencyShopBox>()] {
       if (CurrencyShopBox* live = ref.get()) live->OnClickClose();
-    });
+    }));
   }
   if (CurrencyShopController* list = currencyShopController.get()) {
     list->InitItem();

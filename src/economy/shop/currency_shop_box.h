@@ -52,9 +52,6 @@ class ShopCurrencyItem : public engine::Component {
   virtual void ReloadState(const std::string& sender) { (void)sender; }
   virtual void OnClickBuy();
 
- protected:
-  void OnRemoved() override;
-
  private:
   void OnBuyProductSuccess(const shell::EventPayload& payload);
   bool listening_ = false;
@@ -72,6 +69,8 @@ class ShopCoinItem : public ShopCurrencyItem {
 
  private:
   void OnNotEnoughGem(const shell::EventPayload& payload);
+
+  engine::Subscription notEnoughGem_;
 };
 
 // Gems for money, with the one-time offer of the first purchase.

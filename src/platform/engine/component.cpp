@@ -24,4 +24,9 @@ void Component::StopAllRoutines() { engine().routines().StopAll(this); }
 
 void Component::Destroy() { engine().QueueDestroy(this); }
 
+void Component::Keep(Subscription subscription) {
+  if (removed_) return;  // disposed of here, as it goes out of scope
+  kept_.Add(std::move(subscription));
+}
+
 }  // namespace engine

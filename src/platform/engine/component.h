@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/handle.h"
+#include "platform/engine/reactive.h"
 
 namespace engine {
 
@@ -69,6 +70,11 @@ class Component {
   // Destroys only this component, at the end of the frame.
   void Destroy();
 
+  // Holds a subscription until this component is removed, so what it listens
+  // to (the event bus, a widget's event, a stream) never calls it after its
+  // OnRemoved. Kept on a removed component, it ends at once.
+  void Keep(Subscription subscription);
+
   // A handle to this component as a T; an empty handle when it is not a T.
   template <typename T>
   Ref<T> RefAs() {
@@ -94,6 +100,7 @@ class Component {
 
   Object* object_ = nullptr;
   LifeToken life_ = MakeLifeToken();
+  SubscriptionBag kept_;
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;

@@ -299,6 +299,7 @@ void Engine::RemoveComponentNow(Component* c) {
   }
   c->removed_ = true;
   c->life_.reset();
+  c->kept_.Clear();
   components_[c->engineIndex_] = nullptr;
   if (!c->object_->destroying_) looseOwners_.push_back(c->object_->ref());
   ++removedComponents_;

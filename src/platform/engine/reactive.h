@@ -8,16 +8,29 @@
 
 namespace engine {
 
-// Disposes of a subscription when it goes out of scope (or on Dispose()).
+// One registration with a source (a stream, the event bus, a widget's event):
+// the source stops calling it once it is disposed of, on Dispose() or when
+// the subscription goes out of scope. Whoever listens keeps the subscription
+// beside itself (a member, or Component::Keep), so a listener that is gone is
+// never called, and nobody removes a listener by hand.
 class Subscription {
  public:
   Subscription() = default;
   explicit Subscription(std::function<void()> dispose) : dispose_(std::move(dispose)) {}
-  Subscription(Subscription&& other) noexcept : dispose_(std::exchange(other.dispose_, nullptr)) {}
+  // A subscription that also ends by itself once `registration` is gone: the
+  // source dropped it (cleared its listeners, or went away).
+  Subscription(std::function<void()> dispose, std::weak_ptr<const void> registration)
+      : dispose_(std::move(dispose)), registration_(std::move(registration)), watched_(true) {}
+  Subscription(Subscription&& other) noexcept
+      : dispose_(std::exchange(other.dispose_, nullptr)),
+        registration_(std::move(other.registration_)),
+        watched_(std::exchange(other.watched_, false)) {}
   Subscription& operator=(Subscription&& other) noexcept {
     if (this != &other) {
       Dispose();
       dispose_ = std::exchange(other.dispose_, nullptr);
+      registration_ = std::move(other.registration_);
+      watched_ = std::exchange(other.watched_, false);
     }
     return *this;
   }
@@ -26,21 +39,40 @@ class Subscription {
   ~Subscription() { Dispose(); }
 
   void Dispose() {
+    registration_.reset();
+    watched_ = false;
     if (auto d = std::exchange(dispose_, nullptr)) d();
   }
-  bool active() const { return static_cast<bool>(dispose_); }
+  // Whether the source may still call it: not disposed of, not released, and
+  // not dropped by the source.
+  bool active() const { return dispose_ && !(watched_ && registration_.expired()); }
   // Lets the subscription live as long as the source (no automatic dispose).
-  void Release() { dispose_ = nullptr; }
+  void Release() {
+    dispose_ = nullptr;
+    registration_.reset();
+    watched_ = false;
+  }
 
  private:
   std::function<void()> dispose_;
+  std::weak_ptr<const void> registration_;
+  bool watched_ = false;
 };
 
-// Keeps several subscriptions and disposes of them together.
+// Keeps several subscriptions and disposes of them together. Subscriptions
+// that have ended by themselves are let go as new ones come, so a holder that
+// binds a widget again on every showing does not grow.
 class SubscriptionBag {
  public:
-  void Add(Subscription s) { items_.push_back(std::move(s)); }
-  void Clear() { items_.clear(); }
+  void Add(Subscription s) {
+    std::erase_if(items_, [](const Subscription& item) { return !item.active(); });
+    items_.push_back(std::move(s));
+  }
+  void Clear() {
+    // Disposing may reach back into the bag's owner; the list is let go first.
+    std::vector<Subscription> items = std::move(items_);
+    items_.clear();
+  }
   size_t size() const { return items_.size(); }
 
  private:

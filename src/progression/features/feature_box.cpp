@@ -36,9 +36,9 @@ void Bind(const engine::Ref<ui::Button>& button, FeatureBox& box, void (FeatureB
   ui::Button* b = button.get();
   if (!b) return;
   b->onClick.RemoveAllListeners();
-  b->onClick.AddListener([self = box.RefAs<FeatureBox>(), handler] {
+  box.Keep(b->onClick.AddListener([self = box.RefAs<FeatureBox>(), handler] {
     if (FeatureBox* live = self.get()) (live->*handler)();
-  });
+  }));
 }
 
 void SetShown(const engine::Ref<ui::Button>& button, bool shown) {
@@ -199,16 +199,10 @@ void FeatureBox::ShowNotification() {
 void FeatureBox::HandleOnOffLogin() { SetShown(btnLogin, false); }
 
 void FeatureBox::ListenLogin(bool on) {
-  if (listening_) {
-    if (shell::EventDispatcher* bus = shell::EventDispatcher::Live()) {
-      bus->RemoveListener(EventID::ON_LOGIN_GG_OR_FB_COMPLETE, {this, &FeatureBox::HandleOnOffLogin});
-    }
-    listening_ = false;
-  }
+  loginComplete_.Dispose();
   if (!on) return;
-  shell::EventDispatcher::Instance().RegisterListener(EventID::ON_LOGIN_GG_OR_FB_COMPLETE,
-                                                      {this, &FeatureBox::HandleOnOffLogin});
-  listening_ = true;
+  loginComplete_ = shell::EventDispatcher::Instance().RegisterListener(EventID::ON_LOGIN_GG_OR_FB_COMPLETE,
+                                                                       {this, &FeatureBox::HandleOnOffLogin});
 }
 
 void FeatureBox::OnHidden() {

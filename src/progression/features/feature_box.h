@@ -105,7 +105,7 @@ class FeatureBox : public shell::BaseBox {
   engine::RoutineHandle timeOutLogin_;
   // The "can't connect" message of a wait that timed out, while it is up.
   engine::Ref<shell::ConfirmBox> timeoutMessage_;
-  bool listening_ = false;
+  engine::Subscription loginComplete_;
 };
 
 }  // namespace progression

@@ -30,9 +30,9 @@ void Bind(const engine::Ref<ui::Button>& button, Box* box, void (Box::*action)()
   ui::Button* b = button.get();
   if (!b) return;
   b->onClick.RemoveAllListeners();
-  b->onClick.AddListener([self = box->template RefAs<Box>(), action] {
+  box->Keep(b->onClick.AddListener([self = box->template RefAs<Box>(), action] {
     if (Box* live = self.get()) (live->*action)();
-  });
+  }));
 }
 
 }  // namespace
@@ -58,9 +58,9 @@ void RateStars::BindStars() {
     ui::Button* star = lstBtnStar[i].get();
     if (!star) continue;
     star->onClick.RemoveAllListeners();
-    star->onClick.AddListener([self = RefAs<RateStars>(), index = static_cast<int>(i) + 1] {
+    Keep(star->onClick.AddListener([self = RefAs<RateStars>(), index = static_cast<int>(i) + 1] {
       if (RateStars* box = self.get()) box->ClickStar(index);
-    });
+    }));
   }
   Bind(btnClose, this, &RateStars::CloseAction);
 }

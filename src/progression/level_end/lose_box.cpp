@@ -20,9 +20,9 @@ LoseBox* LoseBox::Setup(bool /*isSaveBox*/, std::function<void()> /*actionOpenBo
 void LoseBox::Init() {
   if (ui::Button* replay = replayBtn.get()) {
     replay->onClick.RemoveAllListeners();
-    replay->onClick.AddListener([self = RefAs<LoseBox>()] {
+    Keep(replay->onClick.AddListener([self = RefAs<LoseBox>()] {
       if (LoseBox* box = self.get()) box->OnClickReplay();
-    });
+    }));
   }
 }
 

@@ -66,9 +66,9 @@ WinBox* WinBox::Setup(bool /*isSaveBox*/, std::function<void()> /*actionOpenBoxS
 void WinBox::Init() {
   if (ui::Button* next = nextLevelBtn.get()) {
     next->onClick.RemoveAllListeners();
-    next->onClick.AddListener([self = RefAs<WinBox>()] {
+    Keep(next->onClick.AddListener([self = RefAs<WinBox>()] {
       if (WinBox* box = self.get()) box->Close();
-    });
+    }));
   }
   if (economy::AccumRewardController* accum = accumRewardController.get()) accum->Init(*this);
   if (IQScorePassController* pass = iqScorePassController.get()) pass->Init(*this);

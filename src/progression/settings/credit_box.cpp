@@ -34,9 +34,9 @@ CreditBox* CreditBox::Setup() {
   if (!box) return nullptr;
   if (made) {
     if (ui::Button* close = box->closeBtn.get()) {
-      close->onClick.AddListener([self = box->RefAs<CreditBox>()] {
+      box->Keep(close->onClick.AddListener([self = box->RefAs<CreditBox>()] {
         if (CreditBox* live = self.get()) live->OnClickClose();
-      });
+      }));
     }
   }
   box->Show();

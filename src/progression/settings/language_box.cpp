@@ -17,9 +17,9 @@ namespace progression {
 void LanguageItem::Init(std::string language, Pick pick) {
   if (ui::Button* button = clickButton.get()) {
     button->onClick.RemoveAllListeners();
-    button->onClick.AddListener([self = RefAs<LanguageItem>()] {
+    Keep(button->onClick.AddListener([self = RefAs<LanguageItem>()] {
       if (LanguageItem* item = self.get()) item->OnClickFlagButton();
-    });
+    }));
   }
   _language = std::move(language);
   _clickAction = std::move(pick);
@@ -59,9 +59,9 @@ LanguageBox* LanguageBox::Setup(bool /*isSaveBox*/, std::function<void()> /*acti
 void LanguageBox::OnStarted() {
   if (ui::Button* close = closeButton.get()) {
     close->onClick.RemoveAllListeners();
-    close->onClick.AddListener([self = RefAs<LanguageBox>()] {
+    Keep(close->onClick.AddListener([self = RefAs<LanguageBox>()] {
       if (LanguageBox* box = self.get()) box->OnClickDismiss();
-    });
+    }));
   }
   Init([] {}, [self = RefAs<LanguageBox>()] {
     if (LanguageBox* box = self.get()) box->Close();

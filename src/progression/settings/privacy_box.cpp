@@ -21,20 +21,20 @@ PrivacyBox* PrivacyBox::Setup(std::function<void()> actionYes, std::function<voi
   }
   auto self = box->RefAs<PrivacyBox>();
   if (ui::Button* yes = box->yesBtn.get()) {
-    yes->onClick.AddListener([self, actionYes = std::move(actionYes)] {
+    box->Keep(yes->onClick.AddListener([self, actionYes = std::move(actionYes)] {
       PrivacyBox* live = self.get();
       if (!live || live->closed_) return;
       live->Close();
       if (actionYes) actionYes();
-    });
+    }));
   }
   if (ui::Button* no = box->noBtn.get()) {
-    no->onClick.AddListener([self, actionNo] {
+    box->Keep(no->onClick.AddListener([self, actionNo] {
       PrivacyBox* live = self.get();
       if (!live || live->closed_) return;
       live->Close();
       if (actionNo) actionNo();
-    });
+    }));
   }
   box->actionNo_ = std::move(actionNo);
   top->SetActive(true);

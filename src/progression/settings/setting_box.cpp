@@ -27,9 +27,9 @@ void Bind(const engine::Ref<ui::Button>& button, SettingBox& box, void (SettingB
   ui::Button* b = button.get();
   if (!b) return;
   b->onClick.RemoveAllListeners();
-  b->onClick.AddListener([self = box.RefAs<SettingBox>(), handler] {
+  box.Keep(b->onClick.AddListener([self = box.RefAs<SettingBox>(), handler] {
     if (SettingBox* live = self.get()) (live->*handler)();
-  });
+  }));
 }
 
 void ShowSwitch(const engine::Ref<ui::Image>& image, bool on, const std::string& onSprite,
@@ -69,20 +69,10 @@ void SettingBox::Init() {
   WriteUserId(false);
   WriteVersion();
   if (!listening_) {
-    shell::EventDispatcher::Instance().RegisterListener(shell::EventID::CHANGE_LANGUAGE,
-                                                        {this, &SettingBox::OnChangeLanguage});
+    Keep(shell::EventDispatcher::Instance().RegisterListener(shell::EventID::CHANGE_LANGUAGE,
+                                                             {this, &SettingBox::OnChangeLanguage}));
     listening_ = true;
   }
-}
-
-void SettingBox::OnRemoved() {
-  if (listening_) {
-    if (shell::EventDispatcher* bus = shell::EventDispatcher::Live()) {
-      bus->RemoveListener(shell::EventID::CHANGE_LANGUAGE, {this, &SettingBox::OnChangeLanguage});
-    }
-    listening_ = false;
-  }
-  BaseBox::OnRemoved();
 }
 
 void SettingBox::InitState() {

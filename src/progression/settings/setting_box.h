@@ -71,9 +71,6 @@ class SettingBox : public shell::BaseBox {
   void OnClickLanguage();
   void OnClickPrivacyOptions();
 
- protected:
-  void OnRemoved() override;
-
  private:
   void OnChangeLanguage();
   void ShowSwitches();

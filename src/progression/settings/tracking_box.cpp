@@ -14,14 +14,14 @@ TrackingBox* TrackingBox::Setup(bool /*isSaveBox*/, std::function<void()> /*acti
   if (box && made) {
     auto self = box->RefAs<TrackingBox>();
     if (ui::Button* yes = box->yesTrackingBtn.get()) {
-      yes->onClick.AddListener([self] {
+      box->Keep(yes->onClick.AddListener([self] {
         if (TrackingBox* live = self.get()) live->OnClickYesTracking();
-      });
+      }));
     }
     if (ui::Button* no = box->noTrackingBtn.get()) {
-      no->onClick.AddListener([self] {
+      box->Keep(no->onClick.AddListener([self] {
         if (TrackingBox* live = self.get()) live->OnClickNoTracking();
-      });
+      }));
     }
   }
   return box;

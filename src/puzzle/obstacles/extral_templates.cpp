@@ -14,9 +14,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
-#include "platform/ui/ui_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "puzzle/obstacles/boom_extral.h"
 #include "puzzle/obstacles/egg_lock_bird_extral.h"
@@ -89,48 +87,12 @@ anim::SkeletonAnimation* AddSkeleton(Object& o, std::string name, std::string an
 
 // ---- the tokens' pictures ----
 
-const engine::Color kTokenInk = engine::Color::Bytes(58, 46, 34);
+// The tokens' shapes ("extral_key", "extral_hammer_*" in sprites.json) are
+// drawn white with dark rims: the token's colour is its tint. The key's bow
+// is on the left, the hammers' heads on the right; the mark's plate sits there.
+
 // The plate behind a token's mark, light on every colour.
 const engine::Color kPlate = engine::Color::Bytes(255, 248, 234);
-
-ui::SpriteLayer Part(ui::Shape shape, float left, float top, float right, float bottom, float outline = 6) {
-  ui::SpriteLayer layer;
-  layer.shape = shape;
-  layer.fill = engine::Color::White();
-  layer.outline = kTokenInk;
-  layer.outlineWidth = outline;
-  layer.insetLeft = left;
-  layer.insetTop = top;
-  layer.insetRight = right;
-  layer.insetBottom = bottom;
-  return layer;
-}
-
-ui::SpriteDef TokenSprite(std::string name, std::vector<ui::SpriteLayer> layers) {
-  ui::SpriteDef def;
-  def.name = std::move(name);
-  def.size = {200, 100};
-  def.layers = std::move(layers);
-  return def;
-}
-
-// Drawn white with dark rims: the token's colour is its tint. The key's bow
-// is on the left, the hammers' heads on the right; the mark's plate sits there.
-void AddTokenSprites(engine::Engine& e) {
-  ui::SpriteCatalogue& sprites = ui::UiSystem::Of(e).sprites();
-  sprites.Add(TokenSprite(kKeySprite, {Part(ui::Shape::kRect, 92, 38, 12, 38), Part(ui::Shape::kRect, 138, 56, 44, 12),
-                                        Part(ui::Shape::kRect, 168, 56, 12, 20), Part(ui::Shape::kEllipse, 0, 0, 100, 0, 8)}));
-  ui::SpriteLayer grip = Part(ui::Shape::kPill, 6, 38, 80, 38);
-  ui::SpriteLayer head = Part(ui::Shape::kRounded, 100, 2, 4, 2, 8);
-  head.radius = 16;
-  sprites.Add(TokenSprite(kHammerSprites[0], {grip, head}));
-  ui::SpriteLayer mallet = Part(ui::Shape::kRounded, 100, 0, 2, 0, 8);
-  mallet.radius = 44;
-  sprites.Add(TokenSprite(kHammerSprites[1], {grip, mallet}));
-  ui::SpriteLayer claw = Part(ui::Shape::kTriangle, 70, 22, 96, 22);
-  claw.rotation = 180;
-  sprites.Add(TokenSprite(kHammerSprites[2], {grip, claw, head}));
-}
 
 // A key or a hammer: its tinted shape and its colour's mark on a plate at
 // `markAt` (world units from the token's centre). Slightly nearer the camera
@@ -411,7 +373,6 @@ std::string ExtralTemplatePath(ExtralPlayType type) {
 }
 
 void RegisterExtralTemplates(engine::Engine& engine) {
-  AddTokenSprites(engine);
   engine.resources().RegisterTemplate(ExtralTemplatePath(ExtralPlayType::Boom), BuildBoom);
   engine.resources().RegisterTemplate(ExtralTemplatePath(ExtralPlayType::LockBird), BuildLockBird);
   engine.resources().RegisterTemplate(ExtralTemplatePath(ExtralPlayType::EggLock), BuildEggLock);

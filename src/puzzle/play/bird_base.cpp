@@ -65,8 +65,8 @@ void BirdBase::Listen() {
   if (listening_) return;
   listening_ = true;
   shell::EventDispatcher& bus = shell::EventDispatcher::Instance();
-  bus.RegisterListener(shell::EventID::DISABLE_OUTLINE_BIRD, {this, &BirdBase::OnDisableOutline});
-  bus.RegisterListener(shell::EventID::FLY_OUT_RANDOM, {this, &BirdBase::OnFlyOutRandom});
+  Keep(bus.RegisterListener(shell::EventID::DISABLE_OUTLINE_BIRD, {this, &BirdBase::OnDisableOutline}));
+  Keep(bus.RegisterListener(shell::EventID::FLY_OUT_RANDOM, {this, &BirdBase::OnFlyOutRandom}));
 }
 
 void BirdBase::OnDisableOutline() { DisableOutLine(); }
@@ -79,15 +79,6 @@ void BirdBase::OnFlyOutRandom(const shell::EventPayload& payload) {
     bomb = *raw;
   }
   FlyOutRandom(bomb);
-}
-
-void BirdBase::OnRemoved() {
-  if (!listening_) return;
-  if (shell::EventDispatcher* bus = shell::EventDispatcher::Live()) {
-    bus->RemoveListener(shell::EventID::DISABLE_OUTLINE_BIRD, {this, &BirdBase::OnDisableOutline});
-    bus->RemoveListener(shell::EventID::FLY_OUT_RANDOM, {this, &BirdBase::OnFlyOutRandom});
-  }
-  listening_ = false;
 }
 
 void BirdBase::ClearTracks() {

@@ -131,7 +131,6 @@ class BirdBase : public engine::Component {
 
  protected:
   void OnFrame() override;
-  void OnRemoved() override;
 
  private:
   void FaceTowards(engine::Vec3 target);

@@ -75,27 +75,26 @@ void GameScene::Init() {
   const shell::UseProfile profile = shell::UseProfile::Current();
   const int levelPlay = profile.CurrentLevelPlay();
   shell::EventDispatcher& bus = shell::EventDispatcher::Instance();
-  bus.RegisterListener(shell::EventID::CHANGE_LANGUAGE, {this, &GameScene::OnChangeLanguage});
+  Keep(bus.RegisterListener(shell::EventID::CHANGE_LANGUAGE, {this, &GameScene::OnChangeLanguage}));
   RefreshCaption();
 
-  if (ui::Button* b = returnBtn.get()) b->onClick.AddListener([this] { OnClickReturn(); });
-  if (ui::Button* b = buyStandBtn.get()) b->onClick.AddListener([this] { OnClickBuyStand(); });
-  if (ui::Button* b = skipBtn.get()) b->onClick.AddListener([this] { OnClickSkip(); });
-  if (ui::Button* b = replayBtn.get()) b->onClick.AddListener([this] { OnClickReplay(); });
-  if (ui::Button* b = shopBtn.get()) b->onClick.AddListener([this] { OnClickShop(); });
-  if (ui::Button* b = featureBoxBtn.get()) b->onClick.AddListener([this] { ShowFeatureBox(); });
-  if (ui::Button* b = removeADSBtn.get()) b->onClick.AddListener([this] { OnClickRemoveAds(); });
+  if (ui::Button* b = returnBtn.get()) Keep(b->onClick.AddListener([this] { OnClickReturn(); }));
+  if (ui::Button* b = buyStandBtn.get()) Keep(b->onClick.AddListener([this] { OnClickBuyStand(); }));
+  if (ui::Button* b = skipBtn.get()) Keep(b->onClick.AddListener([this] { OnClickSkip(); }));
+  if (ui::Button* b = replayBtn.get()) Keep(b->onClick.AddListener([this] { OnClickReplay(); }));
+  if (ui::Button* b = shopBtn.get()) Keep(b->onClick.AddListener([this] { OnClickShop(); }));
+  if (ui::Button* b = featureBoxBtn.get()) Keep(b->onClick.AddListener([this] { ShowFeatureBox(); }));
+  if (ui::Button* b = removeADSBtn.get()) Keep(b->onClick.AddListener([this] { OnClickRemoveAds(); }));
 #ifndef NDEBUG
-  if (ui::Button* b = clearDataBtn.get()) b->onClick.AddListener([this] { OnClickClearData(); });
-  if (ui::Button* b = fullSkinBtn.get()) b->onClick.AddListener([this] { OnClickFullSkin(); });
+  if (ui::Button* b = clearDataBtn.get()) Keep(b->onClick.AddListener([this] { OnClickClearData(); }));
+  if (ui::Button* b = fullSkinBtn.get()) Keep(b->onClick.AddListener([this] { OnClickFullSkin(); }));
   if (ui::Button* b = toolsBtn.get()) {
-    b->onClick.AddListener([] {
+    Keep(b->onClick.AddListener([] {
       if (const std::function<void()> open = ScreenEntries().openDevTools) open();
-    });
+    }));
   }
 #endif
-  bus.RegisterListener(shell::EventID::REMOVE_ADS, {this, &GameScene::OnBuyRemoveAds});
-  listening_ = true;
+  Keep(bus.RegisterListener(shell::EventID::REMOVE_ADS, {this, &GameScene::OnBuyRemoveAds}));
 
   if (levelPlay < RemoteInt("level_start_tut_return", 4) && returnBtn) returnBtn->object().SetActive(false);
   if (levelPlay < RemoteInt("level_start_tut_buy_stand", 5) && buyStandBtn) buyStandBtn->object().SetActive(false);
@@ -150,12 +149,6 @@ void GameScene::Init() {
 void GameScene::OnRemoved() {
   lockSubscription_ = {};
   StopRoutines();
-  if (listening_) {
-    listening_ = false;
-    using shell::EventDispatcherExtension::RemoveListener;
-    RemoveListener(*this, shell::EventID::CHANGE_LANGUAGE, {this, &GameScene::OnChangeLanguage});
-    RemoveListener(*this, shell::EventID::REMOVE_ADS, {this, &GameScene::OnBuyRemoveAds});
-  }
 }
 
 void GameScene::RefreshCaption() {
@@ -556,12 +549,12 @@ GameScene* BuildGameScene(engine::Engine&, Object& canvas) {
     BuildExtralButtons(canvas, s);
   });
   // The handlers the scene binds itself; the others are bound by Init.
-  connect->onClick.AddListener([scene] { scene->OnClickBtnConnectBirdMNGame(); });
-  triple->onClick.AddListener([scene] { scene->OnClickBtnTripleBirdMNGame(); });
-  pvp->onClick.AddListener([scene] { scene->ShowPopupPvP(); });
+  scene->Keep(connect->onClick.AddListener([scene] { scene->OnClickBtnConnectBirdMNGame(); }));
+  scene->Keep(triple->onClick.AddListener([scene] { scene->OnClickBtnTripleBirdMNGame(); }));
+  scene->Keep(pvp->onClick.AddListener([scene] { scene->ShowPopupPvP(); }));
 #ifndef NDEBUG
-  dev.go->onClick.AddListener([scene] { scene->OnClickTest(); });
-  dev.next->onClick.AddListener([scene] { scene->OnClickNext(); });
+  scene->Keep(dev.go->onClick.AddListener([scene] { scene->OnClickTest(); }));
+  scene->Keep(dev.next->onClick.AddListener([scene] { scene->OnClickNext(); }));
 #endif
   return scene;
 }

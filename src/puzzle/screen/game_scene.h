@@ -212,7 +212,6 @@ class GameScene : public shell::BaseScene {
   // The active scene again, at once and without the fade.
   void ReloadActiveScene();
   // Listening to events 6 and 7 (from Init until removal).
-  bool listening_ = false;
   // A replay waits for its interstitial; further taps join it.
   bool replaying_ = false;
 };

@@ -148,11 +148,11 @@ void GameScene::InitExtralButtons() {
     b->object().SetActive(many);
     b->object().SetLocalScale(0.0f);
     b->onClick.RemoveAllListeners();
-    b->onClick.AddListener([this] { OnClickBuyExtralCombination(); });
+    Keep(b->onClick.AddListener([this] { OnClickBuyExtralCombination(); }));
   }
   if (ui::Button* b = chooseExtralBtn.get()) {
     b->onClick.RemoveAllListeners();
-    b->onClick.AddListener([this] { OnClickToggleChooseExtral(); });
+    Keep(b->onClick.AddListener([this] { OnClickToggleChooseExtral(); }));
   }
   if (Object* arrow = chooseIcon.get()) arrow->SetLocalRotation(0);
   SetActive(subExtrals, false);
@@ -184,7 +184,7 @@ void GameScene::ShowSingleRemover(ExtralPlayType kind, const std::string& icon, 
   Grow(button->object());
   ActiveExtral(!UndoLockHeld());
   button->onClick.RemoveAllListeners();
-  button->onClick.AddListener([this, removal = std::move(removal)] { OnClickBuyExtral(removal); });
+  Keep(button->onClick.AddListener([this, removal = std::move(removal)] { OnClickBuyExtral(removal); }));
 }
 
 void GameScene::HandleCompleteExtral(ExtralPlayType kind) {
@@ -222,7 +222,7 @@ void GameScene::SetupExtralIcons() {
       if (ui::Button* b = subExtralBtns[i].get()) {
         b->object().SetActive(true);
         b->onClick.RemoveAllListeners();
-        b->onClick.AddListener([this, e] { OnClickBuySubExtral(e); });
+        Keep(b->onClick.AddListener([this, e] { OnClickBuySubExtral(e); }));
         // A kind already removed keeps its place but cannot be bought again.
         b->interactable = !isExtralSuccess && HasKind(listActiveExtrals, e.type);
       }

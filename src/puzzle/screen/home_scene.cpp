@@ -12,8 +12,8 @@ using engine::Object;
 void HomeScene::Init() {
   if (inited_) return;
   inited_ = true;
-  if (ui::Button* b = playPVEBtn.get()) b->onClick.AddListener([this] { OnClickPlayPVE(); });
-  if (ui::Button* b = playPVPBtn.get()) b->onClick.AddListener([this] { OnClickPlayPVP(); });
+  if (ui::Button* b = playPVEBtn.get()) Keep(b->onClick.AddListener([this] { OnClickPlayPVE(); }));
+  if (ui::Button* b = playPVPBtn.get()) Keep(b->onClick.AddListener([this] { OnClickPlayPVP(); }));
 }
 
 void HomeScene::OnClickPlayPVE() { LoadScene(shell::SceneName::GAME_PLAY); }

@@ -13,9 +13,9 @@ void ToggleUIHandle::Init(std::function<void()> onAction, std::function<void()> 
   isOn = on;
   if (!bound_) {
     if (ui::Button* button = clickBtn.get()) {
-      button->onClick.AddPersistentListener([self = RefAs<ToggleUIHandle>()] {
+      Keep(button->onClick.AddPersistentListener([self = RefAs<ToggleUIHandle>()] {
         if (ToggleUIHandle* toggle = self.get()) toggle->Flip();
-      });
+      }));
       bound_ = true;
     }
   }

@@ -1,28 +1,11 @@
 #include "shell/core/event_dispatcher.h"
 
-#include <atomic>
-
 #include "platform/engine/engine.h"
 #include "platform/engine/instance_slot.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 
 namespace shell {
-
-EventCallback::EventCallback(void (*function)(const EventPayload&))
-    : key_("f:"), function_(function) {
-  key_.append(reinterpret_cast<const char*>(&function), sizeof(function));
-}
-
-EventCallback::EventCallback(const void* target, std::string_view operation, Function function)
-    : target_(target), key_("n:"), function_(std::move(function)) {
-  key_ += operation;
-}
-
-std::string EventCallback::AnonymousKey() {
-  static std::atomic<uint64_t> next{1};
-  return "a:" + std::to_string(next.fetch_add(1, std::memory_order_relaxed));
-}
 
 namespace {
 
@@ -58,7 +41,9 @@ void EventDispatcher::OnCreated() {
 
 void EventDispatcher::OnRemoved() {
   if (Slot::Of(engine()).get() != this) return;
-  listeners_.clear();
+  // The listeners go with the chains (their subscriptions read as ended); a
+  // post under way still finishes the chain it holds.
+  book_->chains.clear();
   Slot::Release(engine(), this);
 }
 
@@ -71,54 +56,63 @@ EventDispatcher::Chain& EventDispatcher::Writable(std::shared_ptr<Chain>& chain)
   return *chain;
 }
 
-void EventDispatcher::RegisterListener(EventID id, EventCallback callback) {
-  Chain& chain = Writable(listeners_[id]);
-  chain.entries.emplace_back(std::move(callback));
+engine::Subscription EventDispatcher::RegisterListener(EventID id, EventCallback callback) {
+  if (removed()) return {};
+  auto entry = std::make_shared<Entry>(Entry{std::move(callback)});
+  Chain& chain = Writable(book_->chains[id]);
+  chain.entries.push_back(entry);
   ++chain.live;
+  std::weak_ptr<Book> book = book_;
+  std::weak_ptr<Entry> weakEntry = entry;
+  return engine::Subscription(
+      [book, weakEntry, id] {
+        const std::shared_ptr<Entry> leaving = weakEntry.lock();
+        if (!leaving || !leaving->alive) return;
+        leaving->alive = false;
+        if (const std::shared_ptr<Book> held = book.lock()) Leave(*held, id);
+      },
+      weakEntry);
 }
 
-void EventDispatcher::RemoveListener(EventID id, const EventCallback& callback) {
-  auto it = listeners_.find(id);
-  if (it == listeners_.end() || !it->second) return;
-  const auto& entries = it->second->entries;
-  for (size_t i = entries.size(); i-- > 0;) {
-    if (!entries[i] || !(*entries[i] == callback)) continue;
-    Chain& chain = Writable(it->second);
-    chain.entries[i].reset();
-    --chain.live;
-    if (chain.live < chain.entries.size() / 2) {
-      std::erase_if(chain.entries, [](const std::optional<EventCallback>& entry) { return !entry; });
-    }
-    return;
-  }
+void EventDispatcher::Leave(Book& book, EventID id) {
+  // A live entry is in its id's chain, unless the bus was removed and let go
+  // of every chain: a chain is dropped by a post only once all its entries left.
+  auto it = book.chains.find(id);
+  if (it == book.chains.end() || !it->second) return;
+  Chain& current = *it->second;
+  if (current.live > 0) --current.live;
+  if (current.live >= current.entries.size() / 2) return;
+  Chain& chain = Writable(it->second);
+  std::erase_if(chain.entries, [](const std::shared_ptr<Entry>& e) { return !e->alive; });
 }
 
 void EventDispatcher::PostEvent(EventID id, const EventPayload& payload) {
-  auto it = listeners_.find(id);
-  if (it == listeners_.end()) return;
+  auto it = book_->chains.find(id);
+  if (it == book_->chains.end()) return;
   if (!it->second || it->second->live == 0) {
-    listeners_.erase(it);
+    book_->chains.erase(it);
     return;
   }
-  // Holding the chain keeps it whole whatever the callbacks register, remove
-  // or post, and even if one of them takes the bus down with its scene.
+  // Holding the chain keeps it whole whatever the callbacks register,
+  // dispose of or post, and even if one of them takes the bus down with its
+  // scene; a listener that disposes of itself finishes its own call.
   const std::shared_ptr<const Chain> chain = it->second;
-  for (const std::optional<EventCallback>& callback : chain->entries) {
-    if (callback) (*callback)(payload);
+  for (const std::shared_ptr<Entry>& entry : chain->entries) {
+    if (entry->alive) entry->callback(payload);
   }
 }
 
-bool EventDispatcher::HasEntry(EventID id) const { return listeners_.contains(id); }
+bool EventDispatcher::HasEntry(EventID id) const { return book_->chains.contains(id); }
 
 size_t EventDispatcher::ListenerCount(EventID id) const {
-  auto it = listeners_.find(id);
-  return it == listeners_.end() || !it->second ? 0 : it->second->live;
+  auto it = book_->chains.find(id);
+  return it == book_->chains.end() || !it->second ? 0 : it->second->live;
 }
 
 namespace EventDispatcherExtension {
 
-void RegisterListener(const engine::Component& /*receiver*/, EventID id, EventCallback callback) {
-  EventDispatcher::Instance().RegisterListener(id, std::move(callback));
+engine::Subscription RegisterListener(const engine::Component& /*receiver*/, EventID id, EventCallback callback) {
+  return EventDispatcher::Instance().RegisterListener(id, std::move(callback));
 }
 
 void PostEvent(const engine::Component& /*receiver*/, EventID id, const EventPayload& payload) {
@@ -126,10 +120,6 @@ void PostEvent(const engine::Component& /*receiver*/, EventID id, const EventPay
 }
 
 void PostEvent(const engine::Component& receiver, EventID id) { PostEvent(receiver, id, EventPayload{}); }
-
-void RemoveListener(const engine::Component& /*receiver*/, EventID id, const EventCallback& callback) {
-  if (EventDispatcher* bus = EventDispatcher::Live()) bus->RemoveListener(id, callback);
-}
 
 }  // namespace EventDispatcherExtension
 

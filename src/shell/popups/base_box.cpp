@@ -29,9 +29,9 @@ void BaseBox::OnCreated() {
   }
   if (isCloseBackground) {
     if (ui::Button* background = backgroundButton.get()) {
-      background->onClick.AddPersistentListener([self = RefAs<BaseBox>()] {
+      Keep(background->onClick.AddPersistentListener([self = RefAs<BaseBox>()] {
         if (BaseBox* box = self.get()) box->Close();
-      });
+      }));
     }
   }
   OnAwake();

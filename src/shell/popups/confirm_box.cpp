@@ -25,11 +25,11 @@ void ConfirmBox::SetTexts(std::string title, std::string message) {
 void ConfirmBox::Bind(ui::Button* button, Action action) {
   if (!button) return;
   button->onClick.RemoveAllListeners();
-  button->onClick.AddListener([self = RefAs<ConfirmBox>(), action = std::move(action)] {
+  Keep(button->onClick.AddListener([self = RefAs<ConfirmBox>(), action = std::move(action)] {
     PlayClickSound();
     if (ConfirmBox* box = self.get()) box->CloseInBase();
     if (action) action();
-  });
+  }));
   button->object().SetActive(true);
 }
 

@@ -40,9 +40,9 @@ PopupRewardBase* PopupRewardBase::Show(std::vector<GiftRewardShow> rewards, std:
   ui::Button* claim = claimBtn.get();
   if (claim) {
     claim->onClick.RemoveAllListeners();
-    claim->onClick.AddListener([self = RefAs<PopupRewardBase>()] {
+    Keep(claim->onClick.AddListener([self = RefAs<PopupRewardBase>()] {
       if (PopupRewardBase* popup = self.get()) popup->Claim();
-    });
+    }));
     claim->interactable = true;
   }
   // Shown already: activation will not scale it in again.

@@ -58,9 +58,9 @@ Object* BuildConfirmBox(engine::Engine& e, Object* parent) {
     box.textNo = LabelOf(no)->RefAs<ui::Text>();
     box.closeBtn = close->RefAs<ui::Button>();
   });
-  close->onClick.AddPersistentListener([ref = confirm->RefAs<ConfirmBox>()] {
+  confirm->Keep(close->onClick.AddPersistentListener([ref = confirm->RefAs<ConfirmBox>()] {
     if (ConfirmBox* box = ref.get()) box->Close();
-  });
+  }));
   Adopt(root, parent);
   return root;
 }

@@ -56,13 +56,13 @@ WaitingBox* WaitingBox::Setup(engine::Engine& engine) {
   }
   Slot::Of(engine) = box->RefAs<WaitingBox>();
   if (ui::Button* cancel = box->cancelButton.get()) {
-    cancel->onClick.AddPersistentListener([self = box->RefAs<WaitingBox>()] {
+    box->Keep(cancel->onClick.AddPersistentListener([self = box->RefAs<WaitingBox>()] {
       WaitingBox* overlay = self.get();
       if (overlay && overlay->onClickCancel) {
         auto action = overlay->onClickCancel;
         action();
       }
-    });
+    }));
   }
   box->showQueue_ = 0;
   top->SetActive(true);

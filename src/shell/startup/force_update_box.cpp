@@ -20,14 +20,14 @@ ForceUpdateBox* ForceUpdateBox::Setup() {
 
 void ForceUpdateBox::Init() {
   if (ui::Button* update = forceUpdateBtn.get()) {
-    update->onClick.AddListener([ref = RefAs<ForceUpdateBox>()] {
+    Keep(update->onClick.AddListener([ref = RefAs<ForceUpdateBox>()] {
       if (ForceUpdateBox* box = ref.get()) box->ForceUpdate();
-    });
+    }));
   }
   if (ui::Button* noThanks = noThanksBtn.get()) {
-    noThanks->onClick.AddListener([ref = RefAs<ForceUpdateBox>()] {
+    Keep(noThanks->onClick.AddListener([ref = RefAs<ForceUpdateBox>()] {
       if (ForceUpdateBox* box = ref.get()) box->NoThanks();
-    });
+    }));
   }
 }
 

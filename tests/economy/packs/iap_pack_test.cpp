@@ -91,7 +91,7 @@ TEST_F(IAPPackTest, RowsThatBreakARuleAreLeftOutWithALineEach) {
 
 TEST_F(IAPPackTest, TheNoAdsPackRemovesAdsOnceBeforeItsContents) {
   int coinsWhenPosted = -1;
-  shell::EventDispatcher::Instance().RegisterListener(
+  engine::Subscription heard = shell::EventDispatcher::Instance().RegisterListener(
       shell::EventID::REMOVE_ADS, [&](const shell::EventPayload&) { coinsWhenPosted = profile().Coin(); });
   const int coins = profile().Coin();
   ads().ShowBanner();

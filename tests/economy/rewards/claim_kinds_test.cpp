@@ -65,11 +65,11 @@ class ClaimKindsTest : public ::testing::Test {
                               shell::EventID::CLAIM_TICKIT_PVP, shell::EventID::CHANGE_COIN, shell::EventID::CHANGE_GEM,
                               shell::EventID::BUY_COMPLETE_IAP_BIRD_HOMEDECOR,
                               shell::EventID::TICKIT_PLAY_WITH_BIRD_HOME_DECOR, shell::EventID::REMOVE_ADS}) {
-      shell::EventDispatcher::Instance().RegisterListener(id, [this, id](const shell::EventPayload& payload) {
+      heard.Add(shell::EventDispatcher::Instance().RegisterListener(id, [this, id](const shell::EventPayload& payload) {
         std::string entry = std::to_string(static_cast<int>(id));
         if (const int* value = std::any_cast<int>(&payload)) entry += ":" + std::to_string(*value);
         events.push_back(entry);
-      });
+      }));
     }
     ads_analytics::DWHLog::Log().Clear();
   }
@@ -109,6 +109,7 @@ class ClaimKindsTest : public ::testing::Test {
   std::vector<SyncTable> pushes;
   std::vector<std::string> home;
   std::vector<std::string> events;
+  engine::SubscriptionBag heard;
 };
 
 // The effect the reward table gives each kind, written out from its value

@@ -65,9 +65,8 @@ TEST_F(GiftDatabaseTest, TheTableIsTheShellsCatalogueOfRewardLooks) {
 
 TEST_F(GiftDatabaseTest, CurrencyClaimsAddAndClampAtZero) {
   std::vector<int> before;
-  shell::EventDispatcher::Instance().RegisterListener(shell::EventID::CHANGE_COIN, [&](const shell::EventPayload& p) {
-    before.push_back(std::any_cast<int>(p));
-  });
+  engine::Subscription heard = shell::EventDispatcher::Instance().RegisterListener(
+      shell::EventID::CHANGE_COIN, [&](const shell::EventPayload& p) { before.push_back(std::any_cast<int>(p)); });
   profile().SetCoin(30);
   before.clear();
   db().Claim(GiftType::Coin, -50);

@@ -190,12 +190,10 @@ TEST_F(CurrencyShopTest, ASuccessOfAnotherPackChangesNoCell) {
 // purchase post (as a shop rebuilding its pages does): the cells still
 // answer safely, are gone at the end of the frame and hear no later post.
 TEST_F(CurrencyShopTest, APurchaseRefreshThatDestroysTheCellsIsSafe) {
-  shell::EventDispatcher::Instance().RegisterListener(shell::EventID::BUY_PRODUCT_SUCCESS,
-                                                      [](const shell::EventPayload&) {
-                                                        if (CurrencyShopBox* box = CurrencyShopBox::instance()) {
-                                                          box->object().Destroy();
-                                                        }
-                                                      });
+  engine::Subscription teardown = shell::EventDispatcher::Instance().RegisterListener(
+      shell::EventID::BUY_PRODUCT_SUCCESS, [](const shell::EventPayload&) {
+        if (CurrencyShopBox* box = CurrencyShopBox::instance()) box->object().Destroy();
+      });
   Open(CurrencyType::Gem);
   const size_t before = shell::EventDispatcher::Instance().ListenerCount(shell::EventID::BUY_PRODUCT_SUCCESS);
   ShopIAPGemItem& cell = CellOf<ShopIAPGemItem>(TypePackIAP::Gem3000_Pack);

@@ -61,10 +61,10 @@ class EconomyFixture : public ::testing::Test {
     for (shell::EventID id : {shell::EventID::BUY_PRODUCT_SUCCESS_FIRST, shell::EventID::BUY_PRODUCT_SUCCESS,
                               shell::EventID::NOT_ENOUGH_COIN_TO_BUY, shell::EventID::NOT_ENOUGH_GEM_TO_BUY,
                               shell::EventID::REMOVE_ADS}) {
-      shell::EventDispatcher::Instance().RegisterListener(id, [this, id](const shell::EventPayload& payload) {
+      heard.Add(shell::EventDispatcher::Instance().RegisterListener(id, [this, id](const shell::EventPayload& payload) {
         const auto* text = std::any_cast<std::string>(&payload);
         events.push_back(std::to_string(static_cast<int>(id)) + (text ? ":" + *text : ""));
-      });
+      }));
     }
     iap().Init();
     app.Step();
@@ -90,6 +90,7 @@ class EconomyFixture : public ::testing::Test {
   engine::HeadlessApp app;
   store::LocalStore* store = nullptr;
   std::vector<std::string> events;
+  engine::SubscriptionBag heard;
 };
 
 }  // namespace economy::testing

@@ -3,6 +3,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/headless_app.h"
+#include "platform/engine/reactive.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene_manager.h"
 #include "support/recorder.h"
@@ -289,6 +290,40 @@ TEST_F(LifecycleTest, RemovingAComponentAloneKeepsItsObject) {
   EXPECT_EQ(o->GetComponent<Counter>(), nullptr);
   EXPECT_EQ(o->GetComponent<Recorder>(), r);
   EXPECT_EQ(o->components().size(), 1u);
+}
+
+// Tells its stream once, when it is removed.
+class TellOnRemoval : public Component {
+ public:
+  Subject<int>* stream = nullptr;
+
+ protected:
+  void OnRemoved() override { stream->OnNext(2); }
+};
+
+// What a component keeps ends right after its OnRemoved, before the next
+// component of its object is told, long before its memory goes; one kept
+// after that ends at once.
+TEST_F(LifecycleTest, KeptSubscriptionsEndWhenTheComponentIsRemoved) {
+  Subject<int> stream;
+  std::vector<int> heard;
+  Object* o = engine.CreateObject("O");
+  Counter* listener = o->AddComponent<Counter>();
+  listener->Keep(stream.Subscribe([&](int v) { heard.push_back(v); }));
+  o->AddComponent<TellOnRemoval>()->stream = &stream;
+  stream.OnNext(1);
+  o->Destroy();
+  app.Step();
+  stream.OnNext(3);
+  EXPECT_THAT(heard, ElementsAre(1));
+  EXPECT_EQ(stream.observerCount(), 0u);
+
+  Object* later = engine.CreateObject("Later");
+  Counter* gone = later->AddComponent<Counter>();
+  later->DestroyNow();
+  gone->Keep(stream.Subscribe([&](int v) { heard.push_back(v); }));
+  stream.OnNext(4);
+  EXPECT_THAT(heard, ElementsAre(1));
 }
 
 }  // namespace

@@ -38,6 +38,30 @@ TEST(Subject, SubscriptionDisposesOnDestructionAndOutlivesItsSubject) {
   EXPECT_EQ(calls, 1);
 }
 
+// A source may drop a registration by itself (a widget clearing its
+// listeners): the subscription reads as ended, and a bag lets go of it when
+// the next one comes instead of growing with every rebinding.
+TEST(SubscriptionBag, LetsGoOfSubscriptionsTheirSourceDropped) {
+  int disposed = 0;
+  auto registration = std::make_shared<int>(0);
+  SubscriptionBag bag;
+  bag.Add(Subscription([&] { ++disposed; }, registration));
+  bag.Add(Subscription([&] { ++disposed; }));
+  EXPECT_EQ(bag.size(), 2u);
+  registration.reset();
+  bag.Add(Subscription([&] { ++disposed; }));
+  EXPECT_EQ(bag.size(), 2u) << "the dropped one went";
+  EXPECT_EQ(disposed, 1) << "and was disposed of, once";
+  bag.Clear();
+  EXPECT_EQ(disposed, 3);
+
+  Subscription released([&] { ++disposed; });
+  released.Release();
+  EXPECT_FALSE(released.active());
+  released.Dispose();
+  EXPECT_EQ(disposed, 3);
+}
+
 TEST(ReactiveValue, NewObserversGetTheCurrentValueAndOnlyChangesAfter) {
   ReactiveValue<int> value(3);
   std::vector<int> seen;

@@ -16,9 +16,10 @@ class ButtonTest : public UiTest {
   void SetUp() override {
     canvas_ = ui::CreateCanvas(engine(), "Canvas");
     button_ = ui::CreateButton(*canvas_, "Play", "button_green", "PLAY", {360, 140});
-    button_->onClick.AddListener([this] { ++clicks_; });
+    click_ = button_->onClick.AddListener([this] { ++clicks_; });
     app_.Step();
   }
+  engine::Subscription click_;
   engine::Object* canvas_ = nullptr;
   ui::Button* button_ = nullptr;
   int clicks_ = 0;
@@ -70,9 +71,11 @@ TEST_F(ButtonTest, HeldButtonShrinksAndComesBack) {
 
 TEST_F(ButtonTest, RemoveAllListenersKeepsTheBuilderBoundOnes) {
   int bound = 0;
-  button_->onClick.AddPersistentListener([&] { ++bound; });
+  engine::Subscription persistent = button_->onClick.AddPersistentListener([&] { ++bound; });
   button_->onClick.RemoveAllListeners();
-  button_->onClick.AddListener([this] { clicks_ += 10; });
+  EXPECT_FALSE(click_.active()) << "dropped by the event";
+  EXPECT_TRUE(persistent.active());
+  engine::Subscription rebound = button_->onClick.AddListener([this] { clicks_ += 10; });
   app_.Tap(&button_->object());
   EXPECT_EQ(bound, 1);
   EXPECT_EQ(clicks_, 10);
@@ -81,17 +84,38 @@ TEST_F(ButtonTest, RemoveAllListenersKeepsTheBuilderBoundOnes) {
 TEST(UiEvent, ListenersChangedDuringACallTakeEffectNextCall) {
   ui::Event<int> event;
   std::vector<std::string> log;
-  ui::Event<int>::Id second = 0;
-  event.AddListener([&](int v) {
+  engine::Subscription second;
+  engine::Subscription late;
+  engine::Subscription first = event.AddListener([&](int v) {
     log.push_back("first " + std::to_string(v));
-    event.RemoveListener(second);       // not called after this
-    event.AddListener([&](int w) { log.push_back("late " + std::to_string(w)); });
+    second.Dispose();  // not called after this
+    if (!late.active()) late = event.AddListener([&](int w) { log.push_back("late " + std::to_string(w)); });
   });
   second = event.AddListener([&](int v) { log.push_back("second " + std::to_string(v)); });
   event.Invoke(1);
   event.Invoke(2);
   EXPECT_EQ(log, (std::vector<std::string>{"first 1", "first 2", "late 2"}));
-  EXPECT_FALSE(event.RemoveListener(second));
+  EXPECT_EQ(event.listenerCount(), 2u);
+}
+
+// A listener lives as long as its subscription: its holder going takes it
+// out, and a subscription that outlives its widget ends quietly.
+TEST(UiEvent, AListenerEndsWithItsSubscription) {
+  int calls = 0;
+  engine::Subscription outlived;
+  {
+    ui::Event<> event;
+    {
+      engine::Subscription held = event.AddListener([&] { ++calls; });
+      event.Invoke();
+    }
+    event.Invoke();
+    EXPECT_EQ(event.listenerCount(), 0u);
+    outlived = event.AddListener([&] { ++calls; });
+  }
+  EXPECT_FALSE(outlived.active()) << "the event is gone";
+  outlived.Dispose();
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

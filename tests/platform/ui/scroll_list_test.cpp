@@ -171,9 +171,10 @@ TEST_F(ScrollListTest, TapOnACellStillReachesItsButton) {
   int tapped = -1;
   list_->cellViewVisibilityChanged = [&](engine::Object& cell, int index, bool shown) {
     if (!shown || cell.GetComponent<ui::Button>()) return;
-    cell.AddComponent<ui::Button>()->onClick.AddListener([&tapped, &cell] {
+    ui::Button* button = cell.AddComponent<ui::Button>();
+    button->Keep(button->onClick.AddListener([&tapped, &cell] {
       tapped = cell.GetComponent<ui::ScrollListCell>()->dataIndex;
-    });
+    }));
     (void)index;
   };
   list_->ReloadData();

@@ -20,7 +20,7 @@ class WidgetsTest : public UiTest {
 TEST_F(WidgetsTest, ToggleFlipsOnTapAndShowsItsMark) {
   ui::Toggle* toggle = ui::CreateToggle(*canvas_, "Sound", "Sound", false);
   std::vector<bool> changes;
-  toggle->onValueChanged.AddListener([&](bool on) { changes.push_back(on); });
+  engine::Subscription heard = toggle->onValueChanged.AddListener([&](bool on) { changes.push_back(on); });
   app_.Step();
   EXPECT_FALSE(toggle->graphic->enabled());
   app_.Tap("Canvas/Sound/Label");
@@ -57,7 +57,7 @@ TEST_F(WidgetsTest, SliderFollowsThePointerAndMovesItsFill) {
   // 600 wide, centred: the track runs from x = 240 to 840.
   ui::Slider* slider = ui::CreateSlider(*canvas_, "Volume", 0, 10, 5);
   std::vector<float> values;
-  slider->onValueChanged.AddListener([&](float v) { values.push_back(v); });
+  engine::Subscription heard = slider->onValueChanged.AddListener([&](float v) { values.push_back(v); });
   app_.Step();
   EXPECT_FLOAT_EQ(slider->fillRect->anchorMax.x, 0.5f);
   app_.TapAt({240 + 150, 960});
@@ -74,8 +74,9 @@ TEST_F(WidgetsTest, SliderFollowsThePointerAndMovesItsFill) {
 TEST_F(WidgetsTest, InputFieldTakesTypedTextUntilTheEditEnds) {
   ui::InputField* field = ui::CreateInputField(*canvas_, "Name", "Your name");
   std::vector<std::string> changed, ended;
-  field->onValueChanged.AddListener([&](const std::string& t) { changed.push_back(t); });
-  field->onEndEdit.AddListener([&](const std::string& t) { ended.push_back(t); });
+  engine::Subscription heardChange =
+      field->onValueChanged.AddListener([&](const std::string& t) { changed.push_back(t); });
+  engine::Subscription heardEnd = field->onEndEdit.AddListener([&](const std::string& t) { ended.push_back(t); });
   field->characterLimit = 6;
   app_.Step();
   ui().QueueTextInput("early");  // typed before the focus: not for the field
@@ -122,7 +123,7 @@ TEST_F(WidgetsTest, EnterSubmitsAndPasswordsShowDots) {
   ui::InputField* field = ui::CreateInputField(*canvas_, "Pass", "");
   field->contentType = ui::InputField::ContentType::kPassword;
   std::string submitted;
-  field->onSubmit.AddListener([&](const std::string& t) { submitted = t; });
+  engine::Subscription heard = field->onSubmit.AddListener([&](const std::string& t) { submitted = t; });
   app_.Step();
   field->ActivateInputField();
   ui().QueueTextInput("abc");

@@ -67,8 +67,8 @@ TEST_F(LanguageBoxTest, APickLoadsTheLanguageStoresItRelocalisesAndTellsTheGameA
     EXPECT_EQ(box->flagItems()[0]->object().name(), "English");
 
     int posted = 0;
-    shell::EventDispatcher::Instance().RegisterListener(shell::EventID::CHANGE_LANGUAGE,
-                                                        shell::EventCallback([&](const shell::EventPayload&) { ++posted; }));
+    engine::Subscription heard = shell::EventDispatcher::Instance().RegisterListener(
+        shell::EventID::CHANGE_LANGUAGE, [&](const shell::EventPayload&) { ++posted; });
     SettingBox* settings = SettingBox::instance();
     ASSERT_TRUE(game.Tap(Item(*box, "French")->clickButton));
     EXPECT_EQ(Selected(*box), std::vector<std::string>{"French"});

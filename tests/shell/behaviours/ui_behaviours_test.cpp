@@ -77,7 +77,7 @@ TEST_F(UiBehavioursTest, PressFeedbackReachesItsPressScaleAndAlwaysSettlesAtRest
     SCOPED_TRACE(c.name);
     int clicks = 0;
     ui::Button* button = MakeButton(c.add, rest);
-    button->onClick.AddListener([&] { ++clicks; });
+    engine::Subscription click = button->onClick.AddListener([&] { ++clicks; });
     engine::Object& o = button->object();
     engine().time().SetTimeScale(0);  // the feedback runs on unscaled time
 

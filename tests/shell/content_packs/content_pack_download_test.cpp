@@ -322,8 +322,9 @@ TEST_F(ContentPackDownloadTest, ProgressTextTruncatesThePercentage) {
   auto outcome = Request<Sprite>("Forest_Sofa", kForest);
   server.AllowChunks(1);
   ASSERT_TRUE(WaitForBytesAbove(kForest, 426));
-  // The bytes are in: the text follows within the service's frames.
-  EXPECT_TRUE(app.StepUntil([&] { return box.text() == "Downloading... 42%"; }, 2)) << box.text();
+  // The bytes are in; the transfer reports them on its own time, and the
+  // text follows in the frame after that report is posted.
+  EXPECT_TRUE(device::testing::PumpUntil(app, [&] { return box.text() == "Downloading... 42%"; })) << box.text();
   EXPECT_FALSE(box.HasText("Downloading... 43%"));
   server.AllowAll();
   ASSERT_TRUE(PumpNetwork([&] { return outcome->calls() > 0; }));

@@ -94,7 +94,7 @@ TEST_F(PopupRewardBaseTest, EveryKindOfCloseClaimsExactlyOnce) {
          // A template that lets its dim close the popup.
          p.isCloseBackground = true;
          p.backgroundButton = t.app.FindComponent<ui::Button>("PopupRewardBase/Background")->RefAs<ui::Button>();
-         p.backgroundButton->onClick.AddListener([&p] { p.Close(); });
+         p.Keep(p.backgroundButton->onClick.AddListener([&p] { p.Close(); }));
          t.app.Step(31);
          t.app.TapAt({30, 30});
        }},

@@ -305,12 +305,11 @@ class ProfileEventsTest : public UseProfileTest {
     frameClock.Tick();
     world->Frame();
     for (EventID id : {EventID::CHANGE_COIN, EventID::CHANGE_GEM, EventID::CHANGE_SCORE_HAPPY}) {
-      EventDispatcher::Instance().RegisterListener(
-          id, EventCallback(this, "record", [this, id](const EventPayload& payload) {
-            const int* amount = std::any_cast<int>(&payload);
-            events.emplace_back(id, amount ? *amount : -12345);
-            versionsSeen.push_back(Version());
-          }));
+      heard.Add(EventDispatcher::Instance().RegisterListener(id, [this, id](const EventPayload& payload) {
+        const int* amount = std::any_cast<int>(&payload);
+        events.emplace_back(id, amount ? *amount : -12345);
+        versionsSeen.push_back(Version());
+      }));
     }
   }
   ~ProfileEventsTest() override { world.reset(); }
@@ -319,6 +318,7 @@ class ProfileEventsTest : public UseProfileTest {
   std::unique_ptr<engine::Engine> world;
   std::vector<std::pair<EventID, int>> events;
   std::vector<int> versionsSeen;
+  engine::SubscriptionBag heard;
 };
 
 TEST_F(ProfileEventsTest, CurrencySettersClampPostThePreviousAmountAndStayRaw) {

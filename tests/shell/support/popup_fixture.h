@@ -53,9 +53,9 @@ inline engine::Object* BuildSample(engine::Engine& e, engine::Object* parent, st
     b.mainPanel = parts.panel->ref();
     b.backgroundButton = background->RefAs<ui::Button>();
   });
-  close->onClick.AddPersistentListener([ref = box->RefAs<SampleBox>()] {
+  box->Keep(close->onClick.AddPersistentListener([ref = box->RefAs<SampleBox>()] {
     if (SampleBox* b = ref.get()) b->Close();
-  });
+  }));
   if (parent) root->SetParent(parent);
   return root;
 }
