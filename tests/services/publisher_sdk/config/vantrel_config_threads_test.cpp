@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/engine/object.h"
 #include "services/publisher_sdk/config/real_config.h"
+#include "services/publisher_sdk/config/vantrel_ab_config.h"
 #include "services/publisher_sdk/dwh/dwh_message.h"
 #include "services/publisher_sdk/store/vantrel_data.h"
 #include "services/publisher_sdk/support/dwh_server.h"
@@ -90,6 +92,12 @@ TEST(VantrelConfigThreads, AReplySetsOnlyTheRecordsTypedFieldsAndIsStored) {
   // Once per start.
   configs.Init();
   EXPECT_EQ(server.count(), 1u);
+
+  // The demonstration shows the record once the exchange has ended.
+  run.app.engine().CreateObject("AbDemo")->AddComponent<VantrelAbConfig>();
+  run.app.Step();
+  run.app.Step();
+  EXPECT_EQ(log.Count("\"configFloat\":2.5"), 1);
   // The request's log line shows the device's name as a digest.
   ASSERT_TRUE(log.Has("\"CreatedDate\""));
   for (const std::string& line : log.lines()) {

@@ -4,12 +4,14 @@
 // carry it.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/engine/json.h"
 #include "services/publisher_sdk/counters/analytic_data.h"
 #include "services/publisher_sdk/counters/play_time_counter.h"
+#include "services/publisher_sdk/counters/resource_counter.h"
 #include "services/publisher_sdk/counters/retention_counter.h"
 #include "services/publisher_sdk/dwh/dwh_log.h"
 #include "services/publisher_sdk/dwh/dwh_log_cache.h"
@@ -160,6 +162,28 @@ TEST(CountersThreads, HeldBackCallsReplayTheNewest101OnceTheStartUpCompleted) {
       engine::Json::parse(run.sdk->data().Snapshot().at("Request_Queue").value_or("[]"));
   ASSERT_FALSE(stored.empty());
   EXPECT_EQ(engine::Json::parse(stored.back().at("data").get<std::string>()).at("pName"), "best");
+}
+
+TEST(CountersThreads, ResourceSumsGoOutOnePerKindOfFlowAtAStop) {
+  test_support::LogCapture log;
+  SdkRun run;
+  run.Host();
+  ResourceCounter& counter = run.sdk->resourceCounter();
+  counter.Summarize(3, FlowType::Sink, "decor", "decor_buy", "coin", 40);
+  counter.Summarize(3, FlowType::Sink, "decor", "decor_buy", "coin", 60);
+  counter.Summarize(3, FlowType::Source, "decor", "decor_buy", "coin", 5);
+  counter.Summarize(4, FlowType::Sink, "decor", "decor_buy", "coin", 1);
+  run.sdk->host().ApplicationPause(true);
+  std::multiset<std::string> sums;
+  for (const DataWrapper& wrapper : run.sdk->dwhLog().NoWaitingQueue()) {
+    const engine::Json message = engine::Json::parse(wrapper.Data);
+    sums.insert(message.at("flowType").get<std::string>() + std::to_string(message.at("level").get<int>()) + ":" +
+                std::to_string(message.at("amount").get<int64_t>()));
+  }
+  EXPECT_EQ(sums, (std::multiset<std::string>{"Sink3:100", "Source3:5", "Sink4:1"}));
+  // Nothing is left to send twice.
+  counter.FlushCountMap();
+  EXPECT_EQ(run.sdk->dwhLog().NoWaitingQueue().size(), 3u);
 }
 
 TEST(CountersThreads, ReadingTheHighestLevelOnAFreshDeviceStoresZero) {
