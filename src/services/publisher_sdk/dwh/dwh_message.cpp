@@ -87,10 +87,12 @@ void DwhMessages::FillHeader() {
 }
 
 int DwhMessages::SessionNumber() {
+  // The store's lock first: a replayed call holds it while it builds its
+  // message, which reads the header under this one.
+  VantrelData& data = sdk_.data();
+  auto dataLock = data.Lock();
   std::lock_guard lock(mutex_);
   if (sessionNumber_ == -1) {
-    VantrelData& data = sdk_.data();
-    auto dataLock = data.Lock();
     sessionNumber_ = data.GetOrSet<int>(SessionIDKey, 0) + 1;
     data.Save<int>(SessionIDKey, sessionNumber_);
   }
