@@ -20,7 +20,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
-#include "services/ads_analytics/dwh_log.h"
+#include "services/publisher_sdk/dwh/dwh_log.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/profile/prefs_codec.h"
 #include "shell/profile/use_profile.h"
@@ -401,8 +401,8 @@ void GiftDatabase::Sync(GiftType giftType) {
 void GiftDatabase::LogResource(const char* currency, int amount) {
   try {
     const int64_t size = amount > 0 ? amount : -static_cast<int64_t>(amount);
-    ads_analytics::DWHLog::Log().ResourceLog(shell::UseProfile::Current().CurrentLevel(),
-                                             amount > 0 ? ads_analytics::FlowType::Source : ads_analytics::FlowType::Sink,
+    publisher_sdk::DWHLog::Log().ResourceLog(shell::UseProfile::Current().CurrentLevel(),
+                                             amount > 0 ? publisher_sdk::FlowType::Source : publisher_sdk::FlowType::Sink,
                                              "gift", "gift_pack", currency, size);
   } catch (const std::exception& error) {
     engine::Log::Error(std::string("Resource log: ") + error.what());

@@ -9,7 +9,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "progression/level_end/level_end_links.h"
-#include "services/ads_analytics/dwh_log.h"
+#include "services/publisher_sdk/dwh/dwh_log.h"
 #include "shell/profile/use_profile.h"
 #include "shell/startup/context.h"
 
@@ -21,8 +21,8 @@ using engine::Log;
 void LogResource(const char* currency, int amount) {
   if (amount <= 0) return;
   try {
-    ads_analytics::DWHLog::Log().ResourceLog(shell::UseProfile::Current().CurrentLevel(),
-                                             ads_analytics::FlowType::Source, "level", "level_reward", currency, amount);
+    publisher_sdk::DWHLog::Log().ResourceLog(shell::UseProfile::Current().CurrentLevel(),
+                                             publisher_sdk::FlowType::Source, "level", "level_reward", currency, amount);
   } catch (const std::exception& error) {
     Log::Error(Log::Line("Level reward: the resource log failed: ", error.what()));
   }

@@ -22,7 +22,7 @@
 #include "puzzle/play/skin_controller.h"
 #include "puzzle/tutorial/tutorial_controller.h"
 #include "services/ads_analytics/admob_ads.h"
-#include "services/ads_analytics/dwh_log.h"
+#include "services/publisher_sdk/dwh/dwh_log.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/startup/game_controller.h"
 #include "shell/localization/localization.h"
@@ -379,7 +379,7 @@ void GameScene::OpenEventGame(Object* from) {
   const int seconds = shell::GameTimer::Instance().SecondsTime();
   if (seconds >= kMinSessionSeconds && seconds <= kMaxSessionSeconds) {
     try {
-      ads_analytics::DWHLog::Log().SessionLog(shell::UseProfile::Current().CurrentLevel(), seconds, "gameplay");
+      publisher_sdk::DWHLog::Log().SessionLog(shell::UseProfile::Current().CurrentLevel(), seconds, "gameplay");
     } catch (const std::exception& e) {
       engine::Log::Error(e.what());
     }

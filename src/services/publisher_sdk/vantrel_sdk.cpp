@@ -4,6 +4,23 @@
 #include "platform/device/system_language.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/resources.h"
+#include "services/publisher_sdk/config/vantrel_config.h"
+#include "services/publisher_sdk/counters/play_time_counter.h"
+#include "services/publisher_sdk/counters/resource_counter.h"
+#include "services/publisher_sdk/counters/retention_counter.h"
+#include "services/publisher_sdk/dwh/dwh_log.h"
+#include "services/publisher_sdk/dwh/dwh_log_cache.h"
+#include "services/publisher_sdk/dwh/dwh_message.h"
+
+#ifndef PERCHLINE_SDK_DWH_URL
+#define PERCHLINE_SDK_DWH_URL ""
+#endif
+#ifndef PERCHLINE_SDK_AB_GATEWAY
+#define PERCHLINE_SDK_AB_GATEWAY ""
+#endif
+#ifndef PERCHLINE_SDK_GAME_ID
+#define PERCHLINE_SDK_GAME_ID ""
+#endif
 
 namespace publisher_sdk {
 namespace {
@@ -19,6 +36,14 @@ std::shared_ptr<SdkClock> ClockOf(SdkOptions& options) {
 
 }  // namespace
 
+SdkSettings SdkSettings::FromBuild() {
+  SdkSettings settings;
+  settings.dwhBaseUrl = PERCHLINE_SDK_DWH_URL;
+  settings.abGatewayUrl = PERCHLINE_SDK_AB_GATEWAY;
+  settings.gameId = PERCHLINE_SDK_GAME_ID;
+  return settings;
+}
+
 VantrelSdk::VantrelSdk(engine::Engine& engine, SdkOptions options)
     : engine_(engine),
       mainThread_(std::this_thread::get_id()),
@@ -30,6 +55,10 @@ VantrelSdk::VantrelSdk(engine::Engine& engine, SdkOptions options)
       host_(*this),
       info_(*this),
       main_(*this),
+      messages_(std::make_unique<DwhMessages>(*this)),
+      playTime_(std::make_unique<PlayTimeCounter>(*this)),
+      retention_(std::make_unique<RetentionCounter>(*this)),
+      configs_(std::make_unique<VantrelConfigs>(*this)),
       threads_(*this) {
   ResolvePaths();
 }
@@ -69,6 +98,21 @@ VantrelData& VantrelSdk::data() {
 }
 
 VantrelData* VantrelSdk::dataIfMade() { return dataMade_.load(std::memory_order_acquire); }
+
+DWHLog& VantrelSdk::dwhLog() {
+  std::call_once(dwhLogOnce_, [this] { dwhLog_ = std::make_unique<DWHLog>(*this); });
+  return *dwhLog_;
+}
+
+DwhLogCache& VantrelSdk::logCache() {
+  std::call_once(logCacheOnce_, [this] { logCache_ = std::make_unique<DwhLogCache>(*this); });
+  return *logCache_;
+}
+
+ResourceCounter& VantrelSdk::resourceCounter() {
+  std::call_once(resourceCounterOnce_, [this] { resourceCounter_ = std::make_unique<ResourceCounter>(*this); });
+  return *resourceCounter_;
+}
 
 void VantrelSdk::ResolvePaths() {
   files_.SetPaths(device::Device::Of(engine_).persistentDataPath(), engine_.resources().folder());

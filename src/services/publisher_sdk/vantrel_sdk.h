@@ -22,15 +22,37 @@ class Engine;
 
 namespace publisher_sdk {
 
-// Settings of the SDK that a build or a test chooses.
+class DWHLog;
+class DwhLogCache;
+class DwhMessages;
+class PlayTimeCounter;
+class ResourceCounter;
+class RetentionCounter;
+class VantrelConfigs;
+
+// Settings of the SDK that a build or a test chooses. The publisher's
+// addresses and the game's id are settings, never literals in code: an empty
+// address means none is known, so nothing is sent there (messages wait on
+// the device, the A/B exchange fails as if offline).
 struct SdkSettings {
   ConnectivitySites connectivitySites;
+  // The data warehouse's base address; each message kind appends its path
+  // ("https://dwh.example.com/v1" gives "https://dwh.example.com/v1/level-log").
+  std::string dwhBaseUrl;
+  // The A/B gateway's scheme and host ("https://gateway.example.com").
+  std::string abGatewayUrl;
+  // Sent as "Game-Id" to the gateway; empty: the app's identifier.
+  std::string gameId;
+
+  // The values this build was configured with (the CMake cache variables
+  // PERCHLINE_SDK_DWH_URL, PERCHLINE_SDK_AB_GATEWAY, PERCHLINE_SDK_GAME_ID).
+  static SdkSettings FromBuild();
 };
 
 struct SdkOptions {
   // The workers' clock; null: the system's.
   std::shared_ptr<SdkClock> clock;
-  SdkSettings settings;
+  SdkSettings settings = SdkSettings::FromBuild();
 };
 
 // The publisher SDK of one engine: every piece of its state lives here, made
@@ -74,6 +96,17 @@ class VantrelSdk {
   VantrelData& data();
   VantrelData* dataIfMade();
 
+  // The data-warehouse messages' header, the counters and the A/B
+  // exchange: any thread.
+  DwhMessages& messages() { return *messages_; }
+  PlayTimeCounter& playTime() { return *playTime_; }
+  RetentionCounter& retention() { return *retention_; }
+  VantrelConfigs& configs() { return *configs_; }
+  // Made on first use, from any thread (the logger reloads what waited).
+  DWHLog& dwhLog();
+  DwhLogCache& logCache();
+  ResourceCounter& resourceCounter();
+
   // Takes the engine's persistent data path and resources folder. Main
   // thread; done when the SDK is made, before any module can read the store.
   void ResolvePaths();
@@ -94,6 +127,16 @@ class VantrelSdk {
   std::once_flag dataOnce_;
   std::unique_ptr<VantrelData> data_;
   std::atomic<VantrelData*> dataMade_{nullptr};
+  const std::unique_ptr<DwhMessages> messages_;
+  const std::unique_ptr<PlayTimeCounter> playTime_;
+  const std::unique_ptr<RetentionCounter> retention_;
+  const std::unique_ptr<VantrelConfigs> configs_;
+  std::once_flag dwhLogOnce_;
+  std::unique_ptr<DWHLog> dwhLog_;
+  std::once_flag logCacheOnce_;
+  std::unique_ptr<DwhLogCache> logCache_;
+  std::once_flag resourceCounterOnce_;
+  std::unique_ptr<ResourceCounter> resourceCounter_;
   // Last: its workers end first.
   VantrelThreadUtils threads_;
 };

@@ -17,10 +17,12 @@
 #include "economy/skins/branch_skin_database.h"
 #include "economy/skins/theme_skin_database.h"
 #include "platform/engine/headless_app.h"
+#include "platform/engine/json.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene_manager.h"
 #include "services/ads_analytics/admob_ads.h"
-#include "services/ads_analytics/dwh_log.h"
+#include "services/publisher_sdk/dwh/dwh_log.h"
+#include "services/publisher_sdk/vantrel_sdk.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/profile/use_profile.h"
 #include "support/log_capture.h"
@@ -71,7 +73,6 @@ class ClaimKindsTest : public ::testing::Test {
         events.push_back(entry);
       }));
     }
-    ads_analytics::DWHLog::Log().Clear();
   }
 
   GiftDatabase& db() { return GiftDatabase::Of(app.engine()); }
@@ -257,20 +258,27 @@ TEST_F(ClaimKindsTest, CurrenciesClampAtZeroSaturateAndLogTheirFlow) {
   db().Claim(GiftType::Coin, INT_MIN);
   EXPECT_EQ(profile().Coin(), 0);
 
-  const auto& queued = ads_analytics::DWHLog::Log().queued();
-  ASSERT_EQ(queued.size(), 3u);
-  EXPECT_EQ(queued[0].flow, ads_analytics::FlowType::Sink);
-  EXPECT_EQ(queued[0].amount, 50) << "a sink logs the amount asked for";
-  EXPECT_EQ(queued[0].currency, "coin");
-  EXPECT_EQ(queued[0].itemType, "gift");
-  EXPECT_EQ(queued[0].itemId, "gift_pack");
-  EXPECT_EQ(queued[1].flow, ads_analytics::FlowType::Source);
-  EXPECT_EQ(queued[1].currency, "gem");
-  EXPECT_EQ(queued[2].amount, -static_cast<int64_t>(INT_MIN));
+  // Resource messages wait for the warehouse on their own queue.
+  const auto queued = [&] {
+    std::vector<engine::Json> messages;
+    for (const auto& wrapper : publisher_sdk::VantrelSdk::Of(app.engine()).dwhLog().NoWaitingQueue()) {
+      messages.push_back(engine::Json::parse(wrapper.Data));
+    }
+    return messages;
+  };
+  ASSERT_EQ(queued().size(), 3u);
+  EXPECT_EQ(queued()[0]["flowType"], "Sink");
+  EXPECT_EQ(queued()[0]["amount"], 50) << "a sink logs the amount asked for";
+  EXPECT_EQ(queued()[0]["currency"], "coin");
+  EXPECT_EQ(queued()[0]["itemType"], "gift");
+  EXPECT_EQ(queued()[0]["itemId"], "gift_pack");
+  EXPECT_EQ(queued()[1]["flowType"], "Source");
+  EXPECT_EQ(queued()[1]["currency"], "gem");
+  EXPECT_EQ(queued()[2]["amount"], -static_cast<int64_t>(INT_MIN));
   // A claim of 0 hands the logger a sink of 0, which the logger refuses.
   db().Claim(GiftType::Gem, 0);
-  EXPECT_EQ(queued.size(), 3u);
-  EXPECT_TRUE(log.Has("Resource log rejected"));
+  EXPECT_EQ(queued().size(), 3u);
+  EXPECT_TRUE(log.Has("Vantrel Log detect error : Amount must not be negative", test_support::LogCapture::Level::kError));
 }
 
 TEST_F(ClaimKindsTest, EggClaimsNeedNoGameplaySceneAndRemoveAdsHidesTheBanner) {

@@ -17,7 +17,10 @@
 #include "platform/ui/text.h"
 #include "progression/level_end/reward_lable.h"
 #include "progression/support/level_end_run.h"
-#include "services/ads_analytics/dwh_log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/json.h"
+#include "services/publisher_sdk/dwh/dwh_log.h"
+#include "services/publisher_sdk/vantrel_sdk.h"
 #include "support/log_capture.h"
 
 namespace progression {
@@ -124,12 +127,14 @@ TEST_P(WinBoxClaimTest, TheClaimLevelsRowIsPaidAndShownOnceAndTheClaimMovesOn) {
   EXPECT_EQ(profile.Gem() - gems, c.gemsAdded);
   // The coins and gems paid are logged as the level's resources.
   int logged = 0;
-  for (const auto& message : ads_analytics::DWHLog::Log().queued()) {
-    if (message.itemId != "level_reward") continue;
-    EXPECT_EQ(message.itemType, "level");
-    EXPECT_EQ(message.flow, ads_analytics::FlowType::Source);
-    EXPECT_EQ(message.maxPassedLevel, c.won + 1);
-    logged += static_cast<int>(message.amount);
+  for (const auto& wrapper :
+       publisher_sdk::VantrelSdk::Of(engine::Engine::Current()).dwhLog().NoWaitingQueue()) {
+    const engine::Json message = engine::Json::parse(wrapper.Data);
+    if (message.at("itemId") != "level_reward") continue;
+    EXPECT_EQ(message.at("itemType"), "level");
+    EXPECT_EQ(message.at("flowType"), "Source");
+    EXPECT_EQ(message.at("level"), c.won + 1);
+    logged += message.at("amount").get<int>();
   }
   EXPECT_EQ(logged, c.coinsAdded + c.gemsAdded);
 }

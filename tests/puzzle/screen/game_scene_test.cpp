@@ -10,13 +10,15 @@
 
 #include "minigames/mini_game_controller.h"
 #include "platform/device/device.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
-#include "services/ads_analytics/dwh_log.h"
+#include "services/publisher_sdk/dwh/dwh_log.h"
+#include "services/publisher_sdk/vantrel_sdk.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/localization/localization.h"
 #include "shell/effects/money_effect.h"
@@ -51,6 +53,14 @@ class GameSceneTest : public ::testing::Test {
   engine::Object* Button(const std::string& name) { return game.engine().Find("GameUI/BoosterBar/" + name); }
   ui::Button& ButtonOf(const std::string& name) { return *Button(name)->GetComponent<ui::Button>(); }
   bool TapButton(const std::string& name) { return game.app().Tap(Button(name)); }
+  // The session messages waiting for the warehouse, as it will receive them.
+  std::vector<engine::Json> QueuedSessions() {
+    std::vector<engine::Json> sessions;
+    for (const auto& wrapper : publisher_sdk::VantrelSdk::Of(game.engine()).dwhLog().WaitingQueue()) {
+      if (wrapper.Kind == "DwhSessionLog") sessions.push_back(engine::Json::parse(wrapper.Data));
+    }
+    return sessions;
+  }
   // The rewarded video plays, then rewards.
   void WaitVideo() { game.app().Advance(AdmobAds::kRewardSeconds + 0.3); }
   std::string BadgeText(const std::string& button) {
@@ -338,11 +348,9 @@ class GameScreenEntriesTest : public GameSceneTest {
   void SetUp() override {
     GameSceneTest::SetUp();
     ScreenEntries() = {};
-    ads_analytics::DWHLog::Log().Clear();
   }
   void TearDown() override {
     ScreenEntries() = {};
-    ads_analytics::DWHLog::Log().Clear();
     AdmobAds::SetInterstitialAvailable(true);
     GameSceneTest::TearDown();
   }
@@ -527,7 +535,7 @@ TEST_F(GameScreenEntriesTest, OfflineTheDuelAndEventEntriesOnlyAskForTheInternet
     EXPECT_GT(toast->object().position().y, screenMiddle.y + 1);
   }
   EXPECT_EQ(eventGame.opened, 0);
-  EXPECT_TRUE(ads_analytics::DWHLog::Log().queued().empty());
+  EXPECT_TRUE(QueuedSessions().empty());
 }
 
 TEST_F(GameScreenEntriesTest, TheEventGameLogsSessionsOfFiveSecondsToTwoDays) {
@@ -540,7 +548,7 @@ TEST_F(GameScreenEntriesTest, TheEventGameLogsSessionsOfFiveSecondsToTwoDays) {
   game.profile().SetCurrentLevel(kLevel + 3);
   for (const Case c : {Case{4, false}, Case{5, true}, Case{172800, true}, Case{172801, false}}) {
     SCOPED_TRACE(c.seconds);
-    ads_analytics::DWHLog::Log().Clear();
+    const size_t before = QueuedSessions().size();
     // Each session is a fresh start of the screen.
     game.engine().scenes().LoadScene("GamePlay");
     game.app().Step();
@@ -549,28 +557,28 @@ TEST_F(GameScreenEntriesTest, TheEventGameLogsSessionsOfFiveSecondsToTwoDays) {
     ASSERT_TRUE(game.app().Tap(Ui("BtnTripleMiniGame")));
     // The remotely chosen game opens, whichever button was tapped.
     EXPECT_EQ(eventGame.opened, 1);
-    const auto& queued = ads_analytics::DWHLog::Log().queued();
-    ASSERT_EQ(queued.size(), c.logged ? 1u : 0u);
+    const std::vector<engine::Json> queued = QueuedSessions();
+    ASSERT_EQ(queued.size(), before + (c.logged ? 1u : 0u));
     if (c.logged) {
-      EXPECT_EQ(queued[0].maxPassedLevel, kLevel + 3);
-      EXPECT_EQ(queued[0].seconds, c.seconds);
-      EXPECT_EQ(queued[0].mode, "gameplay");
+      EXPECT_EQ(queued.back()["level"], kLevel + 3);
+      EXPECT_EQ(queued.back()["sessionTime"], c.seconds);
+      EXPECT_EQ(queued.back()["gameMode"], "gameplay");
     }
   }
 }
 
-TEST_F(GameScreenEntriesTest, ASessionLogThatFailsIsLoggedAndTheGameOpensAnyway) {
+TEST_F(GameScreenEntriesTest, ASessionIsSentWhateverTheLevelAndTheGameOpens) {
   Boot(oneMove);
   CountingEventGame& eventGame = MakeEventGameLive();
   PlayFor(10);
-  // A profile whose level cannot be sent.
+  // The warehouse takes the level as the profile has it.
   game.profile().SetCurrentLevel(-1);
-  testing::LogCapture log;
   ASSERT_TRUE(game.app().Tap(Ui("BtnConnectMiniGame")));
   EXPECT_EQ(eventGame.opened, 1);
-  EXPECT_TRUE(ads_analytics::DWHLog::Log().queued().empty());
-  EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
-                          [](const std::string& line) { return line.find("Session log") != std::string::npos; }));
+  const std::vector<engine::Json> queued = QueuedSessions();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0]["level"], -1);
+  EXPECT_EQ(queued[0]["sessionTime"], 10);
 }
 
 TEST_F(GameScreenEntriesTest, ReplayWaitsForTheInterstitialThenReloads) {

@@ -4,8 +4,9 @@
 
 namespace publisher_sdk {
 
-// The core's start-up modules (the rest of the registry belongs to the
-// data-warehouse logging and the A/B configuration).
+// The core's start-up modules. The rest of the registry (vantrel_modules.cpp)
+// belongs to the A/B configuration (config/), the counters (counters/) and
+// the data-warehouse logging (dwh/).
 
 // Priority -1, main thread: takes the engine's persistent data path and its
 // built-in resources folder.

@@ -10,7 +10,7 @@
 namespace publisher_sdk {
 
 VantrelData::VantrelData(VantrelSdk& sdk)
-    : sdk_(sdk), writer_([this](const StoreMap& snapshot) {
+    : sdk_(sdk), writer_([this] { return TakeForWrite(); }, [this](const StoreMap& snapshot) {
         if (sdk_.files().Save(snapshot, DataFolder, DataFile)) sdk_.log().Info("Save Data finished", kCoreColor);
         sdk_.changes().Notify();
       }) {
@@ -61,7 +61,26 @@ StoreMap VantrelData::Snapshot() const {
   return cache_;
 }
 
-void VantrelData::SaveData() { writer_.Submit(Snapshot()); }
+void VantrelData::SaveData() { writer_.Submit(TakeForWrite()); }
+
+void VantrelData::SaveDataSoon() { writer_.Request(); }
+
+void VantrelData::AddBeforeWrite(std::function<void(VantrelData&)> step) {
+  auto lock = Lock();
+  beforeWrite_.push_back(std::move(step));
+}
+
+StoreMap VantrelData::TakeForWrite() {
+  auto lock = Lock();
+  for (const auto& step : beforeWrite_) {
+    try {
+      step(*this);
+    } catch (...) {
+      Warn(std::current_exception());
+    }
+  }
+  return cache_;
+}
 
 void VantrelData::WaitForWrites() { writer_.WaitIdle(); }
 

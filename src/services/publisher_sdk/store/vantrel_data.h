@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/publisher_sdk/store/data_save_load.h"
 #include "services/publisher_sdk/store/store_codec.h"
@@ -17,7 +18,8 @@ class VantrelSdk;
 
 // The SDK's own key-value store: key to the JSON text of a typed value (see
 // StoreCodec), kept in memory and written whole to data/Sdk/Data.txt at
-// every stop of the app (and never at start-up). A key whose value is
+// every stop of the app and whenever a part that must survive a kill asks
+// (the logger's waiting queue), never at start-up. A key whose value is
 // absent, empty or only white space counts as missing; Delete keeps the key
 // with no value, written as null. A stored value that no longer reads as
 // its type is deleted with a warning (GetOrSet writes the given value
@@ -57,8 +59,18 @@ class VantrelData {
   template <typename T>
   void Compute(std::string_view key, const std::function<void(T)>& ifExists, const std::function<void()>& ifAbsent);
 
-  // Hands a copy of the whole store to the file's writer and returns.
+  // Hands a copy of the whole store, as it stands now, to the file's writer
+  // and returns.
   void SaveData();
+  // Asks the file's writer for a write and returns at once: the writer
+  // copies the store as it stands when it gets to it, so a burst of changes
+  // costs their callers no copy and ends in one write.
+  void SaveDataSoon();
+  // Runs under the store's lock before each copy for the file is taken:
+  // a part that keeps its own state in memory writes it into the store
+  // there, so the copy holds it as of that moment. Register before writes
+  // can happen (as the part is made); it must outlive the store.
+  void AddBeforeWrite(std::function<void(VantrelData&)> step);
   // Blocks until every copy handed over so far is in the file.
   void WaitForWrites();
 
@@ -73,8 +85,11 @@ class VantrelData {
   void Warn(const std::exception_ptr& error) const;
 
   VantrelSdk& sdk_;
+  StoreMap TakeForWrite();
+
   mutable std::recursive_mutex mutex_;
   StoreMap cache_;
+  std::vector<std::function<void(VantrelData&)>> beforeWrite_;
   StoreWriter writer_;
 };
 

@@ -7,6 +7,11 @@ int64_t SystemSdkClock::NowMillis() const {
       .count();
 }
 
+int64_t SystemSdkClock::SteadyMillis() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 void SystemSdkClock::Sleep(int64_t millis) {
   std::unique_lock lock(mutex_);
   wake_.wait_for(lock, std::chrono::milliseconds(millis), [this] { return interrupted_; });
@@ -29,7 +34,17 @@ ManualSdkClock::ManualSdkClock(int64_t startMillis) : now_(startMillis) {}
 
 int64_t ManualSdkClock::NowMillis() const {
   std::lock_guard lock(mutex_);
+  return now_ + wallOffset_;
+}
+
+int64_t ManualSdkClock::SteadyMillis() const {
+  std::lock_guard lock(mutex_);
   return now_;
+}
+
+void ManualSdkClock::SetDeviceTime(int64_t unixMillis) {
+  std::lock_guard lock(mutex_);
+  wallOffset_ = unixMillis - now_;
 }
 
 void ManualSdkClock::Sleep(int64_t millis) {

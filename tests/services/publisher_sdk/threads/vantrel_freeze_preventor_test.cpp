@@ -12,6 +12,7 @@ namespace {
 class SleepingClock final : public SdkClock {
  public:
   int64_t NowMillis() const override { return now; }
+  int64_t SteadyMillis() const override { return now; }
   void Sleep(int64_t millis) override {
     now += millis;
     ++sleeps;
