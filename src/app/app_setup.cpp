@@ -3,6 +3,7 @@
 #include "app/feature_wiring.h"
 #include "app/loading_scene.h"
 #include "economy/economy_templates.h"
+#include "economy/screens/screens_setup.h"
 #include <memory>
 #include "economy/packs/pack_controller.h"
 #include "economy/rewards/economy_links.h"
@@ -81,6 +82,7 @@ void RegisterAll(engine::Engine& engine) {
   shell::RegisterShellTemplates(engine);
   shell::RegisterStartupTemplates(engine);
   economy::RegisterEconomyTemplates(engine);
+  economy::RegisterEconomyScreens(engine);
   LinkEconomy(engine);
   InstallStartupHooks();
   engine::SceneManager& scenes = engine.scenes();
