@@ -119,6 +119,20 @@ void RegisterPreviewScenes(engine::Engine& engine) {
                         if (puzzle::Level* level = root->level.get()) level->Win();
                       }}});
   });
+  // Level 10 won: the accumulated reward's bar on the win popup; level 15
+  // won: its checkpoint's congratulation popup.
+  for (const auto& [name, won] : {std::pair<const char*, int>{"AccumulationBarPreview", 10},
+                                  std::pair<const char*, int>{"CongratulationPreview", 15}}) {
+    engine.scenes().Register(name, [won = won](engine::Engine& e) {
+      shell::UseProfile profile(e.prefs());
+      profile.SetCurrentLevel(won);
+      profile.SetCurrentLevelPlay(won);
+      BuildPreview(e, {{nullptr, [] {
+                          puzzle::GamePlayController* root = puzzle::GamePlayController::Instance();
+                          if (puzzle::Level* level = root->level.get()) level->Win();
+                        }}});
+    });
+  }
   engine.scenes().Register("ShopBoxPreview", [](engine::Engine& e) { BuildShopPreview(e, [](economy::ShopBox&) {}); });
   engine.scenes().Register("ShopBranchPreview",
                            [](engine::Engine& e) { BuildShopPreview(e, [](economy::ShopBox& s) { s.OnClickBranch(); }); });
