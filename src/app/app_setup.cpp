@@ -4,6 +4,7 @@
 #include "app/loading_scene.h"
 #include "devtools/panels/dev_tools_panel.h"
 #include "economy/economy_templates.h"
+#include "economy/screens/screens_setup.h"
 #include <memory>
 #include "economy/packs/pack_controller.h"
 #include "economy/rewards/economy_links.h"
@@ -82,6 +83,7 @@ void RegisterAll(engine::Engine& engine) {
   shell::RegisterShellTemplates(engine);
   shell::RegisterStartupTemplates(engine);
   economy::RegisterEconomyTemplates(engine);
+  economy::RegisterEconomyScreens(engine);
   LinkEconomy(engine);
   InstallStartupHooks();
   engine::SceneManager& scenes = engine.scenes();

@@ -8,11 +8,17 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene_manager.h"
+#include "economy/packs/pack_controller.h"
+#include "economy/store/iap_controller.h"
+#include "services/ads_analytics/admob_ads.h"
+#include "economy/screens/shop/shop_box.h"
 #include "progression/features/feature_box.h"
 #include "progression/settings/setting_box.h"
 #include "puzzle/play/game_play_controller.h"
 #include "puzzle/play/gameplay_parts.h"
 #include "puzzle/play/level.h"
+#include "puzzle/screen/game_scene.h"
+#include "shell/profile/use_profile.h"
 
 namespace app {
 
@@ -54,6 +60,33 @@ void BuildPreview(engine::Engine& e, std::vector<PreviewOpener::Step> steps) {
   opener->AddComponentWith<PreviewOpener>([&](PreviewOpener& p) { p.steps = std::move(steps); });
 }
 
+bool ShopUp() {
+  const economy::ShopBox* shop = economy::ShopBox::instance();
+  return shop && shop->object().activeSelf();
+}
+
+// The skins shop over a level far enough on for the first checkpoints'
+// skins to be won, on one of its pages.
+void BuildShopPreview(engine::Engine& e, std::function<void(economy::ShopBox&)> page) {
+  // What the application root holds for the shop: the purchase controller
+  // (prices), the offers and the ads.
+  engine::Object* services = e.CreateObject("PreviewServices");
+  services->DontDestroyOnLoad();
+  services->AddComponent<ads_analytics::AdmobAds>();
+  services->AddComponent<economy::PackController>();
+  services->AddComponent<economy::IapController>()->Init();
+  shell::UseProfile profile(e.prefs());
+  profile.SetCurrentLevel(34);
+  profile.SetCurrentLevelPlay(34);
+  BuildPreview(e, {{nullptr,
+                    [] {
+                      if (const auto open = puzzle::ScreenEntries().openShop) open();
+                    }},
+                   {ShopUp, [page] {
+                      if (economy::ShopBox* shop = economy::ShopBox::instance()) page(*shop);
+                    }}});
+}
+
 bool HubUp() {
   const progression::FeatureBox* hub = progression::FeatureBox::instance();
   return hub && hub->object().activeSelf();
@@ -62,6 +95,17 @@ bool HubUp() {
 }  // namespace
 
 void RegisterPreviewScenes(engine::Engine& engine) {
+  // A level in the Witch set's branches and theme, as a player who bought them sees it.
+  engine.scenes().Register("SkinsInPlayPreview", [](engine::Engine& e) {
+    shell::UseProfile profile(e.prefs());
+    profile.SetCurrentLevel(12);
+    profile.SetCurrentLevelPlay(12);
+    profile.SetOwnedBranchSkin("[0,36]");
+    profile.SetOwnedThemeSkin("[0,36]");
+    profile.SetCurrentBranchSkin(36);
+    profile.SetCurrentTheme(36);
+    BuildPreview(e, {});
+  });
   engine.scenes().Register("FeatureBoxPreview", [](engine::Engine& e) {
     BuildPreview(e, {{nullptr, [] { progression::FeatureBox::Setup(); }}});
   });
@@ -75,6 +119,36 @@ void RegisterPreviewScenes(engine::Engine& engine) {
                         if (puzzle::Level* level = root->level.get()) level->Win();
                       }}});
   });
+  // Level 10 won: the accumulated reward's bar on the win popup; level 15
+  // won: its checkpoint's congratulation popup.
+  for (const auto& [name, won] : {std::pair<const char*, int>{"AccumulationBarPreview", 10},
+                                  std::pair<const char*, int>{"CongratulationPreview", 15}}) {
+    engine.scenes().Register(name, [won = won](engine::Engine& e) {
+      shell::UseProfile profile(e.prefs());
+      profile.SetCurrentLevel(won);
+      profile.SetCurrentLevelPlay(won);
+      BuildPreview(e, {{nullptr, [] {
+                          puzzle::GamePlayController* root = puzzle::GamePlayController::Instance();
+                          if (puzzle::Level* level = root->level.get()) level->Win();
+                        }}});
+    });
+  }
+  engine.scenes().Register("ShopBoxPreview", [](engine::Engine& e) { BuildShopPreview(e, [](economy::ShopBox&) {}); });
+  engine.scenes().Register("ShopBranchPreview",
+                           [](engine::Engine& e) { BuildShopPreview(e, [](economy::ShopBox& s) { s.OnClickBranch(); }); });
+  engine.scenes().Register("ShopThemePreview",
+                           [](engine::Engine& e) { BuildShopPreview(e, [](economy::ShopBox& s) { s.OnClickTheme(); }); });
+  // With two offers on, as the sale offers put them there.
+  engine.scenes().Register("ShopPackPreview", [](engine::Engine& e) {
+    BuildShopPreview(e, [](economy::ShopBox& s) {
+      if (economy::PackController* offers = economy::PackController::Instance()) {
+        offers->activeSalePacks = {economy::TypePackIAP::ThreeSkinBirdPack, economy::TypePackIAP::TwoBranchThemePack};
+      }
+      s.OnClickPack();
+    });
+  });
+  engine.scenes().Register("ShopOwnedPreview",
+                           [](engine::Engine& e) { BuildShopPreview(e, [](economy::ShopBox& s) { s.OnClickOwnedTab(); }); });
   engine.scenes().Register("SettingBoxPreview", [](engine::Engine& e) {
     BuildPreview(e, {{nullptr, [] { progression::FeatureBox::Setup(); }},
                      {HubUp, [] {

@@ -69,7 +69,7 @@ std::vector<std::string_view> FigureSlots(std::string_view figure) {
   if (figure == "clock") return {"bell", "legs", "body", "face", "hands", "fx"};
   if (figure == "padlock") return {"shackle", "body", "keyhole"};
   if (figure == "burst") return {"rays", "body"};
-  if (figure == "branch") return {"body", "leaf"};
+  if (figure == "branch") return {"body", "leaf", "mark"};
   return {"body", "label", "bar"};
 }
 

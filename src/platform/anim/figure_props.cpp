@@ -1,4 +1,5 @@
 #include <cmath>
+#include <iterator>
 
 #include "platform/anim/figure_kit.h"
 
@@ -173,13 +174,62 @@ void Burst(const FigurePose& pose, std::vector<FigurePart>& out) {
   Place(out, star, {0, 0}, 0, {s, s});
 }
 
+// A set's decorations along a branch: `across` is how much narrower a unit
+// across the branch is drawn than a unit along it, so that round things stay
+// round on a long branch.
+void BranchMark(const FigurePose& pose, float across, std::vector<FigurePart>& out) {
+  const std::string_view mark = pose.mark;
+  if (mark.empty()) return;
+  const auto square = [across](float side) { return Vec2{side * across, side}; };
+  const float places[] = {-0.28f, 0.02f, 0.3f};
+  const Color accent = pose.accent;
+  if (mark == "flowers") {
+    for (float x : places) {
+      Add(out, FigurePart::kCircle, {x, 0.11f}, square(0.13f), accent, "mark");
+      Add(out, FigurePart::kCircle, {x, 0.11f}, square(0.05f), Color::Bytes(255, 245, 157), "mark", 0, 0);
+    }
+  } else if (mark == "snow") {
+    Add(out, FigurePart::kRoundedRect, {0.02f, 0.075f}, {0.86f, 0.05f}, kWhite, "mark").cornerRadius = 0.025f;
+    for (float x : places) Add(out, FigurePart::kCircle, {x + 0.06f, 0.12f}, square(0.06f), kWhite, "mark", 0, 0);
+  } else if (mark == "lanterns") {
+    for (float x : places) {
+      AddLine(out, {x, -0.06f}, {x, -0.15f}, 0.012f, Darker(accent), "mark");
+      Add(out, FigurePart::kEllipse, {x, -0.21f}, square(0.12f), accent, "mark");
+    }
+  } else if (mark == "stars") {
+    for (size_t i = 0; i < std::size(places); ++i) {
+      AddText(out, {places[i], i % 2 ? 0.17f : 0.23f}, 0.16f, "\u2605", accent, "mark");
+    }
+  } else if (mark == "bolts") {
+    for (float x : places) {
+      AddLine(out, {x - 0.02f, 0.24f}, {x + 0.01f, 0.15f}, 0.03f, accent, "mark");
+      AddLine(out, {x + 0.01f, 0.15f}, {x - 0.01f, 0.08f}, 0.03f, accent, "mark");
+    }
+  } else if (mark == "bubbles") {
+    for (size_t i = 0; i < std::size(places); ++i) {
+      FigurePart& bubble =
+          Add(out, FigurePart::kCircle, {places[i], 0.16f + 0.05f * static_cast<float>(i % 2)}, square(0.1f), Color::Clear(), "mark");
+      bubble.outline = accent;
+      bubble.outlineWidth = 0.015f;
+    }
+  } else if (mark == "gems") {
+    for (float x : places) Add(out, FigurePart::kRect, {x, 0.12f}, square(0.08f), accent, "mark", 45);
+  } else if (mark == "spikes") {
+    for (float x : places) Add(out, FigurePart::kTriangle, {x, 0.12f}, square(0.11f), accent, "mark", 90);
+  }
+}
+
 void Branch(const FigurePose& pose, std::vector<FigurePart>& out) {
   const std::string word = PoseWord(pose.animation);
   const size_t first = out.size();
+  // The leaves keep their shape on a branch of any length (the figure is
+  // stretched to its size afterwards).
+  const float across = pose.size.x > 0 ? 3.0f * pose.size.y / pose.size.x : 1.0f;
   Add(out, FigurePart::kRoundedRect, {0, 0}, {1.0f, 0.14f}, pose.primary, "body").cornerRadius = 0.07f;
-  Add(out, FigurePart::kEllipse, {-0.42f, 0.1f}, {0.2f, 0.1f}, pose.secondary, "leaf", 30);
-  Add(out, FigurePart::kEllipse, {0.44f, 0.09f}, {0.18f, 0.09f}, pose.secondary, "leaf", -25);
-  Add(out, FigurePart::kEllipse, {0.3f, -0.1f}, {0.16f, 0.08f}, pose.secondary, "leaf", 20);
+  Add(out, FigurePart::kEllipse, {-0.42f, 0.1f}, {0.2f * across, 0.1f}, pose.secondary, "leaf", 30);
+  Add(out, FigurePart::kEllipse, {0.44f, 0.09f}, {0.18f * across, 0.09f}, pose.secondary, "leaf", -25);
+  Add(out, FigurePart::kEllipse, {0.3f, -0.1f}, {0.16f * across, 0.08f}, pose.secondary, "leaf", 20);
+  BranchMark(pose, pose.size.x > 0 ? pose.size.y / pose.size.x : 1.0f, out);
   if (word.empty()) return;
   // A landing bends the branch once; the follow-up loops sway it.
   const bool settle = word.size() > 2 && word.compare(word.size() - 2, 2, "_1") == 0 &&

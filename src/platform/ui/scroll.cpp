@@ -183,6 +183,12 @@ void ScrollRect::OnFrame() {
   if (!content) return;
   const float dt = engine().time().unscaledDeltaTime();
   if (dt <= 0) return;
+  // A view scaled to nothing (a popup scaling in from 0) has no geometry to
+  // keep the content in: the content stays where it was put.
+  if (RectTransform* v = viewRect()) {
+    const engine::Vec3 scale = v->object().lossyScale();
+    if (std::abs(scale.x) < kMinViewScale || std::abs(scale.y) < kMinViewScale) return;
+  }
   const Vec2 offset = CalculateOffset({0, 0});
   if (!dragging_ && (offset != Vec2{0, 0} || velocity_ != Vec2{0, 0})) {
     Vec2 position = ContentPosition();

@@ -26,6 +26,9 @@ class ScrollRect : public engine::Component,
  public:
   enum class MovementType { kUnrestricted, kElastic, kClamped };
 
+  // Below this world scale a view is taken as collapsed (see OnFrame).
+  static constexpr float kMinViewScale = 1e-3f;
+
   engine::Ref<RectTransform> content;
   engine::Ref<RectTransform> viewport;
   bool horizontal = false;

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "economy/accumulation/accum_reward_controller.h"
+#include "economy/screens/accumulation/accum_reward_controller.h"
+#include "economy/screens/accumulation/accumulation_templates.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/resources.h"
 #include "platform/ui/builders.h"
@@ -148,9 +149,9 @@ Object* BuildWinBox(engine::Engine& e, Object* parent) {
   Object* icon = ui::CreateUiObject(*parts.body, "WinIcon", {0.5f, 1}, {200, 200}, {0, -110});
   ui::AddImage(*icon, "icon_trophy", Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
   // The accumulated skin reward's bar takes the icon's place when it shows.
-  Object* accumulation = ui::CreateUiObject(*parts.body, "AccumulationReward", {0.5f, 1}, {700, 200}, {0, -110});
+  Object* accumulation = economy::BuildAccumulationBar(*parts.body, {0.5f, 1}, {0, -110});
   accumulation->SetActive(false);
-  auto* accum = accumulation->AddComponent<economy::AccumRewardController>();
+  auto* accum = accumulation->GetComponent<economy::AccumRewardController>();
 
   Object* complete = ui::CreateUiObject(*parts.body, "CompleteContent", {0.5f, 1}, {772, 620}, {0, -700});
   Object* iqRow = ui::CreateUiObject(*complete, "IQScoreRow", {0.5f, 1}, {520, 100}, {0, -60});

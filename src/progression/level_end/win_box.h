@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "economy/accumulation/accum_reward_controller.h"
+#include "economy/screens/accumulation/accum_reward_controller.h"
 #include "platform/engine/handle.h"
 #include "shell/popups/base_box.h"
 #include "shell/popups/gift_reward_show.h"

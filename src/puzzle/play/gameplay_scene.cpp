@@ -33,6 +33,7 @@
 #include "puzzle/model/level_config.h"
 #include "puzzle/play/return_controller.h"
 #include "puzzle/play/skin_controller.h"
+#include "puzzle/play/skin_views.h"
 #include "puzzle/play/standing_base.h"
 #include "puzzle/tutorial/tutorial_controller.h"
 #include "shell/localization/localization.h"
@@ -109,8 +110,8 @@ Object* BuildStand(engine::Engine& e, Object* parent, int kind) {
   Object* root = e.CreateObject("Slot_" + std::to_string(capacity), parent);
 
   Object* icon = Child(e, *root, "Icon");
-  const float woodStart = -kWoodOverhang;
-  const float woodEnd = kTrunkGap + row + kWoodTip;
+  const float woodStart = geometry.woodStart;
+  const float woodEnd = geometry.woodEnd;
   Object* wood = Child(e, *icon, "Wood", {(woodStart + woodEnd) * 0.5f, kWoodY, 0});
   AddSprite(*wood, "stand_wood", {woodEnd - woodStart, kWoodThickness}, kWoodOrder);
   struct LeafPlace {
@@ -341,6 +342,8 @@ StandGeometry StandGeometryOf(int kind) {
   // The feet of a smaller bird still stand on the wood.
   g.perchY = kPerchY - kBirdFeet * (1 - g.birdScale);
   g.woodY = kWoodY;
+  g.woodStart = -kWoodOverhang;
+  g.woodEnd = kTrunkGap + g.spacing * static_cast<float>(g.capacity) + kWoodTip;
   const float left = -0.3f;
   const float right = kTrunkGap + g.spacing * static_cast<float>(g.capacity) + 0.2f;
   g.boxSize = {right - left, kHitHeight};
@@ -353,6 +356,7 @@ std::string BirdTemplatePath(int colourId) { return "Birds/Bird_" + std::to_stri
 
 void RegisterPuzzle(engine::Engine& engine) {
   RegisterExtralTemplates(engine);
+  RegisterSkinViews(engine);
   engine::Resources& resources = engine.resources();
   for (int kind = 0; kind < kStandKindCount; ++kind) {
     resources.RegisterTemplate(StandTemplatePath(kind),

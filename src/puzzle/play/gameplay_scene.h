@@ -27,6 +27,7 @@ struct StandGeometry {
   float perchY = 0;    // a perched bird's centre over the origin
   float birdScale = 1;  // of the birds on it, so neighbours keep their marks clear
   float woodY = 0;     // the middle of the wood
+  float woodStart = 0, woodEnd = 0;  // its ends, past the screen's edge and past the last slot
   engine::Vec2 boxSize, boxOffset;  // the tap area, centred on boxOffset
 
   float SlotX(int slot) const { return trunkGap + spacing * (static_cast<float>(slot) + 0.5f); }

@@ -67,7 +67,9 @@ TEST_F(ShippedSkinCatalogues, EveryBirdSkinIsALookOfItsBirdsSkeleton) {
     const auto skeleton = skeletons->Find(row.birdSkin.SkeletonName());
     ASSERT_NE(skeleton, nullptr);
     EXPECT_NE(skeleton->FindSkin(row.birdSkin.SkinName()), nullptr);
-    EXPECT_EQ(row.animation, "Birds/Bird_" + std::to_string(row.birdSkin.idBird));
+    // The shop and the reward popups show the skin on its colour's preview.
+    EXPECT_EQ(row.animation, "UI/SkinPreviews/Bird_" + std::to_string(row.birdSkin.idBird));
+    EXPECT_EQ(row.icon, "bird_skin_" + std::to_string(row.birdSkin.idBird) + "_" + std::to_string(row.birdSkin.idSkin));
     EXPECT_EQ(name.rfind("BirdSkin", 0), 0u) << "a bird-skin kind";
     EXPECT_EQ(std::count(keys.begin(), keys.end(), row.birdSkin), 0) << "one row per key";
     keys.push_back(row.birdSkin);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/ui/input_field.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/scroll.h"
 #include "platform/ui/selectable.h"
 #include "ui_fixture.h"
 
@@ -131,6 +133,27 @@ TEST_F(WidgetsTest, EnterSubmitsAndPasswordsShowDots) {
   EXPECT_EQ(submitted, "abc");
   EXPECT_FALSE(field->isFocused());
   EXPECT_EQ(field->textComponent->text, "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
+}
+
+// A scroll view inside a popup that scales in from nothing: while its panel
+// has no size there is nothing to keep the content inside, so the content
+// stays where it was put (at its top) and the view clamps once it has a size.
+TEST_F(WidgetsTest, AScrollViewInACollapsedPanelLeavesItsContentAlone) {
+  engine::Object* panel = ui::CreateUiObject(*canvas_, "Panel", {0.5f, 0.5f}, {800, 600});
+  ui::ScrollRect* view = ui::CreateScrollView(*panel, "View", {800, 600});
+  view->movementType = ui::ScrollRect::MovementType::kClamped;
+  engine::Object& content = view->content->object();
+  content.AddComponentWith<ui::VerticalLayoutGroup>([](ui::VerticalLayoutGroup&) {});
+  content.AddComponentWith<ui::ContentSizeFitter>(
+      [](ui::ContentSizeFitter& fit) { fit.verticalFit = ui::ContentSizeFitter::FitMode::kPreferredSize; });
+  for (int i = 0; i < 10; ++i) ui::CreateUiObject(content, "Row", {0.5f, 1}, {800, 100});
+  panel->SetLocalScale(0.0f);
+  app_.Step(3);
+  EXPECT_FLOAT_EQ(view->content->anchoredPosition().y, 0);
+  panel->SetLocalScale(1.0f);
+  view->content->SetAnchoredPosition({0, 2000});
+  app_.Step(2);
+  EXPECT_FLOAT_EQ(view->content->anchoredPosition().y, 400) << "clamped to the end once the view has a size";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/screens/accumulation/reward_congratulation_box.h"
 #include "platform/remote/remote_config.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
@@ -57,8 +58,24 @@ TEST(Playthrough, LevelsOneToTwentyByTheSolversTapsEndOnLevelTwentyOne) {
       ASSERT_NE(progression::DialogueRate::instance(), nullptr);
       game.app().Tap(&progression::DialogueRate::instance()->btnClose->object());
     } else {
-      ASSERT_NE(progression::WinBox::instance(), nullptr);
-      game.app().Tap(&progression::WinBox::instance()->nextLevelBtn->object());
+      progression::WinBox* win = progression::WinBox::instance();
+      ASSERT_NE(win, nullptr);
+      // The first checkpoint of the accumulated skin reward is level 15: its
+      // congratulation popup leads on instead of the win popup.
+      const bool checkpoint = !win->nextLevelBtn->object().activeInHierarchy();
+      EXPECT_EQ(checkpoint, number == 15);
+      if (checkpoint) {
+        ASSERT_TRUE(game.app().StepUntil(
+            [] {
+              const auto* box = economy::RewardCongratulationBox::instance();
+              return box && box->object().activeSelf();
+            },
+            3));
+        game.app().Advance(2);  // its next button pops in
+        game.app().Tap(&economy::RewardCongratulationBox::instance()->nextLevelBtn->object());
+      } else {
+        game.app().Tap(&win->nextLevelBtn->object());
+      }
     }
     game.app().Step();
   }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "economy/screens/screens_setup.h"
 #include "minigames/mini_game_controller.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
@@ -63,6 +64,7 @@ class GameplayHarness {
     app_ = std::make_unique<engine::HeadlessApp>(std::move(options));
     engine::Engine& e = app_->engine();
     shell::RegisterShellTemplates(e);
+    economy::RegisterEconomyScreens(e);
     progression::RegisterProgression(e);
     pvp::RegisterPvp(e);
     minigames::RegisterMiniGames(e);
