@@ -38,9 +38,9 @@ void AssetbundleTest::OnStarted() {
   auto self = RefAs<AssetbundleTest>();
   const auto bind = [&](const engine::Ref<ui::Button>& button, void (AssetbundleTest::*action)()) {
     if (ui::Button* b = button.get()) {
-      b->onClick.AddListener([self, action] {
+      Keep(b->onClick.AddListener([self, action] {
         if (AssetbundleTest* panel = self.get()) (panel->*action)();
-      });
+      }));
     }
   };
   bind(confirm, &AssetbundleTest::TestPrefab);

@@ -149,10 +149,10 @@ void BuildDevToolsScene(engine::Engine& e) {
     p.pvpConfig = pvpConfig->RefAs<ShowPvPConfig>();
   });
   const engine::Ref<DevToolsPanel> self = panel->RefAs<DevToolsPanel>();
-  const auto on = [&self](ui::Button* button, void (DevToolsPanel::*action)()) {
-    button->onClick.AddListener([self, action] {
+  const auto on = [&self, panel](ui::Button* button, void (DevToolsPanel::*action)()) {
+    panel->Keep(button->onClick.AddPersistentListener([self, action] {
       if (DevToolsPanel* p = self.get()) (p->*action)();
-    });
+    }));
   };
   on(back, &DevToolsPanel::Back);
   on(files, &DevToolsPanel::CheckFiles);
@@ -162,21 +162,21 @@ void BuildDevToolsScene(engine::Engine& e) {
   on(rewards, &DevToolsPanel::ImportRewards);
   on(duel, &DevToolsPanel::LogDuelConfig);
   const engine::Ref<AssetbundleTest> packsRef = packs->RefAs<AssetbundleTest>();
-  picture->onClick.AddListener([packsRef, shown = imgObject->ref()] {
+  panel->Keep(picture->onClick.AddPersistentListener([packsRef, shown = imgObject->ref()] {
     if (engine::Object* image = shown.get()) image->SetActive(true);
     if (AssetbundleTest* p = packsRef.get()) p->TestImg();
-  });
-  convert->onClick.AddListener([packsRef] {
+  }));
+  panel->Keep(convert->onClick.AddPersistentListener([packsRef] {
     if (AssetbundleTest* p = packsRef.get()) p->Convert();
-  });
+  }));
   const engine::Ref<ShowPvPConfig> pvpRef = pvpConfig->RefAs<ShowPvPConfig>();
-  testLine->onClick.AddListener([pvpRef] {
+  panel->Keep(testLine->onClick.AddPersistentListener([pvpRef] {
     if (const ShowPvPConfig* p = pvpRef.get()) p->ShowTest();
-  });
+  }));
   const engine::Ref<CreateLevelTool> createRef = createLevel->RefAs<CreateLevelTool>();
-  json->onClick.AddListener([createRef] {
+  panel->Keep(json->onClick.AddPersistentListener([createRef] {
     if (const CreateLevelTool* p = createRef.get()) p->Create();
-  });
+  }));
 }
 
 }  // namespace

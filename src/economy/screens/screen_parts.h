@@ -41,9 +41,9 @@ void Bind(const engine::Ref<ui::Button>& button, Owner& owner, void (Owner::*met
   ui::Button* b = button.get();
   if (!b) return;
   b->onClick.RemoveAllListeners();
-  b->onClick.AddListener([ref = owner.template RefAs<Owner>(), method] {
+  owner.Keep(b->onClick.AddListener([ref = owner.template RefAs<Owner>(), method] {
     if (Owner* live = ref.get()) (live->*method)();
-  });
+  }));
 }
 
 inline std::string PayloadText(const shell::EventPayload& payload) {

@@ -13,17 +13,11 @@ namespace economy {
 void SalePackBanner::Init(ShopBannerController& owner) {
   holder = owner.RefAs<ShopBannerController>();
   if (listening_) return;
-  shell::EventDispatcher::Instance().RegisterListener(shell::EventID::BUY_PRODUCT_SUCCESS,
-                                                      {this, &SalePackBanner::OnBuyProductSuccess});
+  Keep(shell::EventDispatcher::Instance().RegisterListener(shell::EventID::BUY_PRODUCT_SUCCESS,
+                                                           {this, &SalePackBanner::OnBuyProductSuccess}));
   listening_ = true;
 }
 
-void SalePackBanner::OnRemoved() {
-  if (!listening_) return;
-  shell::EventDispatcherExtension::RemoveListener(*this, shell::EventID::BUY_PRODUCT_SUCCESS,
-                                                  {this, &SalePackBanner::OnBuyProductSuccess});
-  listening_ = false;
-}
 
 void SalePackBanner::OnBuyProductSuccess(const shell::EventPayload& payload) {
   ReloadItem(screen_parts::PayloadText(payload));

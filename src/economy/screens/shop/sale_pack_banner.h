@@ -41,7 +41,6 @@ class SalePackBanner : public engine::Component {
  protected:
   void OnShown() override;
   void OnHidden() override;
-  void OnRemoved() override;
 
  private:
   void OnBuyProductSuccess(const shell::EventPayload& payload);

@@ -31,19 +31,13 @@ void ShopItem::Init(ShopBox& owner, bool isSpecialVideo) {
   screen_parts::Bind(videoBtn, *this, &ShopItem::OnClickBuyVideo);
   screen_parts::Bind(specialVideoBtn, *this, &ShopItem::OnClickBuySpecialVideo);
   if (!listening_) {
-    shell::EventDispatcher::Instance().RegisterListener(shell::EventID::BUY_PRODUCT_SUCCESS,
-                                                        {this, &ShopItem::OnBuyProductSuccess});
+    Keep(shell::EventDispatcher::Instance().RegisterListener(shell::EventID::BUY_PRODUCT_SUCCESS,
+                                                             {this, &ShopItem::OnBuyProductSuccess}));
     listening_ = true;
   }
   InitState(isSpecialVideo);
 }
 
-void ShopItem::OnRemoved() {
-  if (!listening_) return;
-  shell::EventDispatcherExtension::RemoveListener(*this, shell::EventID::BUY_PRODUCT_SUCCESS,
-                                                  {this, &ShopItem::OnBuyProductSuccess});
-  listening_ = false;
-}
 
 void ShopItem::OnBuyProductSuccess(const shell::EventPayload& payload) {
   LoadShop(screen_parts::PayloadText(payload));

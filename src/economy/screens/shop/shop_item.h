@@ -84,7 +84,6 @@ class ShopItem : public engine::Component {
   void ResetTransform();
 
  protected:
-  void OnRemoved() override;
 
  private:
   void OnBuyProductSuccess(const shell::EventPayload& payload);
