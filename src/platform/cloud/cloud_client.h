@@ -93,6 +93,13 @@ struct GetLeaderboardAroundPlayerRequest {
   // Whose neighbourhood; empty for the logged-in player.
   std::string playFabId;
 };
+struct GetLeaderboardRequest {
+  std::string statisticName;
+  // The position of the first row (0 for the top).
+  int startPosition = 0;
+  // 1 to kMaxLeaderboardRows.
+  int maxResultsCount = 10;
+};
 // One row of a leaderboard; positions start at 0.
 struct PlayerLeaderboardEntry {
   std::string playFabId;
@@ -148,6 +155,10 @@ class CloudClient {
   virtual void GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
                                           std::function<void(const GetLeaderboardResult&)> onSuccess,
                                           ErrorCallback onError) = 0;
+  // A page of one statistic's board: at most maxResultsCount rows in rank
+  // order from startPosition on; none past the end.
+  virtual void GetLeaderboard(const GetLeaderboardRequest& request,
+                              std::function<void(const GetLeaderboardResult&)> onSuccess, ErrorCallback onError) = 0;
   // The name other players see on leaderboards.
   virtual void UpdateUserTitleDisplayName(const UpdateUserTitleDisplayNameRequest& request,
                                           std::function<void()> onSuccess, ErrorCallback onError) = 0;

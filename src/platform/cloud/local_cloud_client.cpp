@@ -290,6 +290,23 @@ class LocalCloudClient::Database {
     return std::nullopt;
   }
 
+  std::optional<CloudError> Page(const GetLeaderboardRequest& request, GetLeaderboardResult& result) {
+    Statement rows(db_,
+                   "SELECT s.player_id, IFNULL(d.name, ''), s.value FROM statistics s "
+                   "LEFT JOIN display_names d ON d.player_id = s.player_id "
+                   "WHERE s.name = ?1 ORDER BY s.value DESC, s.seq ASC LIMIT ?2 OFFSET ?3");
+    rows.Bind(1, request.statisticName)
+        .Bind(2, static_cast<int64_t>(request.maxResultsCount))
+        .Bind(3, static_cast<int64_t>(request.startPosition));
+    int step;
+    while ((step = rows.Step()) == SQLITE_ROW) {
+      const int position = request.startPosition + static_cast<int>(result.leaderboard.size());
+      result.leaderboard.push_back({rows.Text(0), rows.Text(1), position, static_cast<int32_t>(rows.Int(2))});
+    }
+    if (step != SQLITE_DONE) return StorageError();
+    return std::nullopt;
+  }
+
   std::optional<CloudError> SetDisplayName(const std::string& playerId, const std::string& name) {
     Statement upsert(db_,
                      "INSERT INTO display_names (player_id, name) VALUES (?1, ?2) "
@@ -502,6 +519,29 @@ void LocalCloudClient::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlay
       GetLeaderboardResult result;
       const std::string& whose = request.playFabId.empty() ? playerId_ : request.playFabId;
       if (auto failed = db->Around(request, whose, result)) return failed;
+      if (onSuccess) onSuccess(result);
+      return std::nullopt;
+    };
+    if (auto error = answer(); error && onError) onError(*error);
+  });
+}
+
+void LocalCloudClient::GetLeaderboard(const GetLeaderboardRequest& request,
+                                      std::function<void(const GetLeaderboardResult&)> onSuccess,
+                                      ErrorCallback onError) {
+  replies_.After(knobs_.latency(), [this, request, onSuccess = std::move(onSuccess), onError = std::move(onError)] {
+    auto answer = [&]() -> std::optional<CloudError> {
+      if (auto error = CallError()) return error;
+      if (!isLoggedIn()) return Error(ErrorCode::kNotLoggedIn, "Log in before reading leaderboards");
+      if (request.statisticName.empty() || request.startPosition < 0 || request.maxResultsCount < 1 ||
+          request.maxResultsCount > kMaxLeaderboardRows) {
+        return Error(ErrorCode::kInvalidParams, "A leaderboard page names a statistic, a start of 0 or more and 1 to 100 rows");
+      }
+      CloudError error;
+      Database* db = Db(error);
+      if (!db) return error;
+      GetLeaderboardResult result;
+      if (auto failed = db->Page(request, result)) return failed;
       if (onSuccess) onSuccess(result);
       return std::nullopt;
     };

@@ -43,6 +43,8 @@ class LocalCloudClient final : public CloudClient {
   void GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
                                   std::function<void(const GetLeaderboardResult&)> onSuccess,
                                   ErrorCallback onError) override;
+  void GetLeaderboard(const GetLeaderboardRequest& request, std::function<void(const GetLeaderboardResult&)> onSuccess,
+                      ErrorCallback onError) override;
   void UpdateUserTitleDisplayName(const UpdateUserTitleDisplayNameRequest& request, std::function<void()> onSuccess,
                                   ErrorCallback onError) override;
 
