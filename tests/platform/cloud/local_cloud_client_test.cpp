@@ -14,6 +14,7 @@
 #include "platform/device/device.h"
 #include "platform/engine/headless_app.h"
 #include "support/child_process.h"
+#include "support/cloud_access_table.h"
 #include "support/denied_writes.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
@@ -53,7 +54,7 @@ struct Answer {
 // One run of the game with the local backend in `folder` (none: in memory).
 struct CloudRun {
   explicit CloudRun(std::optional<std::filesystem::path> folder)
-      : device(device::LocalDevice::InstallOn(app.engine())) {
+      : app(Options()), device(device::LocalDevice::InstallOn(app.engine())) {
     if (folder) device.SetPersistentDataPath(*folder);
     client = &LocalCloudClient::InstallOn(app.engine());
   }
@@ -92,11 +93,20 @@ struct CloudRun {
   }
   Answer<GetLeaderboardResult> Around(std::string name, int count, std::string whose = {}) {
     Answer<GetLeaderboardResult> answer;
-    client->GetLeaderboardAroundPlayer({std::move(name), count, std::move(whose)}, answer.success(),
-                                       answer.failure());
+    GetLeaderboardAroundPlayerRequest request;
+    request.statisticName = std::move(name);
+    request.maxResultsCount = count;
+    request.playFabId = std::move(whose);
+    client->GetLeaderboardAroundPlayer(request, answer.success(), answer.failure());
     app.Step();
     EXPECT_EQ(answer.calls, 1);
     return answer;
+  }
+
+  static engine::HeadlessOptions Options() {
+    engine::HeadlessOptions options;
+    options.resourcesDir = PERCHLINE_RESOURCES_DIR;
+    return options;
   }
 
   engine::HeadlessApp app;
@@ -169,21 +179,49 @@ TEST_F(CloudTest, UserDataIsWrittenRemovedAndReadBackWithItsVersion) {
   EXPECT_EQ(some.result->data.at("DATA_NORMAL_PLAYER").permission, UserDataPermission::kPrivate);
 }
 
-TEST_F(CloudTest, AnotherPlayerSeesOnlyPublicEntries) {
+TEST_F(CloudTest, AnotherPlayerSeesOnlyThePublicFieldsOfTheMainRecord) {
   const std::string owner = r.Login("owner").result->playerId;
-  r.Update({{{"DATA_NORMAL_PLAYER", "shown"}}, {}, UserDataPermission::kPublic});
-  r.Update({{{"PLAY_FAB_ID", "hidden"}}, {}, UserDataPermission::kPrivate});
+  // Whatever the owner asks, a record is theirs: the rules decide what
+  // others see.
+  r.Update({{{"DATA_NORMAL_PLAYER", R"({"namePlayer":"Robin","scorePVP":40,"linkedId":"secret-1","coin":9})"},
+             {"HOME_DECOR_PLAYER_DATA", R"({"coin":9})"}},
+            {},
+            UserDataPermission::kPublic});
+  r.Update({{{"PLAY_FAB_ID", "hidden"}}, {}, UserDataPermission::kPublic});
   r.Login("visitor");
   auto seen = r.Get({owner, {}});
   ASSERT_TRUE(seen.result.has_value());
   ASSERT_EQ(seen.result->data.size(), 1u);
-  EXPECT_EQ(seen.result->data.at("DATA_NORMAL_PLAYER").value, "shown");
-  auto asked = r.Get({owner, {"PLAY_FAB_ID"}});
+  EXPECT_EQ(seen.result->data.at("DATA_NORMAL_PLAYER").value, R"({"namePlayer":"Robin","scorePVP":40})");
+  auto asked = r.Get({owner, {"PLAY_FAB_ID", "HOME_DECOR_PLAYER_DATA"}});
   ASSERT_TRUE(asked.result.has_value());
   EXPECT_TRUE(asked.result->data.empty());
   auto nobody = r.Get({"0000000000000000", {}});
   ASSERT_TRUE(nobody.error.has_value());
   EXPECT_EQ(nobody.error->code, ErrorCode::kAccountNotFound);
+}
+
+TEST_F(CloudTest, ThePlayersOfOneEmbeddedBackendKeepToTheirOwnData) {
+  std::shared_ptr<BackendCore> core = r.client->sharedCore();
+  ASSERT_TRUE(core);
+  LocalCloudClient a(r.app.engine(), core);
+  LocalCloudClient b(r.app.engine(), core);
+  test_support::TwoPlayers players{a, b, [&](std::function<bool()> done) { return r.app.StepUntil(done, 5); }};
+  test_support::CheckWhatBMayDoToA(players);
+}
+
+TEST_F(CloudTest, ASessionTheBackendEndedEndsTheClientsLogin) {
+  std::shared_ptr<BackendCore> core = r.client->sharedCore();
+  r.Login("device-1");
+  // The same account logs in elsewhere until the backend ends the oldest
+  // session, this client's.
+  for (size_t i = 0; i < BackendCore::kSessionsPerPlayer; ++i) ASSERT_TRUE(core->LoginWithCustomId({"device-1", true}).ok());
+  auto refused = r.Update({{{"k", "v"}}, {}});
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(refused.error->code, ErrorCode::kNotLoggedIn);
+  EXPECT_FALSE(r.client->isLoggedIn()) << "the game must see it has to log in again";
+  EXPECT_TRUE(r.Login("device-1").result);
+  EXPECT_TRUE(r.Update({{{"k", "v"}}, {}}).result);
 }
 
 TEST_F(CloudTest, BadUpdatesAreRefusedAndChangeNothing) {
@@ -402,8 +440,9 @@ TEST_F(CloudTest, StatisticsAndBoardsRefuseBadCallsAndNeedALogin) {
   EXPECT_EQ(r.Statistic("", 5).error->code, ErrorCode::kInvalidParams);
   EXPECT_EQ(r.Around("IQ_Ranking", 0).error->code, ErrorCode::kInvalidParams);
   EXPECT_EQ(r.Around("IQ_Ranking", 101).error->code, ErrorCode::kInvalidParams);
-  // A name that looks like SQL is only a name.
-  ASSERT_FALSE(r.Statistic("x'); DROP TABLE statistics; --", 5).error);
+  // Only the title's statistics, and within their bounds.
+  EXPECT_EQ(r.Statistic("x'); DROP TABLE statistics; --", 5).error->code, ErrorCode::kInvalidParams);
+  EXPECT_EQ(r.Statistic("IQ_Ranking", -1).error->code, ErrorCode::kInvalidParams);
   ASSERT_FALSE(r.Statistic("IQ_Ranking", 7).error);
   EXPECT_EQ(r.Around("IQ_Ranking", 5).result->leaderboard.at(0).statValue, 7);
   Answer<bool> named;
