@@ -64,6 +64,48 @@ void NConnection::UpdateDataTableBackground(const std::shared_ptr<BaseData>& rec
       });
 }
 
+void NConnection::UpdateIQScore(int value, std::function<void()> onDone) {
+  cloud::CloudClient& client = cloud::CloudClient::Of(engine::Engine::Current());
+  if (!client.isLoggedIn()) {
+    engine::Log::Warning("Update IQ Score Fail: NotLoggedIn");
+    return;
+  }
+  cloud::UpdatePlayerStatisticsRequest request;
+  request.statistics.push_back({"IQ_Ranking", value});
+  client.UpdatePlayerStatistics(
+      request,
+      [onDone = std::move(onDone)](const cloud::UpdatePlayerStatisticsResult&) {
+        if (onDone) onDone();
+      },
+      [](const cloud::CloudError& error) {
+        engine::Log::Warning(engine::Log::Line("Update IQ Score Fail: ", cloud::ErrorCodeName(error.code)));
+      });
+}
+
+void NConnection::GetLeaderBoard(std::string_view statisticName, int startPosition, int maxCount,
+                                 std::function<void(std::vector<PlayFabLeaderboardMember>)> onSuccess,
+                                 std::function<void(const cloud::CloudError&)> onFail) {
+  cloud::GetLeaderboardRequest request;
+  request.statisticName = std::string(statisticName);
+  request.startPosition = startPosition;
+  request.maxResultsCount = maxCount;
+  cloud::CloudClient::Of(engine::Engine::Current())
+      .GetLeaderboard(
+          request,
+          [onSuccess = std::move(onSuccess)](const cloud::GetLeaderboardResult& result) {
+            std::vector<PlayFabLeaderboardMember> rows;
+            rows.reserve(result.leaderboard.size());
+            for (const cloud::PlayerLeaderboardEntry& entry : result.leaderboard) {
+              rows.push_back(PlayFabLeaderboardMember::FromEntry(entry));
+            }
+            if (onSuccess) onSuccess(std::move(rows));
+          },
+          [onFail = std::move(onFail)](const cloud::CloudError& error) {
+            engine::Log::Warning(engine::Log::Line("Leaderboard Get Fail: ", cloud::ErrorCodeName(error.code)));
+            if (onFail) onFail(error);
+          });
+}
+
 void NConnection::GetLeaderBoardAroundPlayer2(std::string_view statisticName, int maxCount,
                                               std::function<void(std::vector<PlayFabLeaderboardMember>)> onDone) {
   cloud::GetLeaderboardAroundPlayerRequest request;

@@ -27,6 +27,18 @@ class NConnection {
   static void UpdateDataTableBackground(const std::shared_ptr<BaseData>& record, BaseData::SaveSuccess onSuccess, BaseData::SaveFail onFail,
                                         double timeout, bool isForce);
 
+  // Sets the logged-in player's "IQ_Ranking" to `value`; onDone runs after
+  // the backend took it. Only the owner of a login may write its score:
+  // without one (or when the backend refuses) the call fails with a log line
+  // and onDone never runs.
+  static void UpdateIQScore(int value, std::function<void()> onDone);
+
+  // One page of a statistic's board: at most `maxCount` rows from
+  // `startPosition` on, in rank order.
+  static void GetLeaderBoard(std::string_view statisticName, int startPosition, int maxCount,
+                             std::function<void(std::vector<PlayFabLeaderboardMember>)> onSuccess,
+                             std::function<void(const cloud::CloudError&)> onFail);
+
   // The rows around the player (the profile's backend id) on a statistic,
   // at most `maxCount`, without profiles (no avatar, no country). A failure
   // is only logged ("Leaderboard Get Fail: " and the error's name): onDone

@@ -1,3 +1,4 @@
+#include "progression/leaderboard/iq_leaderboard.h"
 #include "progression/progression_setup.h"
 
 #include "platform/engine/engine.h"
@@ -16,6 +17,7 @@ namespace progression {
 void RegisterProgression(engine::Engine& engine) {
   RegisterLevelEndTemplates(engine);
   RegisterFeatureTemplates(engine);
+  RegisterLeaderboardTemplates(engine);
   RegisterSettingsTemplates(engine);
 
   puzzle::LevelEndPopups& popups = puzzle::LevelEnd();
