@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/publisher_sdk/support/sdk_run.h"
@@ -76,6 +77,9 @@ class WaitingForFrames final : public IVantrelInit {
 TEST(VantrelSdkThreads, NoThreadOutlivesTheEngineEvenWithoutAQuit) {
   test_support::TempFolder folder{"sdk-teardown"};
   test_support::LogCapture log;
+  // A sanitizer's runtime starts a helper thread of its own at the first
+  // thread the process makes; make one first so the count is only ours.
+  std::thread([] {}).join();
   const size_t before = ThreadsOfThisProcess();
   std::atomic<bool> started{false};
   {
