@@ -93,7 +93,9 @@ class VantrelConfigs {
   template <typename T>
   std::shared_ptr<T> Instance() const {
     for (const auto& record : Configs()) {
-      if (record && typeid(*record) == typeid(T)) return std::static_pointer_cast<T>(record);
+      if (!record) continue;
+      const VantrelConfig& held = *record;
+      if (typeid(held) == typeid(T)) return std::static_pointer_cast<T>(record);
     }
     return nullptr;
   }
