@@ -166,8 +166,9 @@ TEST(CountersThreads, HeldBackCallsReplayTheNewest101OnceTheStartUpCompleted) {
 
 TEST(CountersThreads, ResourceSumsGoOutOnePerKindOfFlowAtAStop) {
   test_support::LogCapture log;
+  // No host: the workers (and the counter's 5-second flush on them) stay
+  // off, so the stop's flush is the one seen here.
   SdkRun run;
-  run.Host();
   ResourceCounter& counter = run.sdk->resourceCounter();
   counter.Summarize(3, FlowType::Sink, "decor", "decor_buy", "coin", 40);
   counter.Summarize(3, FlowType::Sink, "decor", "decor_buy", "coin", 60);
