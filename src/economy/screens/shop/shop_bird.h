@@ -5,6 +5,7 @@
 #include "economy/skins/skin_types.h"
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
+#include "shell/popups/reward_cell_view.h"
 
 namespace anim {
 class SkeletonAnimation;
@@ -19,9 +20,13 @@ struct BirdSkinData;
 
 // The animated preview of a bird skin on a canvas (shop cells, the win
 // popup's bar, the congratulation popup): one template per bird colour,
-// which wears the look of the row it shows.
-class ShopBird : public engine::Component {
+// which wears the look of the row it shows. A reward cell stands it on its
+// feet like the other bird-skin views.
+class ShopBird : public engine::Component, public shell::RewardCellView {
  public:
+  Kind rewardViewKind() const override { return Kind::kBirdSkin; }
+  float rewardViewHalfHeight() const override { return halfOfHeight; }
+
   // ---- designer values ----
   // The skeleton graphic.
   engine::Ref<anim::SkeletonAnimation> body;
