@@ -49,11 +49,17 @@ endfunction()
 # Test executables for a folder of tests/ and its subfolders: <name>_tests from
 # *_test.cpp and, when present, <name>_threads_tests from *_threads_test.cpp,
 # labelled "threads" so the tsan preset can run just those.
+# EXCLUDE names subfolders that have test programs of their own.
 function(perchline_tests)
-  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*_test.cpp")
   file(GLOB_RECURSE threaded CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*_threads_test.cpp")
   file(GLOB_RECURSE support CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/support/*.cpp")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    foreach(list all threaded support)
+      list(FILTER ${list} EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/${excluded}/")
+    endforeach()
+  endforeach()
   set(plain ${all})
   if(threaded)
     list(REMOVE_ITEM plain ${threaded})

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/app_setup.h"
+#include "platform/cloud/http_cloud_client.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/headless_app.h"
@@ -23,6 +24,16 @@ void StartDevice(engine::Engine& engine, const std::filesystem::path& data, bool
   shell::ApplicationStart::OnStartBeforeSceneLoad();
 }
 
+bool UseBackendServer(engine::Engine& engine, const std::string& url) {
+  std::string why;
+  if (!cloud::HttpCloudClient::CheckServerUrl(url, &why)) {
+    engine::Log::Error(engine::Log::Line("Not a backend server address: ", why));
+    return false;
+  }
+  cloud::CloudClient::Install(engine, std::make_unique<cloud::HttpCloudClient>(engine, url));
+  return true;
+}
+
 int RunHeadless(const HeadlessRun& run, const std::function<int(engine::HeadlessApp&)>& finish) {
   engine::HeadlessOptions options;
   if (!run.dataDir.empty()) options.prefs = engine::Prefs::OpenFile(run.dataDir);
@@ -35,6 +46,7 @@ int RunHeadless(const HeadlessRun& run, const std::function<int(engine::Headless
     engine::Log::Error(engine::Log::Line("Unknown scene \"", first, "\""));
     return 2;
   }
+  if (!run.server.empty() && !UseBackendServer(app.engine(), run.server)) return 1;
   StartDevice(app.engine(), run.dataDir, run.offline, false);
   app.Boot(first);
   app.Advance(run.seconds);

@@ -20,6 +20,9 @@ struct HeadlessRun {
   std::string resourcesDir;  // empty: the engine's default
   std::string scene;         // empty: the game's first scene
   bool offline = false;
+  // The backend server to play on ("http://127.0.0.1:8780"); empty: the
+  // embedded backend in the data folder.
+  std::string server;
   // Registers scenes beyond the game's own (the developer scene).
   std::function<void(engine::Engine&)> registerExtra;
 };
@@ -28,6 +31,10 @@ struct HeadlessRun {
 // not, whether links may open a browser; then the start hook, before the
 // first scene.
 void StartDevice(engine::Engine& engine, const std::filesystem::path& data, bool offline, bool browser);
+
+// The game's backend becomes the server at `url` (see
+// cloud::HttpCloudClient); false, logged, for an address it does not take.
+bool UseBackendServer(engine::Engine& engine, const std::string& url);
 
 // Boots the game as `run` says, plays its seconds of game time and hands the
 // engine to `finish`, whose answer it returns (2 for an unknown scene).

@@ -1,7 +1,8 @@
 // The game: `perchline` opens the window; `--headless --seconds N` runs the
 // same start-up without a window and prints the scene it ends in;
 // `--screenshot FILE --seconds N` renders the frame after N seconds of game
-// time to a PNG, with no display.
+// time to a PNG, with no display. `--server http://127.0.0.1:N` plays on a
+// perchline-server instead of the embedded backend.
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
   cli.add_option("--resources", resourcesDir, "Folder of the built-in resources")->check(CLI::ExistingDirectory);
   cli.add_option("--scene", scene, "First scene to load");
   cli.add_flag("--offline", offline, "Run as a device without network");
+  std::string server;
+  cli.add_option("--server", server,
+                 "Play on this backend server (http://127.0.0.1:PORT, a perchline-server) instead of the embedded one");
   std::string screenshot;
   cli.add_option("--screenshot", screenshot, "Render the frame after --seconds of game time to this PNG file");
   CLI11_PARSE(cli, argc, argv);
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
   run.resourcesDir = resourcesDir;
   run.scene = scene;
   run.offline = offline;
+  run.server = server;
   run.registerExtra = [](engine::Engine& engine) {
     app::RegisterDevScene(engine);
     app::RegisterPreviewScenes(engine);
@@ -91,6 +96,7 @@ int main(int argc, char** argv) {
   app::RegisterDevScene(game);
   app::ConfirmPurchasesInPopups(game);
   app::RegisterPreviewScenes(game);
+  if (!server.empty() && !app::UseBackendServer(game, server)) return 1;
   const std::string first = scene.empty() ? app::FirstScene(game) : scene;
   app::StartDevice(game, data, offline, true);
   if (!game.scenes().LoadScene(first)) return 2;

@@ -51,6 +51,9 @@ struct TransferState : std::enable_shared_from_this<TransferState> {
   // Set before the worker sees the state, then only read.
   std::string url;
   HttpOptions options;
+  // A POST's body and the request's extra header lines.
+  std::optional<std::string> postBody;
+  std::vector<std::string> headers;
   double latency = 0;
   std::shared_ptr<Waker> waker;
   CurlWorker* worker = nullptr;
@@ -71,6 +74,7 @@ struct TransferState : std::enable_shared_from_this<TransferState> {
 
   // Worker only.
   CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
   std::string body;
   bool overflow = false;
   // Some hop so far was https; a plain http hop was refused.
@@ -221,6 +225,8 @@ void CurlWorker::Run() {
         curl_multi_remove_handle(multi_, state->easy);
         curl_easy_cleanup(state->easy);
         state->easy = nullptr;
+        curl_slist_free_all(state->headerList);
+        state->headerList = nullptr;
         state->done = true;
         state->work.Release();
       }
@@ -272,7 +278,17 @@ bool CurlWorker::Add(const std::shared_ptr<TransferState>& state) {
   state->easy = easy;
   const HttpOptions& options = state->options;
   curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  if (state->postBody) {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state->postBody->data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state->postBody->size()));
+    // The whole body goes at once, without waiting for a "100 Continue".
+    state->headerList = curl_slist_append(state->headerList, "Expect:");
+  } else {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  }
+  for (const std::string& line : state->headers) state->headerList = curl_slist_append(state->headerList, line.c_str());
+  if (state->headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, state->headerList);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   // From https, redirects stay on https; from http, CheckHop keeps them on
@@ -382,6 +398,8 @@ void CurlWorker::Finish(const std::shared_ptr<TransferState>& state, HttpRespons
     curl_easy_cleanup(state->easy);
     state->easy = nullptr;
   }
+  curl_slist_free_all(state->headerList);
+  state->headerList = nullptr;
   if (response.result == HttpResult::kSuccess) state->progress.store(1.0f);
   state->done.store(true);
   finished_(state, std::move(response));
@@ -473,6 +491,25 @@ std::shared_ptr<HttpTransfer> HttpClient::Get(std::string url, Completion done, 
   auto state = std::make_shared<TransferState>();
   state->url = std::move(url);
   state->options = options;
+  return Start(std::move(state), std::move(done), std::move(progress));
+}
+
+std::shared_ptr<HttpTransfer> HttpClient::Post(std::string url, std::string body, std::vector<std::string> headers,
+                                               Completion done, HttpOptions options) {
+  auto state = std::make_shared<TransferState>();
+  state->url = std::move(url);
+  // What a POST carries is for the address it names, never for a redirect.
+  options.maxRedirects = 0;
+  options.allowLocalFiles = false;
+  state->options = options;
+  state->postBody = std::move(body);
+  state->headers = std::move(headers);
+  return Start(std::move(state), std::move(done), {});
+}
+
+std::shared_ptr<HttpTransfer> HttpClient::Start(std::shared_ptr<detail::TransferState> state, Completion done,
+                                                Progress progress) {
+  const HttpOptions& options = state->options;
   state->latency = latency_;
   state->completion = std::move(done);
   state->onProgress = std::move(progress);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/device/reply_queue.h"
 
@@ -113,6 +114,12 @@ class HttpClient {
 
   std::shared_ptr<HttpTransfer> Get(std::string url, Completion done, HttpOptions options = {},
                                     Progress progress = {});
+  // HTTP POST of `body` with extra header lines ("Name: value"); it follows
+  // no redirect, whatever the options say, so what it carries goes only to
+  // the address given. The answer's body comes back also for a status of
+  // 400 or more (a protocol error).
+  std::shared_ptr<HttpTransfer> Post(std::string url, std::string body, std::vector<std::string> headers,
+                                     Completion done, HttpOptions options = {});
 
   // Transfers started whose reply is not yet queued for the main thread
   // (once it is 0, every reply arrives by the next frame, unless a latency
@@ -131,6 +138,7 @@ class HttpClient {
   void RespondNext(HttpResponse response);
 
  private:
+  std::shared_ptr<HttpTransfer> Start(std::shared_ptr<detail::TransferState> state, Completion done, Progress progress);
   void Deliver(const std::shared_ptr<detail::TransferState>& state, HttpResponse response, double delay);
 
   engine::Scheduler& scheduler_;

@@ -9,6 +9,7 @@
 
 #include "app/app_setup.h"
 #include "platform/ads/local_mediation.h"
+#include "platform/cloud/http_cloud_client.h"
 #include "platform/cloud/local_cloud_client.h"
 #include "platform/consent/local_consent_information.h"
 #include "platform/device/device.h"
@@ -45,6 +46,13 @@ class GameRun {
     options.resourcesDir = PERCHLINE_RESOURCES_DIR;
     options.prefs = std::move(prefs);
     return options;
+  }
+
+  // Plays on the backend server at `url` instead of the embedded backend
+  // (`cloud` is then null), as `perchline --server` does.
+  void UseServer(const std::string& url) {
+    cloud = nullptr;
+    cloud::CloudClient::Install(app_.engine(), std::make_unique<cloud::HttpCloudClient>(app_.engine(), url));
   }
 
   // The start hook, then the first scene.

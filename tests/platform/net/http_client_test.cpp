@@ -97,6 +97,50 @@ TEST_F(HttpClientTest, GetDeliversBodyStatusAndFullProgressOnTheMainThread) {
   EXPECT_EQ(client->activeCount(), 0u);
 }
 
+TEST_F(HttpClientTest, PostSendsItsBodyAndHeadersFollowsNoRedirectAndKeepsAnErrorBody) {
+  std::string seenBody;
+  std::string seenTicket;
+  std::string seenExpect = "unset";
+  server.routes().Post("/call", [&](const httplib::Request& req, httplib::Response& res) {
+    seenBody = req.body;
+    seenTicket = req.get_header_value("X-Authorization");
+    if (req.has_header("Expect")) seenExpect = req.get_header_value("Expect");
+    res.status = 401;
+    res.set_content(R"({"error":"NotLoggedIn"})", "application/json");
+  });
+  server.routes().Post("/moved", [&](const httplib::Request&, httplib::Response& res) {
+    ++hits;
+    res.set_redirect(server.Url("/call"), 307);
+  });
+  server.Start();
+  const std::string big(4000, 'b');
+  auto answer = [&](const std::string& path, const std::string& body) {
+    auto outcome = std::make_shared<Outcome>();
+    client->Post(server.Url(path), body, {"X-Authorization: abc123"},
+                 [outcome](const HttpResponse& response) {
+                   ++outcome->calls;
+                   outcome->response = response;
+                 });
+    EXPECT_TRUE(PumpUntil(app, [&] { return outcome->calls > 0; }));
+    EXPECT_TRUE(Settle(app));
+    EXPECT_EQ(outcome->calls, 1);
+    return outcome->response;
+  };
+  const HttpResponse refused = answer("/call", big);
+  EXPECT_EQ(seenBody.size(), big.size());
+  EXPECT_EQ(seenTicket, "abc123");
+  EXPECT_EQ(seenExpect, "unset") << "a large body goes without waiting to be asked for";
+  EXPECT_EQ(refused.result, HttpResult::kProtocolError);
+  EXPECT_EQ(refused.statusCode, 401);
+  EXPECT_EQ(refused.body, R"({"error":"NotLoggedIn"})");
+  // A redirect could carry the ticket elsewhere: it is not followed.
+  seenTicket.clear();
+  const HttpResponse moved = answer("/moved", "{}");
+  EXPECT_EQ(hits.load(), 1);
+  EXPECT_EQ(moved.statusCode, 307);
+  EXPECT_TRUE(seenTicket.empty());
+}
+
 TEST_F(HttpClientTest, StatusCodesMapToResultKinds) {
   server.routes().Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
     res.status = std::stoi(req.matches[1]);

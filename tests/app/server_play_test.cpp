@@ -1,0 +1,69 @@
+// The game on perchline-server, as two windows of one machine would play:
+// each install logs in to its own account, settles its records there and
+// sees the other only through the public part of its record.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/support/game_run.h"
+#include "backend_server.h"
+#include "online/login_controller.h"
+#include "platform/engine/json.h"
+#include "shell/profile/use_profile.h"
+#include "support/temp_folder.h"
+
+namespace app::testing {
+namespace {
+
+using online::LoginController;
+using shell::UseProfile;
+
+TEST(ServerPlayTest, TwoInstallsOnOneServerKeepTheirOwnRecordsAndSeeEachOthersName) {
+  test_support::TempFolder folder{"server-play"};
+  std::string error;
+  std::optional<cloud::BackendRules> rules = cloud::BackendRules::LoadFromResources(PERCHLINE_RESOURCES_DIR, error);
+  ASSERT_TRUE(rules) << error;
+  std::shared_ptr<cloud::BackendCore> core =
+      cloud::BackendCore::Open((folder.path() / "server.db").string(), std::move(*rules), error);
+  ASSERT_TRUE(core) << error;
+  std::unique_ptr<server::BackendServer> backend = server::BackendServer::Start(core, {}, error);
+  ASSERT_TRUE(backend) << error;
+
+  std::filesystem::create_directories(folder.path() / "a");
+  std::filesystem::create_directories(folder.path() / "b");
+  std::string first;
+  {
+    auto prefs = engine::Prefs::InMemory();
+    UseProfile(*prefs).SetCurrentLevel(7);
+    UseProfile(*prefs).SetNamePlayer("Robin");
+    GameRun a(folder.path() / "a", std::move(prefs));
+    a.UseServer(backend->url());
+    a.Start();
+    ASSERT_TRUE(a.FramesUntil([] { return LoginController::isSyncingData(); }, 8));
+    first = UseProfile::Current().PlayFabId();
+    a.Advance(1);
+  }
+  ASSERT_FALSE(first.empty());
+
+  GameRun b(folder.path() / "b");
+  b.UseServer(backend->url());
+  b.Start();
+  ASSERT_TRUE(b.FramesUntil([] { return LoginController::isSyncingData(); }, 8));
+  EXPECT_NE(UseProfile::Current().PlayFabId(), first) << "each install has its own account";
+  EXPECT_EQ(UseProfile::Current().CurrentLevel(), 1) << "nothing of the other install's progress came over";
+
+  std::optional<cloud::GetUserDataResult> seen;
+  cloud::CloudClient::Of(b.engine())
+      .GetUserData({first, {}}, [&](const cloud::GetUserDataResult& result) { seen = result; }, nullptr);
+  ASSERT_TRUE(b.FramesUntil([&] { return seen.has_value(); }, 2));
+  ASSERT_EQ(seen->data.count("DATA_NORMAL_PLAYER"), 1u);
+  EXPECT_EQ(seen->data.count("HOME_DECOR_PLAYER_DATA"), 0u);
+  const engine::Json record = engine::Json::parse(seen->data.at("DATA_NORMAL_PLAYER").value);
+  // A new account's name gets a digit before its last five characters.
+  EXPECT_EQ(record.value("namePlayer", "").substr(1), "Robin");
+  EXPECT_FALSE(record.contains("currentLevel"));
+  EXPECT_FALSE(record.contains("linkedId")) << "another player never sees the id that logs the account in";
+}
+
+}  // namespace
+}  // namespace app::testing
