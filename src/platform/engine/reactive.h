@@ -91,17 +91,23 @@ class Subject {
   Subject(const Subject&) = delete;
   Subject& operator=(const Subject&) = delete;
 
+  // The subscription reads as ended once the subject is gone.
   [[nodiscard]] Subscription Subscribe(Observer observer) {
     auto entry = std::make_shared<Entry>(Entry{std::move(observer), true});
     state_->entries.push_back(entry);
     std::weak_ptr<State> weak = state_;
-    return Subscription([weak, entry] {
-      entry->alive = false;
-      if (auto state = weak.lock()) {
-        if (state->depth == 0) Compact(*state);
-        else state->dirty = true;
-      }
-    });
+    std::weak_ptr<Entry> weakEntry = entry;
+    return Subscription(
+        [weak, weakEntry] {
+          const std::shared_ptr<Entry> leaving = weakEntry.lock();
+          if (!leaving) return;
+          leaving->alive = false;
+          if (auto state = weak.lock()) {
+            if (state->depth == 0) Compact(*state);
+            else state->dirty = true;
+          }
+        },
+        weakEntry);
   }
 
   void OnNext(const T& value) {

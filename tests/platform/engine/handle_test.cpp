@@ -105,6 +105,11 @@ TEST(HandleDeathTest, ReachingThroughADeadHandleStopsDevelopmentBuilds) {
   holder->DestroyNow();
   EXPECT_DEATH((void)ref->name(), "target is gone");
   EXPECT_DEATH((void)(*ref).name(), "target is gone");
+  // A handle asked for as the wrong type is empty, so reaching through it
+  // stops too, where it is used rather than passing a wrong pointer on.
+  Other* other = app.engine().CreateObject("other")->AddComponent<Other>();
+  const Ref<ReusedSlot> wrong = other->RefAs<ReusedSlot>();
+  EXPECT_DEATH((void)wrong->enabled(), "target is gone");
 }
 #endif
 

@@ -34,7 +34,8 @@ TEST(Subject, SubscriptionDisposesOnDestructionAndOutlivesItsSubject) {
     subject.OnNext(0);
     keep = subject.Subscribe([&](int) { ++calls; });
   }
-  keep.Dispose();  // the subject is gone; disposing is still safe
+  EXPECT_FALSE(keep.active()) << "its subject is gone";
+  keep.Dispose();  // and disposing is still safe
   EXPECT_EQ(calls, 1);
 }
 
