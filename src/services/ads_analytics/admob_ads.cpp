@@ -18,8 +18,11 @@ void AdmobAds::Init() {
   const char* key = std::getenv(kAppKeyVariable);
   // Without a configured key the local stand-in still starts with a
   // placeholder that opens no account.
-  ads::Mediation::Of(engine()).Init(key && *key ? key : "perchline-local", shell::UseProfile::GDPRContentValue(),
-                                    [] { engine::Log::Info("Ad mediation ready"); });
+  ads::Mediation& mediation = ads::Mediation::Of(engine());
+  mediation.SetConsent(shell::UseProfile::GDPRContentValue());
+  mediation.Init(key && *key ? key : "perchline-local",
+                 {ads::AdUnit::kBanner, ads::AdUnit::kInterstitial, ads::AdUnit::kRewardedVideo},
+                 [] { engine::Log::Info("Ad mediation ready"); });
   countdownAds = 1000;
 }
 
