@@ -15,6 +15,8 @@ namespace consent {
 // What the consent service knows about the player's consent.
 enum class ConsentStatus { kUnknown, kRequired, kNotRequired, kObtained };
 std::string_view ConsentStatusName(ConsentStatus status);
+// Whether the player must be offered a way to change an earlier choice.
+enum class PrivacyOptionsRequirementStatus { kUnknown, kRequired, kNotRequired };
 
 // Why an update, a load or a show failed.
 struct FormError {
@@ -59,6 +61,11 @@ class ConsentInformation {
   virtual ConsentStatus consentStatus() const = 0;
   // A form is required when the status is kRequired.
   bool IsConsentFormRequired() const { return consentStatus() == ConsentStatus::kRequired; }
+  // Personalised ads may be shown: no consent is needed here, or the player
+  // gave it. Read from what the service keeps, so it answers offline too;
+  // false while nothing is known.
+  virtual bool CanShowPersonalizedAds() const = 0;
+  virtual PrivacyOptionsRequirementStatus privacyOptionsRequirementStatus() const = 0;
   virtual bool IsConsentFormAvailable() const = 0;
   // Loads the form (after an update found one available): the form, or an error.
   virtual void LoadForm(FormLoaded loaded) = 0;

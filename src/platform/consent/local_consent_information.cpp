@@ -49,7 +49,7 @@ class LocalConsentInformation::Form final : public ConsentForm {
 
   void Show(std::function<void(std::optional<FormError>)> dismissed) override {
     if (!alive_.lock()) return;
-    owner_.Show(used_, std::move(dismissed));
+    owner_.Show(FormKind::kConsent, used_, std::move(dismissed));
   }
 
  private:
@@ -129,9 +129,9 @@ void LocalConsentInformation::LoadForm(FormLoaded loaded) {
   });
 }
 
-void LocalConsentInformation::Show(const std::shared_ptr<bool>& used,
+void LocalConsentInformation::Show(FormKind kind, const std::shared_ptr<bool>& used,
                                    std::function<void(std::optional<FormError>)> dismissed) {
-  replies_.After(knobs_.latency(), [this, used, dismissed = std::move(dismissed)] {
+  replies_.After(knobs_.latency(), [this, kind, used, dismissed = std::move(dismissed)] {
     std::optional<FormError> error;
     if (*used) {
       error = FormError{error_code::kInvalidOperation, "This form has already been shown"};
@@ -159,7 +159,7 @@ void LocalConsentInformation::Show(const std::shared_ptr<bool>& used,
       if (dismissed) dismissed(std::nullopt);
     };
     if (presenter_) {
-      presenter_(answer);
+      presenter_(kind, answer);
     } else {
       answer(script_.accept);
     }
@@ -174,7 +174,20 @@ void LocalConsentInformation::ShowPrivacyOptionsForm(std::function<void(std::opt
     });
     return;
   }
-  Show(std::make_shared<bool>(false), std::move(done));
+  Show(FormKind::kPrivacyOptions, std::make_shared<bool>(false), std::move(done));
+}
+
+bool LocalConsentInformation::CanShowPersonalizedAds() const {
+  // Never for a player below the age of consent, whatever was chosen before.
+  if (lastRequest_ && lastRequest_->tagForUnderAgeOfConsent) return false;
+  if (choice_) return *choice_;
+  return status_ == ConsentStatus::kNotRequired;
+}
+
+PrivacyOptionsRequirementStatus LocalConsentInformation::privacyOptionsRequirementStatus() const {
+  if (!updated_) return PrivacyOptionsRequirementStatus::kUnknown;
+  return script_.statusWhenUndecided == ConsentStatus::kRequired ? PrivacyOptionsRequirementStatus::kRequired
+                                                                  : PrivacyOptionsRequirementStatus::kNotRequired;
 }
 
 void LocalConsentInformation::Reset() {

@@ -27,14 +27,17 @@ struct ConsentScript {
 // "consent.json" in the data folder (read when the service is made), so a
 // later run finds the consent obtained and asks nothing.
 //
-// The form is shown by a presenter: the window sets one that opens a real
-// popup and calls the answer when the player chooses; the default answers at
-// once with the script's `accept`. Either way the form counts as dismissed
-// without error, and the status becomes kObtained.
+// The forms are shown by a presenter, told which form it shows: the window
+// sets one that opens a real popup and calls the answer when the player
+// chooses; the default answers at once with the script's `accept`. Either way
+// the form counts as dismissed without error, and the status becomes
+// kObtained. The privacy-options form is required once an update has found
+// that consent applies here (the script's undecided status is kRequired).
 class LocalConsentInformation final : public ConsentInformation {
  public:
   static constexpr const char* kStateFile = "consent.json";
-  using Presenter = std::function<void(std::function<void(bool accepted)> answer)>;
+  enum class FormKind { kConsent, kPrivacyOptions };
+  using Presenter = std::function<void(FormKind kind, std::function<void(bool accepted)> answer)>;
 
   explicit LocalConsentInformation(engine::Engine& engine);
   ~LocalConsentInformation() override;
@@ -48,6 +51,8 @@ class LocalConsentInformation final : public ConsentInformation {
   void Update(const RequestParameters& parameters, UpdateDone done) override;
   ConsentStatus consentStatus() const override { return status_; }
   bool IsConsentFormAvailable() const override { return formAvailable_; }
+  bool CanShowPersonalizedAds() const override;
+  PrivacyOptionsRequirementStatus privacyOptionsRequirementStatus() const override;
   void LoadForm(FormLoaded loaded) override;
   void Reset() override;
   // Offline it fails with a network error; otherwise it is the consent form
@@ -72,7 +77,8 @@ class LocalConsentInformation final : public ConsentInformation {
   std::filesystem::path StateFile() const;
   void Load();
   void Save();
-  void Show(const std::shared_ptr<bool>& used, std::function<void(std::optional<FormError>)> dismissed);
+  void Show(FormKind kind, const std::shared_ptr<bool>& used,
+            std::function<void(std::optional<FormError>)> dismissed);
 
   engine::Engine& engine_;
   device::ReplyQueue replies_;

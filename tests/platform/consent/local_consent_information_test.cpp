@@ -212,11 +212,16 @@ TEST_F(ConsentTest, BelowTheAgeOfConsentNoFormIsOffered) {
   EXPECT_EQ(service().consentStatus(), ConsentStatus::kNotRequired);
   EXPECT_FALSE(service().IsConsentFormAvailable());
   EXPECT_TRUE(service().lastRequest()->tagForUnderAgeOfConsent);
+  EXPECT_FALSE(service().CanShowPersonalizedAds());
 }
 
 TEST_F(ConsentTest, TheWindowsPresenterAnswersLaterAndOnlyItsFirstAnswerCounts) {
   std::function<void(bool)> answer;
-  service().SetFormPresenter([&](std::function<void(bool)> a) { answer = std::move(a); });
+  std::vector<LocalConsentInformation::FormKind> shown;
+  service().SetFormPresenter([&](LocalConsentInformation::FormKind kind, std::function<void(bool)> a) {
+    shown.push_back(kind);
+    answer = std::move(a);
+  });
   Flow flow;
   Update(flow);
   run->app.Step();
@@ -231,6 +236,8 @@ TEST_F(ConsentTest, TheWindowsPresenterAnswersLaterAndOnlyItsFirstAnswerCounts) 
   answer(true);
   EXPECT_EQ(flow.dismissals, 1);
   EXPECT_EQ(service().storedChoice(), false);
+  EXPECT_FALSE(service().CanShowPersonalizedAds());  // the player's own answer
+  EXPECT_EQ(shown, std::vector<LocalConsentInformation::FormKind>{LocalConsentInformation::FormKind::kConsent});
 
   // A form shows once.
   Show(flow);
@@ -242,7 +249,7 @@ TEST_F(ConsentTest, TheWindowsPresenterAnswersLaterAndOnlyItsFirstAnswerCounts) 
 
 TEST_F(ConsentTest, AnAnswerAfterTheServiceIsGoneIsIgnored) {
   std::function<void(bool)> answer;
-  service().SetFormPresenter([&](std::function<void(bool)> a) { answer = std::move(a); });
+  service().SetFormPresenter([&](LocalConsentInformation::FormKind, std::function<void(bool)> a) { answer = std::move(a); });
   Flow flow;
   RunAll(flow);
   ASSERT_TRUE(answer);
@@ -252,9 +259,12 @@ TEST_F(ConsentTest, AnAnswerAfterTheServiceIsGoneIsIgnored) {
 }
 
 TEST_F(ConsentTest, ThePrivacyOptionsFormChangesTheStoredChoiceAndNeedsTheNetwork) {
+  EXPECT_EQ(service().privacyOptionsRequirementStatus(), PrivacyOptionsRequirementStatus::kUnknown);
   Flow first;
   RunAll(first);
   ASSERT_EQ(service().storedChoice(), true);
+  EXPECT_TRUE(service().CanShowPersonalizedAds());
+  EXPECT_EQ(service().privacyOptionsRequirementStatus(), PrivacyOptionsRequirementStatus::kRequired);
 
   std::vector<std::optional<FormError>> answers;
   auto done = [&answers](std::optional<FormError> error) { answers.push_back(error); };
@@ -274,6 +284,7 @@ TEST_F(ConsentTest, ThePrivacyOptionsFormChangesTheStoredChoiceAndNeedsTheNetwor
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_FALSE(answers[1].has_value());
   EXPECT_EQ(service().storedChoice(), false);
+  EXPECT_FALSE(service().CanShowPersonalizedAds());
   EXPECT_EQ(service().privacyOptionsRequests(), 2);
 }
 
