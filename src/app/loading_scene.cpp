@@ -14,6 +14,7 @@
 #include "platform/engine/object.h"
 #include "puzzle/tutorial/tutorial_controller.h"
 #include "pvp/pvp_config_controller.h"
+#include "pvp/rank_controller.h"
 #include "puzzle/tutorial/tutorial_manager.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "services/ads_analytics/analytics_controller.h"
@@ -98,6 +99,7 @@ void BuildLoadingScene(engine::Engine& engine) {
   auto* analytics = root->AddComponent<ads_analytics::AnalyticsController>();
   auto* login = root->AddComponent<online::LoginController>();
   auto* duels = root->AddComponent<pvp::PvPConfigController>();
+  auto* ranks = root->AddComponent<pvp::RankController>();
   auto* centre = root->AddComponent<home::NotificationController>();
   auto* birds = root->AddComponent<home::BirdHomeDecorController>();
   auto* tutorials = root->AddComponentWith<puzzle::TutorialManager>([](puzzle::TutorialManager& t) {
@@ -120,6 +122,7 @@ void BuildLoadingScene(engine::Engine& engine) {
     controller.services.Install(analytics->RefAs<ads_analytics::AnalyticsController>());
     controller.services.Install(login->RefAs<online::LoginController>());
     controller.services.Install(duels->RefAs<pvp::PvPConfigController>());
+    controller.services.Install(ranks->RefAs<pvp::RankController>());
     controller.services.Install(centre->RefAs<home::NotificationController>());
     controller.services.Install(birds->RefAs<home::BirdHomeDecorController>());
     controller.services.Install(tutorials->RefAs<puzzle::TutorialManager>());
