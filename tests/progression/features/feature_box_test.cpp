@@ -143,8 +143,10 @@ TEST_F(FeatureBoxTest, TheDuelDoorTakesTheHubsInputAwayWhenTheLobbyOpens) {
   game.Start(12);
   FeatureBox* hub = game.OpenHub();
   ASSERT_NE(hub, nullptr);
+  const engine::Ref<FeatureBox> box = hub->RefAs<FeatureBox>();
   ASSERT_TRUE(game.Tap(hub->btnPvP));
-  EXPECT_FALSE(hub->inputEnabled());
+  // The entry asks the backend first; the input goes once the lobby is on its way.
+  EXPECT_TRUE(game.WaitFor([&] { return box && !box->inputEnabled(); }, 3));
 }
 
 TEST_F(FeatureBoxTest, TheIQRankingNeedsTheNetwork) {

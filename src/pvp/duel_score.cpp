@@ -1,0 +1,38 @@
+#include "pvp/duel_score.h"
+
+#include <algorithm>
+
+#include "platform/cloud/cloud_client.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "pvp/rank_controller.h"
+#include "shell/profile/use_profile.h"
+
+namespace pvp {
+
+void PostDuelScore(int score) {
+  cloud::CloudClient& client = cloud::CloudClient::Of(engine::Engine::Current());
+  if (!client.isLoggedIn()) return;
+  cloud::UpdatePlayerStatisticsRequest request;
+  request.statistics.push_back({kDuelScoreStatistic, score});
+  client.UpdatePlayerStatistics(
+      request, [](const cloud::UpdatePlayerStatisticsResult&) {},
+      [](const cloud::CloudError& error) {
+        engine::Log::Warning(engine::Log::Line("PvPScore post failed: ", error.message));
+      });
+}
+
+int ApplyDuelLoss() {
+  shell::UseProfile profile = shell::UseProfile::Current();
+  int score = profile.ScorePvP();
+  if (const RankController* ranks = RankController::Instance()) {
+    if (const RankData* rung = ranks->GetRankData(score)) score += rung->loseScore;
+    score = std::max(score, ranks->LowestScore());
+  }
+  score = std::max(score, 0);
+  profile.SetScorePvP(score);
+  PostDuelScore(score);
+  return score;
+}
+
+}  // namespace pvp
