@@ -59,14 +59,14 @@ void VantrelInfoUtils::Init() {
     values_ = values;
   }
   const VantrelLogUtils& log = sdk_.log();
-  // The ids name the player's device and account: a digest tells them apart
-  // in a log without giving them away.
+  // The ids and the device name (often its owner's name) point at the player:
+  // a digest tells them apart in a log without giving them away.
   log.Info("GameId: " + values->gameId, kCoreColor);
   log.Info("GameName: " + values->gameName, kCoreColor);
   log.Info("Platform: " + values->platform, kCoreColor);
   log.Info("AppVersion: " + values->appVersion, kCoreColor);
   log.Info("SdkCoreVersion: " + std::string(SdkCoreVersion), kCoreColor);
-  log.Info("DeviceName: " + values->deviceName, kCoreColor);
+  log.Info("DeviceName: " + device::HashForLog(values->deviceName), kCoreColor);
   log.Info("DeviceId: " + device::HashForLog(values->deviceId), kCoreColor);
   log.Info("AccountId: " + device::HashForLog(AccountID()), kCoreColor);
   log.Info("FirstLogInDateTime: " + StoreCodec<VantrelDateTime>::Encode(values->firstLogInDateTime), kCoreColor);

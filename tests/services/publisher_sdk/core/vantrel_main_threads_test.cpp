@@ -187,6 +187,7 @@ TEST(VantrelMainThreads, TheIdentityIsReadOnceAndItsIdsAreNeverLogged) {
     EXPECT_EQ(info.FirstLogInDateTime().time_since_epoch().count(), run.clock->NowMillis());
     created = info.FirstLogInMillis();
     EXPECT_TRUE(log.Has("publisher_sdk::VantrelInfoUtils init complete"));
+    EXPECT_TRUE(log.Has("DeviceName: sha256:"));
     EXPECT_TRUE(log.Has("DeviceId: sha256:"));
     EXPECT_TRUE(log.Has("AccountId: sha256:"));
     for (const std::string& line : log.lines()) EXPECT_EQ(line.find(deviceId), std::string::npos) << line;
