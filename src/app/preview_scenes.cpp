@@ -8,7 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene_manager.h"
-#include "economy/packs/pack_controller.h"
+#include "economy/offers/pack_controller.h"
 #include "economy/store/iap_controller.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "economy/screens/shop/shop_box.h"
@@ -73,7 +73,7 @@ void BuildShopPreview(engine::Engine& e, std::function<void(economy::ShopBox&)> 
   engine::Object* services = e.CreateObject("PreviewServices");
   services->DontDestroyOnLoad();
   services->AddComponent<ads_analytics::AdmobAds>();
-  services->AddComponent<economy::PackController>();
+  economy::PackController::AddTo(*services);
   services->AddComponent<economy::IapController>()->Init();
   shell::UseProfile profile(e.prefs());
   profile.SetCurrentLevel(34);

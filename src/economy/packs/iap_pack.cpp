@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "economy/data/table_json.h"
-#include "economy/packs/pack_controller.h"
+#include "economy/offers/pack_controller.h"
 #include "economy/packs/reward_iap_box.h"
 #include "economy/rewards/gift_database.h"
 #include "economy/rewards/root_services.h"

@@ -1,5 +1,6 @@
 #include "economy/screens/shop/sale_pack_banner.h"
 
+#include "economy/offers/sale_pack_data_model.h"
 #include "economy/packs/iap_pack.h"
 #include "economy/screens/screen_parts.h"
 #include "economy/screens/shop/shop_box.h"
@@ -39,6 +40,10 @@ void SalePackBanner::ShowPack(std::optional<TypePackIAP> pack) {
   if (ui::Image* picture = icon.get()) picture->sprite = row->icon;
   screen_parts::SetText(nameText, row->tittle);
   object().SetActive(true);
+}
+
+void SalePackBanner::ChangePack(const SalePackDataModel* salePack) {
+  ShowPack(salePack ? std::optional<TypePackIAP>(salePack->typePackIAP) : std::nullopt);
 }
 
 void SalePackBanner::ResizeShop(bool bannerShown) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "economy/offers/sale_offer_view.h"
 #include "economy/packs/pack_types.h"
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
@@ -21,7 +22,7 @@ class ShopBannerController;
 // offers put on it, or hides; and on every purchase success it brings the
 // skins in play and the shop up to date (the bought skin turns grey in the
 // daily sale, a skin bought elsewhere leaves the lists).
-class SalePackBanner : public engine::Component {
+class SalePackBanner : public SaleOfferView {
  public:
   // ---- designer values ----
   engine::Ref<ui::Image> icon;
@@ -35,6 +36,8 @@ class SalePackBanner : public engine::Component {
   void Init(ShopBannerController& owner);
   // The pack to show, or nothing (hidden).
   void ShowPack(std::optional<TypePackIAP> pack);
+  void ChangePack(const SalePackDataModel* salePack) override;
+  void DeactivateBody() override { ShowPack(std::nullopt); }
   // The purchase listener.
   void ReloadItem(const std::string& sender);
 

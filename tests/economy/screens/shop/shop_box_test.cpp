@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "economy/packs/iap_pack.h"
-#include "economy/packs/pack_controller.h"
+#include "economy/offers/pack_controller.h"
 #include "economy/packs/reward_iap_box.h"
 #include "economy/rewards/gift_database.h"
 #include "economy/store/iap_controller.h"
