@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "economy/offers/big_remove_ads_pack_controller.h"
 #include "economy/offers/pack_base_controller.h"
 #include "economy/offers/sale_offer_view.h"
 #include "economy/offers/sale_pack_data_model.h"
 #include "economy/offers/sale_pack_database.h"
+#include "economy/offers/starter_pack_controller.h"
 #include "economy/rewards/gift_type.h"
 #include "economy/skins/bird_skin_database.h"
 #include "economy/skins/branch_skin_database.h"
@@ -40,7 +42,14 @@ PackController* PackController::Instance() {
   return engine::Engine::Current().FindObjectOfType<PackController>();
 }
 
-PackController* PackController::AddTo(engine::Object& holder) { return holder.AddComponent<PackController>(); }
+PackController* PackController::AddTo(engine::Object& holder) {
+  auto* starter = holder.AddComponent<StarterPackController>();
+  auto* removeAds = holder.AddComponent<BigRemoveAdsPackController>();
+  return holder.AddComponentWith<PackController>([&](PackController& offers) {
+    offers.starterPackController = starter->RefAs<PackBaseController>();
+    offers.bigRemoveAdsPackController = removeAds->RefAs<PackBaseController>();
+  });
+}
 
 void PackController::Init() { activeSalePacks.clear(); }
 
