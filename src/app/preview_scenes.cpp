@@ -9,6 +9,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/scene_manager.h"
 #include "economy/offers/pack_controller.h"
+#include "economy/offers/sale_pack_database.h"
 #include "economy/store/iap_controller.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "economy/screens/shop/shop_box.h"
@@ -74,6 +75,9 @@ void BuildShopPreview(engine::Engine& e, std::function<void(economy::ShopBox&)> 
   services->DontDestroyOnLoad();
   services->AddComponent<ads_analytics::AdmobAds>();
   economy::PackController::AddTo(*services);
+  // The timed offers would pop their boxes over the shop; the pack page
+  // puts its own on.
+  economy::SalePackDatabase::Install(e, {});
   services->AddComponent<economy::IapController>()->Init();
   shell::UseProfile profile(e.prefs());
   profile.SetCurrentLevel(34);

@@ -10,6 +10,7 @@
 namespace economy {
 
 class PackController;
+struct SalePackConfig;
 struct SalePackDataModel;
 
 // The base of every schedule of the sale offers: the starter, remove-ads,
@@ -53,6 +54,9 @@ class ConfigSalePackController : public PackBaseController {
   // The pack while the starter offer is open, its level is reached and it
   // is not bought (nothing asks a seasonal controller for the shop).
   void CheckAddToShop(std::vector<TypePackIAP>& list) override;
+  // The sale's remote record, read at its first use and kept for the run;
+  // nullptr for a controller that has none.
+  virtual const SalePackConfig* Config() { return nullptr; }
 };
 
 }  // namespace economy

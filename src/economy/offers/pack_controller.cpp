@@ -162,6 +162,23 @@ void PackController::ChangeCurrentPack(double deltaTime) {
   packTimer = timeBetweenPacks;
 }
 
+const SalePackConfig* PackController::SeasonalConfig(TypeConfigSale sale) const {
+  const engine::Ref<PackBaseController>* slot = nullptr;
+  switch (sale) {
+    case TypeConfigSale::Halloween:
+      slot = &halloweenPackController;
+      break;
+    case TypeConfigSale::BlackFriday:
+      slot = &blackFridayPackController;
+      break;
+    case TypeConfigSale::Christmas:
+      slot = &christmasPackController;
+      break;
+  }
+  auto* seasonal = slot ? dynamic_cast<ConfigSalePackController*>(slot->get()) : nullptr;
+  return seasonal ? seasonal->Config() : nullptr;
+}
+
 bool PackController::BirdsFlying() const { return !scene_.birdsFlying || scene_.birdsFlying(); }
 
 engine::Object* PackController::PackItemObject() const {
@@ -169,9 +186,20 @@ engine::Object* PackController::PackItemObject() const {
   return button ? &button->object() : nullptr;
 }
 
+namespace {
+struct PackBoxOpeners {
+  std::map<TypePackIAP, std::function<void()>> openers;
+};
+}  // namespace
+
+std::map<TypePackIAP, std::function<void()>>& PackController::PackBoxes(engine::Engine& engine) {
+  return engine.Extension<PackBoxOpeners>().openers;
+}
+
 bool PackController::OpenPackBox(TypePackIAP type) const {
-  auto found = packBoxes.find(type);
-  if (found == packBoxes.end() || !found->second) {
+  const std::map<TypePackIAP, std::function<void()>>& boxes = PackBoxes(engine());
+  auto found = boxes.find(type);
+  if (found == boxes.end() || !found->second) {
     engine::Log::Warning("Offers: the pack " + TypePackIAPName(type) + " has no box in this build");
     return false;
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "economy/offers/sale_pack_types.h"
 #include "economy/packs/pack_types.h"
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
@@ -19,6 +20,7 @@ namespace economy {
 
 class PackBaseController;
 class SaleOfferView;
+struct SalePackConfig;
 struct SalePackDataModel;
 
 // What a campaign gameplay scene lends the offers at its start: its pack
@@ -92,11 +94,14 @@ class PackController : public engine::Component {
   // Whether the current scene's level has birds in the air (true without a
   // level, so no popup opens outside one).
   bool BirdsFlying() const;
+  // The record of a seasonal sale, from its controller; nullptr without one.
+  const SalePackConfig* SeasonalConfig(TypeConfigSale sale) const;
   // The scene's pack button, as the object the boxes shrink into.
   engine::Object* PackItemObject() const;
 
-  // A sale pack's own box, by pack; the boxes register theirs.
-  std::map<TypePackIAP, std::function<void()>> packBoxes;
+  // How each sale pack's own box opens (its Setup, then Show), by pack: the
+  // boxes register theirs with the running engine's game.
+  static std::map<TypePackIAP, std::function<void()>>& PackBoxes(engine::Engine& engine);
   // Opens the pack's box; false (and nothing shown) when it has none.
   bool OpenPackBox(TypePackIAP type) const;
 

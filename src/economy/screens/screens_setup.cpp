@@ -1,6 +1,7 @@
 #include "economy/screens/screens_setup.h"
 
 #include "economy/screens/accumulation/accumulation_templates.h"
+#include "economy/screens/offers/pack_box.h"
 #include "economy/screens/shop/shop_box.h"
 #include "economy/screens/shop/shop_templates.h"
 #include "puzzle/screen/game_scene.h"
@@ -10,6 +11,7 @@ namespace economy {
 void RegisterEconomyScreens(engine::Engine& engine) {
   RegisterShopTemplates(engine);
   RegisterAccumulationTemplates(engine);
+  RegisterPackBoxes(engine);
   puzzle::ScreenEntries().openShop = [] {
     if (ShopBox* box = ShopBox::Setup(true)) box->Show();
   };

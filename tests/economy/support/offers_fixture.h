@@ -66,7 +66,7 @@ class OffersFixture : public EconomyFixture {
   // no bird in the air; popups opened are counted by pack.
   void SceneStart() {
     for (const SalePackDataModel& row : SalePackDatabase::Of(app.engine()).packs) {
-      offers().packBoxes[row.typePackIAP] = [this, type = row.typePackIAP] { ++opened[type]; };
+      PackController::PackBoxes(app.engine())[row.typePackIAP] = [this, type = row.typePackIAP] { ++opened[type]; };
     }
     OfferScene scene;
     scene.birdsFlying = [] { return false; };

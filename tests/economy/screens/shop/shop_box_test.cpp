@@ -264,7 +264,7 @@ TEST_F(ShopBoxTest, ThePackTabListsTheOffersOrSaysThereAreNone) {
   ASSERT_NE(offers, nullptr);
   offers->activeSalePacks = {TypePackIAP::ThreeSkinBirdPack, TypePackIAP::ThreeSkinBirdPack};
   bool opened = false;
-  offers->packBoxes[TypePackIAP::ThreeSkinBirdPack] = [&] { opened = true; };
+  PackController::PackBoxes(run.engine())[TypePackIAP::ThreeSkinBirdPack] = [&] { opened = true; };
   ShopBox::Setup(false);
   run.Wait(0.1);
   EXPECT_FALSE(run.Shown(shop->iapComingTxt));
