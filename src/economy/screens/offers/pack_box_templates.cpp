@@ -25,7 +25,7 @@ using engine::Object;
 using engine::Vec2;
 using Spec = PackBoxSpec;
 
-constexpr Vec2 kPanelSize{940, 1180};
+constexpr Vec2 kPanelSize{940, 1040};
 constexpr Vec2 kCellSize{170, 220};
 const Color kStrike = Color::Bytes(226, 64, 79);
 const Color kGold = Color::Bytes(255, 214, 90);
@@ -200,12 +200,12 @@ Object* BuildPackBox(engine::Engine& e, Object* parent, const Spec& spec) {
     // The undiscounted price struck through above the sale price, or the
     // purchases left of a pack bought several times.
     if (spec.count == Spec::CountLine::None) {
-      ui::Text* full = AddLabel(body, "DefaultPriceText", {0.5f, 0}, {300, 56}, {0, 250}, 40, ui::kInkSoft);
+      ui::Text* full = AddLabel(body, "DefaultPriceText", {0.5f, 0}, {300, 56}, {0, 60}, 40, ui::kInkSoft);
       Object* strike = ui::CreateUiObject(full->object(), "Strike", {0.5f, 0.5f}, {160, 5});
       ui::AddImage(*strike, "white", kStrike, ui::Image::Type::kSimple)->raycastTarget = false;
       b.defaultPriceTxt = full->RefAs<ui::Text>();
     } else {
-      ui::Text* count = AddLabel(body, "NumOfBuyText", {0.5f, 0}, {820, 110}, {0, 260}, 52, kGold);
+      ui::Text* count = AddLabel(body, "NumOfBuyText", {0.5f, 0}, {820, 110}, {0, 70}, 52, kGold);
       b.numOfBuyTxt = count->RefAs<ui::Text>();
     }
     ui::Button* buy =

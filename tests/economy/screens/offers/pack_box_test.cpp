@@ -180,5 +180,23 @@ TEST_F(PackBoxTest, TheReindeerBoxSellsItsPartsAndClosesWithTheLast) {
   EXPECT_TRUE(Sale(TypePackIAP::ChristmasSalePack_3).IsPurchased());
 }
 
+// The shipped sale table: one row per sale pack, each with its store pack, its
+// box, its button picture and its banner picture.
+TEST_F(PackBoxTest, EverySalePackHasItsPackBoxPictureAndBanner) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const SalePackDatabase& table = SalePackDatabase::Of(run.engine());
+  ASSERT_EQ(table.packs.size(), PackBoxSpecs().size());
+  for (const SalePackDataModel& row : table.packs) {
+    SCOPED_TRACE(row.Name());
+    EXPECT_EQ(table.GetPack(row.typePackIAP), &row) << "one row per pack";
+    EXPECT_NE(IAPDatabase::Of(run.engine()).GetPack(row.typePackIAP), nullptr);
+    EXPECT_NE(PackBoxSpecOf(row.typePackIAP), nullptr);
+    EXPECT_TRUE(PackController::PackBoxes(run.engine()).count(row.typePackIAP));
+    EXPECT_TRUE(run.engine().resources().HasTemplate(row.shopBanner)) << row.shopBanner;
+    EXPECT_FALSE(row.icon.empty());
+    EXPECT_EQ(row.buyMany, row.buyTimes > 0);
+  }
+}
+
 }  // namespace
 }  // namespace economy
