@@ -1,7 +1,5 @@
 #include "economy/offers/big_remove_ads_pack_controller.h"
 
-#include <algorithm>
-
 #include "economy/offers/pack_controller.h"
 #include "economy/offers/sale_pack_data_model.h"
 #include "economy/offers/sale_pack_database.h"
@@ -10,16 +8,6 @@
 #include "shell/profile/use_profile.h"
 
 namespace economy {
-namespace {
-
-// Off the list without moving the shown pack on.
-void RemovePlainly(PackController& offers, TypePackIAP type) {
-  std::vector<TypePackIAP>& list = offers.activeSalePacks;
-  list.erase(std::remove(list.begin(), list.end(), type), list.end());
-}
-
-}  // namespace
-
 void BigRemoveAdsPackController::Init(PackController& offers) {
   PackBaseController::Init(offers);
   HandleGetPack();
@@ -39,7 +27,7 @@ void BigRemoveAdsPackController::CheckActive() {
   if (profile.CurrentLevel() < packModel->LevelUnlock()) return;
   LoadPack();
   if (packModel->IsPurchased()) {
-    RemovePlainly(*offers, packModel->typePackIAP);
+    offers->RemovePlainly(packModel->typePackIAP);
     return;
   }
   const bool manyAds = profile.NumberOfAdsInDay() > kAdsInDay || shell::UseProfile::NumberOfAdsInPlay() > kAdsInPlay;
@@ -61,7 +49,7 @@ void BigRemoveAdsPackController::ShowPopup() {
 void BigRemoveAdsPackController::LoadPack() {
   if (!packModel || !shell::UseProfile::Current().IsRemoveAds()) return;
   packModel->SetIsPurchased(true);
-  if (PackController* offers = root()) RemovePlainly(*offers, packModel->typePackIAP);
+  if (PackController* offers = root()) offers->RemovePlainly(packModel->typePackIAP);
 }
 
 }  // namespace economy

@@ -8,6 +8,7 @@
 #include "economy/offers/sale_pack_data_model.h"
 #include "economy/offers/sale_pack_database.h"
 #include "economy/offers/starter_pack_controller.h"
+#include "economy/offers/week_pack_controllers.h"
 #include "economy/rewards/gift_type.h"
 #include "economy/skins/bird_skin_database.h"
 #include "economy/skins/branch_skin_database.h"
@@ -45,9 +46,13 @@ PackController* PackController::Instance() {
 PackController* PackController::AddTo(engine::Object& holder) {
   auto* starter = holder.AddComponent<StarterPackController>();
   auto* removeAds = holder.AddComponent<BigRemoveAdsPackController>();
+  auto* weekend = holder.AddComponent<WeekendPackController>();
+  auto* inWeek = holder.AddComponent<InWeekPackController>();
   return holder.AddComponentWith<PackController>([&](PackController& offers) {
     offers.starterPackController = starter->RefAs<PackBaseController>();
     offers.bigRemoveAdsPackController = removeAds->RefAs<PackBaseController>();
+    offers.weekendPackController = weekend->RefAs<PackBaseController>();
+    offers.inWeekPackController = inWeek->RefAs<PackBaseController>();
   });
 }
 
@@ -124,6 +129,10 @@ void PackController::ActivatePack(PackBaseController& schedule) {
 void PackController::RemovePack(TypePackIAP type) {
   activeSalePacks.erase(std::remove(activeSalePacks.begin(), activeSalePacks.end(), type), activeSalePacks.end());
   if (!activeSalePacks.empty()) currentPack = activeSalePacks.front();
+}
+
+void PackController::RemovePlainly(TypePackIAP type) {
+  activeSalePacks.erase(std::remove(activeSalePacks.begin(), activeSalePacks.end(), type), activeSalePacks.end());
 }
 
 bool PackController::Contains(TypePackIAP type) const {

@@ -87,6 +87,9 @@ class PackController : public engine::Component {
   void ActivatePack(PackBaseController& schedule);
   // Leaves the list; the current pack moves to the first one left.
   void RemovePack(TypePackIAP type);
+  // Leaves the list, the current pack staying as it is (the views may show
+  // it until the next scene start).
+  void RemovePlainly(TypePackIAP type);
   bool HasPack() const { return !activeSalePacks.empty(); }
   bool Contains(TypePackIAP type) const;
   // One turn of the shown pack (the frame's seconds).

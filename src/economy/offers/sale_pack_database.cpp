@@ -3,6 +3,11 @@
 #include <stdexcept>
 
 #include "economy/data/table_json.h"
+#include "economy/skins/bird_skin_database.h"
+#include "economy/skins/branch_skin_database.h"
+#include "economy/skins/set_skin_database.h"
+#include "economy/skins/theme_skin_database.h"
+#include "platform/engine/random.h"
 
 namespace economy {
 namespace {
@@ -42,6 +47,31 @@ SalePackDataModel ReadRow(const Json& row) {
   return pack;
 }
 
+bool EnoughBirds(int count) {
+  return static_cast<int>(BirdSkinDatabase::Current().GetRandomListIAPBirdSkin(count).size()) == count;
+}
+
+bool EnoughBranchesAndThemes(int count) {
+  return static_cast<int>(BranchSkinDatabase::Current().GetRandomListIAPBranch(count).size()) == count &&
+         static_cast<int>(ThemeSkinDatabase::Current().GetRandomListIAPTheme(count).size()) == count;
+}
+
+bool QualifiesInWeek(const SalePackDataModel& row) {
+  if (row.typePackIAP == TypePackIAP::TwoBranchThemePack) return EnoughBranchesAndThemes(2);
+  if (row.typePackIAP == TypePackIAP::ThreeSkinBirdPack) return EnoughBirds(3);
+  return false;
+}
+
+template <typename Match>
+const SalePackDataModel* RandomRow(const std::vector<SalePackDataModel>& packs, Match qualifies) {
+  std::vector<const SalePackDataModel*> rows;
+  for (const SalePackDataModel& row : packs) {
+    if (qualifies(row)) rows.push_back(&row);
+  }
+  if (rows.empty()) return nullptr;
+  return rows[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(rows.size())))];
+}
+
 }  // namespace
 
 std::optional<SalePackDatabase> SalePackDatabase::Parse(std::string_view text, std::string* error) {
@@ -55,6 +85,41 @@ const SalePackDataModel* SalePackDatabase::GetPack(TypePackIAP type) const {
 const SalePackDataModel* SalePackDatabase::GetConfigPack(TypePackIAP type) const {
   return skin_catalogue::LastMatch(
       packs, [&](const SalePackDataModel& row) { return row.typePackIAP == type && row.typeSale == TypeSale::Config; });
+}
+
+const SalePackDataModel* SalePackDatabase::GetRandomWeekendPack() const {
+  return RandomRow(packs, [](const SalePackDataModel& row) {
+    if (row.typeSale != TypeSale::Weekend) return false;
+    switch (row.typePackIAP) {
+      case TypePackIAP::SaleWeekend_3_Pack:
+        return true;
+      case TypePackIAP::SaleWeekend_2_Pack:
+        return EnoughBranchesAndThemes(2);
+      case TypePackIAP::SaleWeekend_1_Pack:
+        return EnoughBirds(3);
+      default:
+        return false;
+    }
+  });
+}
+
+const SalePackDataModel* SalePackDatabase::GetRandomEvenWeekdayPack() const {
+  return RandomRow(packs, [](const SalePackDataModel& row) {
+    return row.typeSale == TypeSale::Weekday && row.typeWeekday == TypeWeekday::Even && QualifiesInWeek(row);
+  });
+}
+
+const SalePackDataModel* SalePackDatabase::GetRandomOddWeekdayPack() const {
+  return RandomRow(packs, [](const SalePackDataModel& row) {
+    return row.typeSale == TypeSale::Weekday && row.typeWeekday == TypeWeekday::Odd &&
+           row.typePackIAP == TypePackIAP::SetSkinInOddWeekdayPack && SetSkinDatabase::Current().HasSetSkin();
+  });
+}
+
+const SalePackDataModel* SalePackDatabase::GetRandomInWeekPack() const {
+  return RandomRow(packs, [](const SalePackDataModel& row) {
+    return row.typeSale == TypeSale::Weekday && QualifiesInWeek(row);
+  });
 }
 
 void SalePackDatabase::ResetAllPack() const {

@@ -32,6 +32,21 @@ class SalePackDatabase : public skin_catalogue::Catalogue<SalePackDatabase> {
   // The new-day reset: every row in table order but the starter pack and
   // the seasonal ones.
   void ResetAllPack() const;
+
+  // One of the rows of a schedule that still has enough unowned store skins
+  // for its pack, uniformly at random, or nullptr (each test is a fresh
+  // draw of the catalogues):
+  // - weekend: SaleWeekend_3_Pack always; SaleWeekend_2_Pack with 2
+  //   branches and 2 themes; SaleWeekend_1_Pack with 3 bird skins;
+  // - weekday Even: TwoBranchThemePack with 2 branches and 2 themes,
+  //   ThreeSkinBirdPack with 3 bird skins;
+  // - weekday Odd: SetSkinInOddWeekdayPack while some set has a part left;
+  // - either weekday list by the Even rules.
+  // Any other row of the schedule never qualifies.
+  const SalePackDataModel* GetRandomWeekendPack() const;
+  const SalePackDataModel* GetRandomEvenWeekdayPack() const;
+  const SalePackDataModel* GetRandomOddWeekdayPack() const;
+  const SalePackDataModel* GetRandomInWeekPack() const;
 };
 
 }  // namespace economy
