@@ -7,6 +7,7 @@
 #include "economy/offers/sale_offer_view.h"
 #include "economy/offers/sale_pack_data_model.h"
 #include "economy/offers/sale_pack_database.h"
+#include "economy/offers/seasonal_pack_controllers.h"
 #include "economy/offers/starter_pack_controller.h"
 #include "economy/offers/week_pack_controllers.h"
 #include "economy/rewards/gift_type.h"
@@ -48,11 +49,17 @@ PackController* PackController::AddTo(engine::Object& holder) {
   auto* removeAds = holder.AddComponent<BigRemoveAdsPackController>();
   auto* weekend = holder.AddComponent<WeekendPackController>();
   auto* inWeek = holder.AddComponent<InWeekPackController>();
+  auto* halloween = holder.AddComponent<HalloweenPackController>();
+  auto* blackFriday = holder.AddComponent<BlackFridayPackController>();
+  auto* christmas = holder.AddComponent<ChristmasPackController>();
   return holder.AddComponentWith<PackController>([&](PackController& offers) {
     offers.starterPackController = starter->RefAs<PackBaseController>();
     offers.bigRemoveAdsPackController = removeAds->RefAs<PackBaseController>();
     offers.weekendPackController = weekend->RefAs<PackBaseController>();
     offers.inWeekPackController = inWeek->RefAs<PackBaseController>();
+    offers.halloweenPackController = halloween->RefAs<PackBaseController>();
+    offers.blackFridayPackController = blackFriday->RefAs<PackBaseController>();
+    offers.christmasPackController = christmas->RefAs<PackBaseController>();
   });
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "economy/offers/pack_controller.h"
+#include "economy/offers/sale_pack_config.h"
 #include "economy/offers/sale_pack_database.h"
 #include "economy/packs/iap_pack.h"
 #include "economy/packs/reward_iap_box.h"
@@ -110,7 +111,12 @@ TEST_F(PackBoxTest, EveryBoxShowsItsPricesAndCountdownAndCloses) {
       EXPECT_TRUE(run.Shown(box->timeTxt));
       EXPECT_EQ(box->timeTxt->text, box->CountdownText(static_cast<int64_t>(box->remainTime)));
     } else {
-      EXPECT_FALSE(run.Shown(box->timeTxt)) << "no seasonal record to count down to";
+      // The default records: Halloween's ends this October, the others
+      // ended long ago.
+      const SalePackConfig* record = PackController::Instance()->SeasonalConfig(spec.season);
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(run.Shown(box->timeTxt), record->end_date > clock.Now());
+      EXPECT_EQ(spec.season == TypeConfigSale::Halloween, record->end_date > clock.Now());
     }
     ASSERT_TRUE(run.Tap(box->closeBtn));
     run.Wait(0.6);
