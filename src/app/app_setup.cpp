@@ -6,7 +6,7 @@
 #include "economy/economy_templates.h"
 #include "economy/screens/screens_setup.h"
 #include <memory>
-#include "economy/packs/pack_controller.h"
+#include "economy/offers/pack_controller.h"
 #include "economy/rewards/economy_links.h"
 #include "economy/skins/skin_catalogues.h"
 #include "economy/store/iap_controller.h"
@@ -73,7 +73,7 @@ void LinkEconomy(engine::Engine& engine) {
   };
   entries.hasActiveSalePack = [] {
     const economy::PackController* packs = economy::PackController::Instance();
-    return packs && packs->HasActiveSalePack();
+    return packs && packs->HasPack();
   };
 }
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "economy/data/data_contain.h"
-#include "economy/packs/pack_controller.h"
+#include "economy/offers/pack_controller.h"
 #include "economy/store/iap_controller.h"
 #include "home/bird_home_decor_controller.h"
 #include "home/notification_controller.h"
@@ -86,7 +86,7 @@ void BuildLoadingScene(engine::Engine& engine) {
   shell::MusicManager* music = shell::AddMusicManager(*root);
   auto* data = root->AddComponent<economy::DataContain>();
   auto* iap = root->AddComponent<economy::IapController>();
-  auto* offers = root->AddComponent<economy::PackController>();
+  auto* offers = economy::PackController::AddTo(*root);
   auto* money = root->AddComponent<shell::MoneyEffectController>();
   auto* hearts = root->AddComponentWith<shell::EffectController>([](shell::EffectController& c) {
     c.heartTemplate = std::string(shell::EffectController::kHeartTemplate);

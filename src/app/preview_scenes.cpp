@@ -3,12 +3,15 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene_manager.h"
-#include "economy/packs/pack_controller.h"
+#include "economy/offers/pack_controller.h"
+#include "economy/offers/sale_pack_database.h"
+#include "economy/screens/offers/pack_box.h"
 #include "economy/store/iap_controller.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "economy/screens/shop/shop_box.h"
@@ -73,7 +76,10 @@ void BuildShopPreview(engine::Engine& e, std::function<void(economy::ShopBox&)> 
   engine::Object* services = e.CreateObject("PreviewServices");
   services->DontDestroyOnLoad();
   services->AddComponent<ads_analytics::AdmobAds>();
-  services->AddComponent<economy::PackController>();
+  economy::PackController::AddTo(*services);
+  // The timed offers would pop their boxes over the shop; the pack page
+  // puts its own on.
+  economy::SalePackDatabase::Install(e, {});
   services->AddComponent<economy::IapController>()->Init();
   shell::UseProfile profile(e.prefs());
   profile.SetCurrentLevel(34);
@@ -85,6 +91,30 @@ void BuildShopPreview(engine::Engine& e, std::function<void(economy::ShopBox&)> 
                    {ShopUp, [page] {
                       if (economy::ShopBox* shop = economy::ShopBox::instance()) page(*shop);
                     }}});
+}
+
+// A level with the shipped sale offers: the starter offer is on (its pack
+// button shows it) but no offer's popup opens by itself; `open` then opens
+// what the preview shows.
+void BuildOffersPreview(engine::Engine& e, std::function<void()> open) {
+  engine::Object* services = e.CreateObject("PreviewServices");
+  services->DontDestroyOnLoad();
+  services->AddComponent<ads_analytics::AdmobAds>();
+  economy::PackController::AddTo(*services);
+  services->AddComponent<economy::IapController>()->Init();
+  shell::UseProfile profile(e.prefs());
+  profile.SetCurrentLevel(12);
+  profile.SetCurrentLevelPlay(12);
+  profile.SetRandomBranchSaleWeekend2("[36,37]");
+  profile.SetRandomThemeSaleWeekend2("[44,45]");
+  for (const economy::SalePackDataModel& row : economy::SalePackDatabase::Of(e).packs) row.SetTimeShowHomeNow();
+  std::vector<PreviewOpener::Step> steps;
+  if (open) steps.push_back({nullptr, std::move(open)});
+  BuildPreview(e, std::move(steps));
+}
+
+void OpenPackBox(economy::TypePackIAP pack) {
+  if (economy::PackBox* box = economy::PackBox::Setup(pack)) box->Show();
 }
 
 bool HubUp() {
@@ -149,6 +179,21 @@ void RegisterPreviewScenes(engine::Engine& engine) {
   });
   engine.scenes().Register("ShopOwnedPreview",
                            [](engine::Engine& e) { BuildShopPreview(e, [](economy::ShopBox& s) { s.OnClickOwnedTab(); }); });
+  engine.scenes().Register("PackButtonPreview", [](engine::Engine& e) { BuildOffersPreview(e, nullptr); });
+  engine.scenes().Register("StarterPackBoxPreview", [](engine::Engine& e) {
+    BuildOffersPreview(e, [] { OpenPackBox(economy::TypePackIAP::StarterPack); });
+  });
+  engine.scenes().Register("SaleWeekend2BoxPreview", [](engine::Engine& e) {
+    BuildOffersPreview(e, [] { OpenPackBox(economy::TypePackIAP::SaleWeekend_2_Pack); });
+  });
+  engine.scenes().Register("SaleBannerPreview", [](engine::Engine& e) {
+    BuildOffersPreview(e, [] {
+      if (economy::ShopBox* shop = economy::ShopBox::Setup(true)) {
+        shop->Show();
+        shop->OnClickPack();
+      }
+    });
+  });
   engine.scenes().Register("SettingBoxPreview", [](engine::Engine& e) {
     BuildPreview(e, {{nullptr, [] { progression::FeatureBox::Setup(); }},
                      {HubUp, [] {

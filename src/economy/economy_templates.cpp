@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "economy/offers/pack_item.h"
 #include "economy/packs/iap_pack.h"
 #include "economy/packs/reward_iap_box.h"
 #include "economy/shop/currency_pack_database.h"
@@ -221,12 +222,44 @@ Object* BuildCurrencyShopBox(engine::Engine& e, Object* parent) {
   return root;
 }
 
+// ---- the gameplay screen's pack button ----
+
+constexpr Vec2 kPackItemSize{170, 200};
+
+Object* BuildPackItem(engine::Engine& e, Object* parent) {
+  Object* root = nullptr;
+  if (parent) {
+    root = ui::CreateUiObject(*parent, "PackItem", {0.5f, 0.5f}, kPackItemSize);
+  } else {
+    root = e.CreateObject("PackItem");
+    root->AddComponentWith<ui::RectTransform>([](ui::RectTransform& rt) { rt.SetSizeDelta(kPackItemSize); });
+  }
+  Object* face = ui::CreateUiObject(*root, "ShowBtn", {0.5f, 1}, {150, 150}, {0, -75});
+  ui::AddImage(*face, "button_round_blue", Color::White(), ui::Image::Type::kSimple);
+  ui::Button* show = face->AddComponent<ui::Button>();
+  AddPicture(*face, "Aura", "aura_glow", {0.5f, 0.5f}, {170, 170}, {0, 0});
+  ui::Image* icon = AddPicture(*face, "Icon", "icon_gift", {0.5f, 0.5f}, {100, 100}, {0, 0});
+  Object* pill = ui::CreateUiObject(*root, "TimePill", {0.5f, 0}, {210, 50}, {0, 25});
+  ui::AddImage(*pill, "hud_pill", Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
+  ui::Text* time = AddLabel(*pill, "TimeText", {0.5f, 0.5f}, {200, 46}, {0, 0}, 26, Color::White(),
+                            ui::TextAnchor::kMiddleCenter);
+  root->AddComponentWith<PackItem>([&](PackItem& item) {
+    item.icon = icon->RefAs<ui::Image>();
+    item.timeTxt = time->RefAs<ui::Text>();
+    item.showBtn = show->RefAs<ui::Button>();
+  });
+  // Shown once the offers bind it.
+  root->SetActive(false);
+  return root;
+}
+
 }  // namespace
 
 void RegisterEconomyTemplates(engine::Engine& engine) {
   engine::Resources& resources = engine.resources();
   resources.RegisterTemplate(std::string(shell::PathTemplates::REWARD_IAP_BOX), BuildRewardIAPBox);
   resources.RegisterTemplate(std::string(shell::PathTemplates::CURRENCY_SHOP_BOX), BuildCurrencyShopBox);
+  resources.RegisterTemplate(std::string(PackItem::kTemplate), BuildPackItem);
 }
 
 }  // namespace economy

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "economy/data/table_json.h"
-#include "economy/packs/pack_controller.h"
+#include "economy/offers/pack_controller.h"
 #include "economy/packs/reward_iap_box.h"
 #include "economy/rewards/gift_database.h"
 #include "economy/rewards/root_services.h"
@@ -49,7 +49,7 @@ IAPPack ReadPack(const Json& row) {
   pack.typeBuy = table_json::ReadName(row, "typeBuy", &TypeBuyFromName);
   pack.shortID = row.value("shortID", std::string());
   for (const Json& entry : row.at("itemsResult")) {
-    PackItem item{table_json::ReadName(entry, "type", &GiftTypeFromName), entry.at("amount").get<int>()};
+    PackContent item{table_json::ReadName(entry, "type", &GiftTypeFromName), entry.at("amount").get<int>()};
     if (item.amount <= 0) throw std::invalid_argument("an entry's amount is not above 0");
     pack.itemsResult.push_back(item);
   }
@@ -147,7 +147,7 @@ void IAPPack::SetIsBought(bool bought) const {
 }
 
 int IAPPack::GetAmount(GiftType kind) const {
-  auto found = std::find_if(itemsResult.begin(), itemsResult.end(), [&](const PackItem& item) { return item.type == kind; });
+  auto found = std::find_if(itemsResult.begin(), itemsResult.end(), [&](const PackContent& item) { return item.type == kind; });
   return found == itemsResult.end() ? 0 : found->amount;
 }
 
@@ -180,13 +180,13 @@ void IAPPack::Claim(bool isIapInited, bool isSync) {
   };
 
   if (typeBuy == TypeBuy::Video) {
-    for (const PackItem& item : itemsResult) grant(item.type, item.amount);
+    for (const PackContent& item : itemsResult) grant(item.type, item.amount);
     ShowRewardPopup(std::move(lines), actClaimDone);
   } else {
     const BirdSkinDatabase& birds = BirdSkinDatabase::Of(engine);
     const BranchSkinDatabase& branches = BranchSkinDatabase::Of(engine);
     const ThemeSkinDatabase& themes = ThemeSkinDatabase::Of(engine);
-    for (const PackItem& item : itemsResult) {
+    for (const PackContent& item : itemsResult) {
       gifts.Claim(item.type, item.amount, Reason::none, isSync);
       switch (item.type) {
         case GiftType::RandomSkin: {

@@ -18,7 +18,7 @@ class Engine;
 namespace economy {
 
 // One entry of a pack's contents.
-struct PackItem {
+struct PackContent {
   GiftType type = GiftType::None;
   int amount = 0;
 };
@@ -41,7 +41,7 @@ struct IAPPack {
   // wants to hear of it sets it before the claim.
   std::function<void()> actClaimDone;
   // The contents, in designer order.
-  std::vector<PackItem> itemsResult;
+  std::vector<PackContent> itemsResult;
   // Shown when the store gives no price.
   std::string defaultPrice;
   // Coins or gems, for a pack bought with them.

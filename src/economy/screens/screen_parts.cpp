@@ -2,6 +2,7 @@
 
 #include "puzzle/play/game_play_controller.h"
 #include "puzzle/play/skin_controller.h"
+#include "puzzle/screen/game_scene.h"
 
 namespace economy::screen_parts {
 
@@ -12,6 +13,16 @@ puzzle::SkinController* SkinsInPlay() {
 
 void ReloadSkinsInPlay() {
   if (puzzle::SkinController* skins = SkinsInPlay()) skins->ReloadSkins();
+}
+
+void RefreshGameScreen() {
+  puzzle::GamePlayController* root = puzzle::GamePlayController::Instance();
+  puzzle::GameScene* screen = root ? root->gameScene.get() : nullptr;
+  if (!screen) return;
+  screen->UpdateNumAddBranch();
+  screen->UpdateNumReturn();
+  screen->UpdateNumRemoveExtral();
+  screen->SetupExtralIcons();
 }
 
 }  // namespace economy::screen_parts

@@ -66,5 +66,8 @@ puzzle::SkinController* SkinsInPlay();
 // The skins in play take the profile's choices again (nothing outside a
 // gameplay scene).
 void ReloadSkinsInPlay();
+// The campaign screen shows the booster stocks and obstacle removers the
+// profile holds now (nothing outside a campaign scene).
+void RefreshGameScreen();
 
 }  // namespace economy::screen_parts

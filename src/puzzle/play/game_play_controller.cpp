@@ -1,6 +1,8 @@
 #include "puzzle/play/game_play_controller.h"
 
-#include "economy/packs/pack_controller.h"
+#include "economy/offers/pack_controller.h"
+#include "economy/offers/sale_offer_view.h"
+#include "economy/offers/sale_pack_database.h"
 
 #include "platform/anim/skeleton_animation.h"
 #include "platform/device/unbiased_clock.h"
@@ -71,12 +73,26 @@ void GamePlayController::Init() {
   if (MiniGameControllerBase* mini = miniGameController.get()) mini->Init();
   ResetDay();
   if (CurrentModeGame() == ModeGame::Campaign) {
-    if (economy::PackController* packs = economy::PackController::Instance()) packs->ReLoad();
+    if (economy::PackController* packs = economy::PackController::Instance()) packs->ReLoad(SceneForOffers());
     CheckTutorial();
   }
   if (shell::GameController* app = shell::GameController::Instance()) {
     if (shell::ForceUpdateController* update = app->forceUpdateController.get()) update->InitHome();
   }
+}
+
+economy::OfferScene GamePlayController::SceneForOffers() const {
+  economy::OfferScene scene;
+  scene.packItem = packItem;
+  scene.birdsFlying = [board = level] {
+    const Level* lvl = board.get();
+    return !lvl || lvl->isBirdFlying;
+  };
+  scene.hideRemoveAdsButton = [screen = gameScene] {
+    const GameScene* s = screen.get();
+    if (ui::Button* button = s ? s->removeADSBtn.get() : nullptr) button->object().SetActive(false);
+  };
+  return scene;
 }
 
 void GamePlayController::CheckShowFeatureBox() {
@@ -120,6 +136,7 @@ void GamePlayController::ResetDay() {
   if (apart <= kLastSecondOfDay) return;
   profile.SetLastTimeOnline(now);
   if (MiniGameControllerBase* mini = miniGameController.get()) mini->ResetDay();
+  economy::SalePackDatabase::Of(engine()).ResetAllPack();
   profile.SetHasPackInWeekToday(false);
   profile.SetHasPackWeekendToday(false);
   profile.SetCurrentPackInWeek("");

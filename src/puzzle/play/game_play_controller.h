@@ -3,6 +3,11 @@
 #include "platform/engine/handle.h"
 #include "shell/core/singleton.h"
 
+namespace economy {
+class SaleOfferView;
+struct OfferScene;
+}  // namespace economy
+
 namespace puzzle {
 
 class HintController;
@@ -39,6 +44,8 @@ class GamePlayController : public shell::Singleton<GamePlayController> {
   engine::Ref<PlayerContain> playerContain;
   // The campaign screen; none in a duel.
   engine::Ref<GameScene> gameScene;
+  // The sale offers' pack button of the campaign screen.
+  engine::Ref<economy::SaleOfferView> packItem;
 
   // ---- run time ----
   StateGame state = StateGame::Loading;
@@ -60,6 +67,10 @@ class GamePlayController : public shell::Singleton<GamePlayController> {
  protected:
   void OnAwake() override;
   void OnFrame() override;
+
+ private:
+  // What the sale offers borrow of this scene.
+  economy::OfferScene SceneForOffers() const;
 };
 
 }  // namespace puzzle

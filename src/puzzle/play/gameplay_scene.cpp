@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "economy/offers/pack_item.h"
 #include "platform/anim/clip_player.h"
 #include "platform/anim/skeleton_animation.h"
 #include "platform/engine/audio.h"
@@ -19,6 +20,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 #include "puzzle/play/bird_base.h"
@@ -301,6 +303,16 @@ void BuildGamePlay(engine::Engine& e) {
   tutorial->hintController = hints->RefAs<HintController>();
   auto* player = root->AddComponent<PlayerContain>();
   GameScene* screen = BuildGameScene(e, *hud);
+  // The sale offers' pack button, on the left above the remove-ads button.
+  economy::PackItem* packItem = nullptr;
+  if (Object* button = e.resources().HasTemplate(economy::PackItem::kTemplate)
+                           ? e.resources().Instantiate(economy::PackItem::kTemplate, hud)
+                           : nullptr) {
+    ui::RectTransform& rect = ui::RectOf(*button);
+    rect.SetAnchors({0, 0}, {0, 0});
+    rect.SetAnchoredPosition({110, 560});
+    packItem = button->GetComponent<economy::PackItem>();
+  }
 
   GamePlaySceneParts parts;
   parts.root = root;
@@ -320,6 +332,7 @@ void BuildGamePlay(engine::Engine& e) {
     c.skinController = skins->RefAs<SkinController>();
     c.playerContain = player->RefAs<PlayerContain>();
     if (screen) c.gameScene = screen->RefAs<GameScene>();
+    if (packItem) c.packItem = packItem->RefAs<economy::SaleOfferView>();
   });
 }
 

@@ -34,7 +34,7 @@ void SkinController::Init() {
   economy::GiftDatabase& gifts = economy::GiftDatabase::Of(engine());
   for (const economy::IAPPack& pack : economy::IAPDatabase::Of(engine()).lstPacksNotInapp) {
     if (pack.typeBuy != economy::TypeBuy::Free) continue;
-    for (const economy::PackItem& item : pack.itemsResult) gifts.Claim(item.type, item.amount, economy::Reason::none, false);
+    for (const economy::PackContent& item : pack.itemsResult) gifts.Claim(item.type, item.amount, economy::Reason::none, false);
   }
   GetBirdSkin();
   SpawnTheme();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/app_setup.h"
+#include "economy/offers/sale_pack_database.h"
 #include "platform/ads/local_mediation.h"
 #include "platform/cloud/http_cloud_client.h"
 #include "platform/cloud/local_cloud_client.h"
@@ -39,6 +40,14 @@ class GameRun {
     cloud = &cloud::LocalCloudClient::InstallOn(app_.engine());
     ads = &ads::LocalMediation::InstallOn(app_.engine());
     RegisterAll(app_.engine());
+    // The timed sale offers would pop their boxes over whatever a test
+    // plays; they stay off unless the test asks for them.
+    economy::SalePackDatabase::Install(app_.engine(), {});
+  }
+
+  // The shipped sale offers, as a player meets them (before Start).
+  void UseShippedSaleOffers() {
+    economy::SalePackDatabase::Install(app_.engine(), economy::SalePackDatabase::Load(app_.engine().resources()));
   }
 
   static engine::HeadlessOptions Options(std::unique_ptr<engine::Prefs> prefs) {

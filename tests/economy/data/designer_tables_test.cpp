@@ -171,7 +171,7 @@ TEST_F(DesignerTablesTest, SkinsAndPacksReferToEachOther) {
     for (const IAPPack& pack : *list) {
       SCOPED_TRACE(TypePackIAPName(pack.type));
       EXPECT_TRUE(sprites.count(pack.icon)) << pack.icon;
-      for (const PackItem& item : pack.itemsResult) {
+      for (const PackContent& item : pack.itemsResult) {
         if (std::optional<BirdSkin> skin = GiftDatabase::BirdSkinOf(item.type)) {
           EXPECT_NE(BirdSkinDatabase::Of(e).GetBirdSkinData(*skin), nullptr) << GiftTypeName(item.type);
         } else if (std::optional<int> branch = GiftDatabase::BranchIdOf(item.type)) {

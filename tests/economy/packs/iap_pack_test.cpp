@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/offers/sale_pack_database.h"
 #include "economy/packs/reward_iap_box.h"
 #include "economy/skins/bird_skin_database.h"
 #include "economy/skins/branch_skin_database.h"
@@ -217,8 +218,11 @@ TEST_F(IAPPackTest, TheLastReindeerPartEndsTheReindeerOffer) {
                         {TypePackIAP::BirdSkinChristmasReindeerPack, GiftType::BirdSkinChristmasReindeer}};
   Unown({BirdSkin(1, 7)});
   PackController& offers = *PackController::Instance();
+  offers.activeSalePacks = {TypePackIAP::ChristmasSalePack_3, TypePackIAP::StarterPack};
+  const SalePackDataModel& reindeer = *SalePackDatabase::Of(app.engine()).GetPack(TypePackIAP::ChristmasSalePack_3);
   for (const Part& part : parts) {
-    EXPECT_TRUE(offers.endedPacks().empty()) << TypePackIAPName(part.pack);
+    EXPECT_TRUE(offers.Contains(TypePackIAP::ChristmasSalePack_3)) << TypePackIAPName(part.pack);
+    EXPECT_FALSE(reindeer.IsPurchased()) << TypePackIAPName(part.pack);
     IAPPack pack;
     pack.type = part.pack;
     pack.productType = store::ProductType::NonConsumable;
@@ -226,7 +230,9 @@ TEST_F(IAPPackTest, TheLastReindeerPartEndsTheReindeerOffer) {
     pack.itemsResult = {{part.kind, 1}};
     pack.Claim(true, false);
   }
-  EXPECT_EQ(offers.endedPacks(), std::vector<TypePackIAP>{TypePackIAP::ChristmasSalePack_3});
+  EXPECT_TRUE(reindeer.IsPurchased());
+  EXPECT_EQ(offers.activeSalePacks, std::vector<TypePackIAP>{TypePackIAP::StarterPack});
+  EXPECT_EQ(offers.currentPack, TypePackIAP::StarterPack);
 }
 
 TEST(IAPPackCommit, AWholeGrantReachesTheStoreInOneCommit) {

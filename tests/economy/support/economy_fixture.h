@@ -12,7 +12,7 @@
 
 #include "economy/economy_templates.h"
 #include "economy/packs/iap_pack.h"
-#include "economy/packs/pack_controller.h"
+#include "economy/offers/pack_controller.h"
 #include "economy/rewards/gift_database.h"
 #include "economy/store/iap_controller.h"
 #include "platform/device/device.h"
@@ -48,7 +48,7 @@ class EconomyFixture : public ::testing::Test {
       engine::Object* root = engine.CreateObject("Root");
       root->AddComponent<ads_analytics::AdmobAds>();
       root->AddComponent<IapController>();
-      root->AddComponent<PackController>();
+      PackController::AddTo(*root);
     });
     ads_analytics::AdmobAds::SetRewardedAvailable(true);
   }

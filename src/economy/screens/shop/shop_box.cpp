@@ -4,7 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "economy/packs/pack_controller.h"
+#include "economy/offers/pack_base_controller.h"
+#include "economy/offers/pack_controller.h"
 #include "economy/screens/screen_parts.h"
 #include "economy/screens/shop/sale_pack_banner.h"
 #include "economy/screens/shop/shop_item.h"
@@ -33,7 +34,7 @@ using screen_parts::SetShown;
 
 namespace {
 
-constexpr std::string_view kSaleInappKey = "on_off_sale_inapp";
+constexpr std::string_view kSaleInappKey = PackController::kSaleInappKey;
 
 std::string SpriteAt(const std::vector<std::string>& sprites, size_t index) {
   return index < sprites.size() ? sprites[index] : std::string();
@@ -82,14 +83,11 @@ void ShopBannerController::Init(ShopBox& owner) {
 void ShopBannerController::InitState() {
   SalePackBanner* banner = salePackBanner.get();
   if (!banner) return;
-  PackController* packs = PackController::Instance();
-  if (!shell::RemoteConfigController::GetBoolConfig(kSaleInappKey, true) || !packs) {
-    banner->ShowPack(std::nullopt);
-    return;
+  if (PackController* packs = PackController::Instance()) {
+    packs->SetSaleBanner(banner);
+  } else {
+    banner->DeactivateBody();
   }
-  packs->SetSaleBanner([ref = banner->RefAs<SalePackBanner>()](std::optional<TypePackIAP> pack) {
-    if (SalePackBanner* live = ref.get()) live->ShowPack(pack);
-  });
 }
 
 // ---- ShopBox ----
@@ -424,7 +422,7 @@ void ShopBox::LoadPackItem() {
   }
   std::vector<TypePackIAP> packs;
   if (const PackController* offers = PackController::Instance()) {
-    if (std::optional<TypePackIAP> starter = offers->StarterPackForShop()) packs.push_back(*starter);
+    if (PackBaseController* starter = offers->starterPackController.get()) starter->CheckAddToShop(packs);
     for (TypePackIAP pack : offers->activeSalePacks) {
       if (std::find(packs.begin(), packs.end(), pack) == packs.end()) packs.push_back(pack);
     }

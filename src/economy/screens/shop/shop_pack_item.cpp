@@ -1,7 +1,8 @@
 #include "economy/screens/shop/shop_pack_item.h"
 
 #include "economy/packs/iap_pack.h"
-#include "economy/packs/pack_controller.h"
+#include "economy/offers/pack_controller.h"
+#include "economy/offers/sale_pack_database.h"
 #include "economy/screens/screen_parts.h"
 #include "economy/screens/shop/skin_previews.h"
 #include "economy/skins/bird_skin_database.h"
@@ -97,8 +98,7 @@ void ShopPackItem::SetUI(bool isActive) {
 }
 
 void ShopPackItem::ChangeNumOfBuy() {
-  const PackController* packs = PackController::Instance();
-  const PackController::SaleView* sale = packs ? packs->SaleViewOf(typePack) : nullptr;
+  const SalePackDataModel* sale = SalePackDatabase::Of(engine()).GetPack(typePack);
   if (!sale) return;
   if (!sale->buyMany) {
     SetShown(defaultPriceText, true);
@@ -108,16 +108,15 @@ void ShopPackItem::ChangeNumOfBuy() {
   SetShown(defaultPriceText, false);
   SetShown(numOfBuyTxt, true);
   if (typePack == TypePackIAP::ChristmasSalePack_2) {
-    SetText(numOfBuyTxt, shell::LocalizeFormat("s_wish", sale->remainPurchase, sale->buyTimes));
+    SetText(numOfBuyTxt, shell::LocalizeFormat("s_wish", sale->RemainPurchase(), sale->buyTimes));
   } else if (typePack == TypePackIAP::BlackFridaySalePack_2) {
-    SetText(numOfBuyTxt, shell::LocalizeFormat("s_deals", sale->remainPurchase, sale->buyTimes));
+    SetText(numOfBuyTxt, shell::LocalizeFormat("s_deals", sale->RemainPurchase(), sale->buyTimes));
   }
 }
 
 void ShopPackItem::ActiveDefaultPriceText() {
-  const PackController* packs = PackController::Instance();
-  const PackController::SaleView* sale = packs ? packs->SaleViewOf(typePack) : nullptr;
-  if (!sale || !sale->config) {
+  const SalePackDataModel* sale = SalePackDatabase::Of(engine()).GetPack(typePack);
+  if (!sale || sale->typeSale != TypeSale::Config) {
     SetShown(defaultPriceText, true);
     return;
   }

@@ -396,20 +396,46 @@ Object* BuildShopBox(engine::Engine& e, Object* parent) {
   ui::ScrollRect* packScroll = ScrollOver(*packPage, "PackScroll", {0, 0}, ShopBox::kPackTabNoBanner);
   Object* iapComing = ComingText(*packPage, "IapComingTxt", "s_no_offers", {0.5f, 0.5f}, {0, 0});
 
-  // The sale banner along the foot of the panel, over the lists.
-  Object* bannerHolder = ui::CreateUiObject(card, "SaleBannerParent", {0.5f, 0}, kBannerSize, {0, 150});
+  // The sale banner along the foot of the panel, over the lists: the pack's
+  // own banner picture on the left, its sale, prices and countdown on the
+  // right; the whole banner opens the pack's box.
+  Object* bannerHolder = ui::CreateUiObject(card, "SaleBannerHolder", {0.5f, 0}, kBannerSize, {0, 150});
   Object* bannerView = ui::CreateStretched(*bannerHolder, "SalePackBanner");
   ui::AddImage(*bannerView, "cell_bg", Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
-  ui::Image* bannerIcon = Picture(*bannerView, "Icon", "icon_gift", {0, 0.5f}, {150, 150}, {110, 0});
-  ui::Text* bannerName = Label(*bannerView, "Name", "", 44, ui::kInk, {0.5f, 0.5f}, {600, 90}, {80, 0});
+  Object* showArea = ui::CreateStretched(*bannerView, "ShowBtn");
+  ui::AddImage(*showArea, "", Color::Clear(), ui::Image::Type::kSimple);
+  ui::Button* show = showArea->AddComponent<ui::Button>();
+  show->pressScale = 1;
+  Object* bannerContent = ui::CreateUiObject(*bannerView, "SaleBannerParent", {0, 0.5f}, {540, 180}, {290, 0});
+  ui::Text* percent = Label(*bannerView, "SalePercent", "", 34, Color::Bytes(226, 64, 79), {1, 1}, {200, 50},
+                            {-170, -34});
+  ui::Text* fullPrice = Label(*bannerView, "DefaultPrice", "", 30, kSoftInk, {1, 0.5f}, {200, 44}, {-170, 22}, false);
+  Object* bannerStrike = ui::CreateUiObject(fullPrice->object(), "Strike", {0.5f, 0.5f}, {110, 4});
+  ui::AddImage(*bannerStrike, "white", Color::Bytes(226, 64, 79), ui::Image::Type::kSimple)->raycastTarget = false;
+  ui::Text* numOfBuy = Label(*bannerView, "NumOfBuy", "", 28, kSoftInk, {1, 0.5f}, {260, 44}, {-170, 22}, false);
+  numOfBuy->object().SetActive(false);
+  ui::Button* bannerBuy = ui::CreateButton(*bannerView, "BuyBtn", "price_button", "", {230, 80}, {1, 0}, {-170, 52});
+  ui::Text* bannerPrice =
+      Label(bannerBuy->object(), "Price", "", 36, Color::Bytes(49, 94, 32), {0.5f, 0.5f}, {210, 64}, {0, 4});
+  Object* claimNow = ui::CreateUiObject(bannerBuy->object(), "ClaimNow", {0.5f, 0.5f}, {210, 64}, {0, 4});
+  Label(*claimNow, "Text", shell::LocalizedText("s_claimnow"), 32, Color::Bytes(49, 94, 32), {0.5f, 0.5f}, {210, 64},
+        {0, 0});
+  claimNow->SetActive(false);
+  ui::Text* bannerTime = Label(*bannerView, "TimeText", "", 28, ui::kInk, {0, 0}, {420, 40}, {290, 24}, false);
   auto* banner = bannerView->AddComponentWith<SalePackBanner>([&](SalePackBanner& b) {
-    b.icon = bannerIcon->RefAs<ui::Image>();
-    b.nameText = bannerName->RefAs<ui::Text>();
+    b.buyBtn = bannerBuy->RefAs<ui::Button>();
+    b.showBtn = show->RefAs<ui::Button>();
+    b.claimNowButton = claimNow->ref();
+    b.timeTxt = bannerTime->RefAs<ui::Text>();
+    b.priceTxt = bannerPrice->RefAs<ui::Text>();
+    b.defaultPriceTxt = fullPrice->RefAs<ui::Text>();
+    b.salePercentTxt = percent->RefAs<ui::Text>();
+    b.numOfBuyTxt = numOfBuy->RefAs<ui::Text>();
   });
   bannerView->SetActive(false);
   auto* bannerController = root->AddComponentWith<ShopBannerController>([&](ShopBannerController& c) {
     c.salePackBanner = banner->RefAs<SalePackBanner>();
-    c.saleBannerParent = bannerHolder->ref();
+    c.saleBannerParent = bannerContent->ref();
   });
 
   root->AddComponentWith<ShopBox>([&](ShopBox& box) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "economy/packs/iap_pack.h"
-#include "economy/packs/pack_controller.h"
+#include "economy/offers/pack_controller.h"
 #include "economy/packs/reward_iap_box.h"
 #include "economy/rewards/gift_database.h"
 #include "economy/store/iap_controller.h"
@@ -264,7 +264,7 @@ TEST_F(ShopBoxTest, ThePackTabListsTheOffersOrSaysThereAreNone) {
   ASSERT_NE(offers, nullptr);
   offers->activeSalePacks = {TypePackIAP::ThreeSkinBirdPack, TypePackIAP::ThreeSkinBirdPack};
   bool opened = false;
-  offers->packBoxes[TypePackIAP::ThreeSkinBirdPack] = [&] { opened = true; };
+  PackController::PackBoxes(run.engine())[TypePackIAP::ThreeSkinBirdPack] = [&] { opened = true; };
   ShopBox::Setup(false);
   run.Wait(0.1);
   EXPECT_FALSE(run.Shown(shop->iapComingTxt));
