@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "home/bird_home_decor_database.h"
+#include "home/decoration_database.h"
+#include "progression/achievements/achievement_controller.h"
 #include "home/game_decor_controller.h"
 #include "online/leader_board_iq_box.h"
 #include "online/login_controller.h"
@@ -95,6 +97,13 @@ void LinkLevelEnd(engine::Engine& engine) {
     return home::BirdHomeDecorDatabase::Current().UpdateBirdPiece(pieceType, amount);
   };
   links.addSpecialPieces = [](int amount) { home::BirdHomeDecorDatabase::Current().ClaimSpecialPiece(amount); };
+  progression::AchievementLinks::Of(engine).decorCatalogue = [] {
+    std::vector<economy::ConceptType> concepts;
+    for (const home::DecorIden& key : home::DecorationDatabase::Current().GetListDecorIden()) {
+      concepts.push_back(key.conceptType);
+    }
+    return concepts;
+  };
 }
 
 }  // namespace app

@@ -11,7 +11,8 @@ namespace app {
 // include one another, so the app, which sees them all, joins them.
 void LinkFeatures(engine::Engine& engine);
 // Links the level-end popups to the backend (login, the players around) and
-// to the home's pet-bird catalogue and pieces.
+// to the home's pet-bird catalogue and pieces; the achievements to the
+// home's decor catalogue.
 void LinkLevelEnd(engine::Engine& engine);
 
 }  // namespace app

@@ -12,6 +12,8 @@
 #include "online/player_data.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
+#include "progression/achievements/achievement_controller.h"
+#include "progression/quests/quest_controller.h"
 #include "puzzle/tutorial/tutorial_controller.h"
 #include "pvp/pvp_config_controller.h"
 #include "pvp/rank_controller.h"
@@ -102,6 +104,9 @@ void BuildLoadingScene(engine::Engine& engine) {
   auto* ranks = root->AddComponent<pvp::RankController>();
   auto* centre = root->AddComponent<home::NotificationController>();
   auto* birds = root->AddComponent<home::BirdHomeDecorController>();
+  // Dormant trackers: nothing in the game starts them.
+  auto* quests = root->AddComponent<progression::QuestController>();
+  auto* achievements = root->AddComponent<progression::AchievementController>();
   auto* tutorials = root->AddComponentWith<puzzle::TutorialManager>([](puzzle::TutorialManager& t) {
     t.handTut = puzzle::kHandTutTemplate;
     t.handTutConfig = puzzle::kHandTutConfigTemplate;
@@ -126,6 +131,8 @@ void BuildLoadingScene(engine::Engine& engine) {
     controller.services.Install(centre->RefAs<home::NotificationController>());
     controller.services.Install(birds->RefAs<home::BirdHomeDecorController>());
     controller.services.Install(tutorials->RefAs<puzzle::TutorialManager>());
+    controller.services.Install(quests->RefAs<progression::QuestController>());
+    controller.services.Install(achievements->RefAs<progression::AchievementController>());
     controller.startLoading = screen->GetComponent<shell::StartLoading>()->RefAs<shell::StartLoading>();
   });
 }

@@ -8,6 +8,7 @@
 #include "progression/level_end/level_end_templates.h"
 #include "progression/level_end/lose_box.h"
 #include "progression/level_end/win_box.h"
+#include "progression/quests/quest_box.h"
 #include "progression/settings/settings_templates.h"
 #include "puzzle/play/gameplay_parts.h"
 #include "puzzle/screen/game_scene.h"
@@ -19,6 +20,7 @@ void RegisterProgression(engine::Engine& engine) {
   RegisterFeatureTemplates(engine);
   RegisterLeaderboardTemplates(engine);
   RegisterSettingsTemplates(engine);
+  RegisterQuestTemplates(engine);
 
   puzzle::LevelEndPopups& popups = puzzle::LevelEnd();
   popups.winBox = [] { return WinBox::Setup(false, {}); };

@@ -74,6 +74,9 @@ void Input::QueueKeyDown(Key key) {
 void Input::QueueKeyUp(Key key) {
   if (key != Key::kCount) queue_.push_back({Kind::kKeyUp, {}, key});
 }
+void Input::QueueTouchCount(int fingers) {
+  queue_.push_back({Kind::kTouchCount, {}, Key::kCount, fingers < 0 ? 0 : fingers});
+}
 
 Object* Input::HitTest(Vec2 screen) const {
   for (const auto& tester : testers_) {
@@ -154,7 +157,7 @@ void Input::BeginFrame() {
     if (event.kind == Kind::kKeyDown || event.kind == Kind::kKeyUp) {
       if (touched[Index(event.key)]) break;
       touched[Index(event.key)] = true;
-    } else if (event.kind != Kind::kPointerMove) {
+    } else if (event.kind != Kind::kPointerMove && event.kind != Kind::kTouchCount) {
       if (pointerTouched) break;
       pointerTouched = true;
     }
@@ -176,6 +179,9 @@ void Input::Apply(const Event& event) {
         held_[Index(event.key)] = false;
         up_[Index(event.key)] = true;
       }
+      return;
+    case Kind::kTouchCount:
+      touchCount_ = event.fingers;
       return;
     default:
       break;

@@ -81,6 +81,9 @@ class Input {
   void QueuePointerUp(Vec2 screen);
   void QueueKeyDown(Key key);
   void QueueKeyUp(Key key);
+  // The number of fingers on a touch screen from now on (the window counts
+  // them; a mouse is no finger). The pointer above follows the first one.
+  void QueueTouchCount(int fingers);
   bool hasQueuedEvents() const { return !queue_.empty(); }
 
   // This frame's state.
@@ -93,6 +96,7 @@ class Input {
   bool pointerDownThisFrame() const { return pointerDown_; }
   bool pointerUpThisFrame() const { return pointerUp_; }
   Vec2 pointerPosition() const { return pointer_; }
+  int touchCount() const { return touchCount_; }
   // World position of the last touch (through the main camera).
   Vec3 lastWorldPosition() const { return lastWorld_; }
 
@@ -115,11 +119,12 @@ class Input {
   void BeginFrame();
 
  private:
-  enum class Kind { kPointerDown, kPointerMove, kPointerUp, kKeyDown, kKeyUp };
+  enum class Kind { kPointerDown, kPointerMove, kPointerUp, kKeyDown, kKeyUp, kTouchCount };
   struct Event {
     Kind kind;
     Vec2 position;
     Key key;
+    int fingers = 0;
   };
   static size_t Index(Key key) { return static_cast<size_t>(key); }
   Object* HitWorld(Vec2 screen) const;
@@ -135,6 +140,7 @@ class Input {
   std::array<bool, kKeys> held_{}, down_{}, up_{};
   bool pointerHeld_ = false, pointerDown_ = false, pointerUp_ = false;
   Vec2 pointer_, pressPosition_;
+  int touchCount_ = 0;
   Vec3 lastWorld_;
   ObjectRef pressObject_, hoverObject_;
   bool dragging_ = false;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <set>
 #include <thread>
 
 #include "platform/engine/engine.h"
@@ -109,6 +110,9 @@ int RunWindow(engine::Engine& engine, const WindowOptions& options) {
     bool running = true;
     bool hidden = false;
     engine::Input& input = engine.input();
+    // SDL also turns the first finger into mouse events; the fingers
+    // themselves only tell how many are down.
+    std::set<SDL_FingerID> fingers;
     const auto toEngine = [h](float x, float y) { return engine::Vec2{x, static_cast<float>(h) - y}; };
     while (running && !engine.quitRequested()) {
       const auto frameStart = std::chrono::steady_clock::now();
@@ -135,6 +139,14 @@ int RunWindow(engine::Engine& engine, const WindowOptions& options) {
             break;
           case SDL_MOUSEMOTION:
             input.QueuePointerMove(toEngine(e.motion.x, e.motion.y));
+            break;
+          case SDL_FINGERDOWN:
+            fingers.insert(e.tfinger.fingerId);
+            input.QueueTouchCount(static_cast<int>(fingers.size()));
+            break;
+          case SDL_FINGERUP:
+            fingers.erase(e.tfinger.fingerId);
+            input.QueueTouchCount(static_cast<int>(fingers.size()));
             break;
           case SDL_MOUSEWHEEL:
             ui.QueueScroll(input.pointerPosition(), {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)});
