@@ -17,6 +17,7 @@
 #include "pvp/rank_controller.h"
 #include "puzzle/tutorial/tutorial_manager.h"
 #include "services/ads_analytics/admob_ads.h"
+#include "services/ads_analytics/ads_controller.h"
 #include "services/ads_analytics/analytics_controller.h"
 #include "services/ads_analytics/norlo_ump.h"
 #include "services/publisher_sdk/core/vantrel_main.h"
@@ -95,7 +96,11 @@ void BuildLoadingScene(engine::Engine& engine) {
   });
   auto* packs = root->AddComponent<shell::AssetBundleController>();
   auto* update = root->AddComponent<shell::ForceUpdateController>();
-  auto* ads = root->AddComponent<ads_analytics::AdmobAds>();
+  auto* mediation = root->AddComponent<ads_analytics::AdsController>();
+  root->AddComponent<ads_analytics::AdQualityController>();
+  auto* ads = root->AddComponentWith<ads_analytics::AdmobAds>([&](ads_analytics::AdmobAds& a) {
+    a.ironsourceController = mediation->RefAs<ads_analytics::AdsController>();
+  });
   auto* analytics = root->AddComponent<ads_analytics::AnalyticsController>();
   auto* login = root->AddComponent<online::LoginController>();
   auto* duels = root->AddComponent<pvp::PvPConfigController>();
