@@ -9,6 +9,7 @@
 #include "platform/engine/object.h"
 #include "services/ads_analytics/ads_controller.h"
 #include "services/ads_analytics/analytics_controller.h"
+#include "services/ads_analytics/app_open_ad_controller.h"
 #include "services/publisher_sdk/dwh/dwh_log.h"
 #include "shell/profile/use_profile.h"
 #include "shell/remote_config/remote_config_controller.h"
@@ -50,12 +51,14 @@ T& FindOrAdd(engine::Ref<T>& ref, engine::Object& object) {
 }  // namespace
 
 AdsController& AdmobAds::Wrapper() { return FindOrAdd(ironsourceController, object()); }
+AppOpenAdController& AdmobAds::AppOpen() { return FindOrAdd(appOpenAdController, object()); }
 
 void AdmobAds::Init() {
   if (initialized_) return;
   initialized_ = true;
   Wrapper().Init();
   countdownAds = 1000;
+  AppOpen().Init();
 }
 
 void AdmobAds::OnFrame() { countdownAds += time().unscaledDeltaTime(); }

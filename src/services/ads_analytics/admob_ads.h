@@ -9,6 +9,7 @@
 namespace ads_analytics {
 
 class AdsController;
+class AppOpenAdController;
 
 // Why a rewarded video is asked for; accepted and not used.
 enum class ActionWatchVideo : int {
@@ -28,9 +29,9 @@ enum class ActionWatchVideo : int {
 // The one door through which every screen asks for an ad, on the application
 // root for the whole run: interstitials at natural breaks behind their
 // gates, rewarded videos on the player's request, and the bottom banner. It
-// starts the mediation wrapper after the consent decision. Every request
-// names its placement, which reaches the data-warehouse ad message (and the
-// ad's own screen).
+// starts the mediation wrapper and the app-open ads after the consent
+// decision. Every request names its placement, which reaches the
+// data-warehouse ad message (and the ad's own screen).
 //
 // Each action a caller passes runs at most once; an absent one is skipped.
 // Main thread only.
@@ -38,6 +39,7 @@ class AdmobAds : public engine::Component {
  public:
   // Set in the root's template; found or added on this object when not.
   engine::Ref<AdsController> ironsourceController;
+  engine::Ref<AppOpenAdController> appOpenAdController;
 
   // Seconds since the last interstitial closed or the last reward was
   // earned; counts unscaled time every frame from the root's creation.
@@ -49,8 +51,8 @@ class AdmobAds : public engine::Component {
   static constexpr const char* kDelayKey = "delay_show_initi_ads";
   static constexpr float kDelayDefault = 90;
 
-  // Once, from the consent callback: starts the wrapper and lets the first
-  // interstitial of the run pass the gap gate.
+  // Once, from the consent callback: starts the wrapper, lets the first
+  // interstitial of the run pass the gap gate, starts the app-open ads.
   void Init();
   bool initialized() const { return initialized_; }
 
@@ -85,6 +87,7 @@ class AdmobAds : public engine::Component {
   bool bannerShown();
 
   AdsController& Wrapper();
+  AppOpenAdController& AppOpen();
 
  protected:
   void OnFrame() override;
