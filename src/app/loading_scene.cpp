@@ -19,6 +19,8 @@
 #include "pvp/rank_controller.h"
 #include "puzzle/tutorial/tutorial_manager.h"
 #include "services/ads_analytics/admob_ads.h"
+#include "services/ads_analytics/ads_controller.h"
+#include "services/ads_analytics/app_open_ad_controller.h"
 #include "services/ads_analytics/analytics_controller.h"
 #include "services/ads_analytics/norlo_ump.h"
 #include "services/publisher_sdk/core/vantrel_main.h"
@@ -97,7 +99,13 @@ void BuildLoadingScene(engine::Engine& engine) {
   });
   auto* packs = root->AddComponent<shell::AssetBundleController>();
   auto* update = root->AddComponent<shell::ForceUpdateController>();
-  auto* ads = root->AddComponent<ads_analytics::AdmobAds>();
+  auto* mediation = root->AddComponent<ads_analytics::AdsController>();
+  root->AddComponent<ads_analytics::AdQualityController>();
+  auto* appOpen = root->AddComponent<ads_analytics::AppOpenAdController>();
+  auto* ads = root->AddComponentWith<ads_analytics::AdmobAds>([&](ads_analytics::AdmobAds& a) {
+    a.ironsourceController = mediation->RefAs<ads_analytics::AdsController>();
+    a.appOpenAdController = appOpen->RefAs<ads_analytics::AppOpenAdController>();
+  });
   auto* analytics = root->AddComponent<ads_analytics::AnalyticsController>();
   auto* login = root->AddComponent<online::LoginController>();
   auto* duels = root->AddComponent<pvp::PvPConfigController>();

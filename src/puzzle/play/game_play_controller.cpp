@@ -19,6 +19,7 @@
 #include "puzzle/play/return_controller.h"
 #include "puzzle/play/skin_controller.h"
 #include "puzzle/tutorial/tutorial_manager.h"
+#include "services/ads_analytics/admob_ads.h"
 #include "shell/startup/force_update_controller.h"
 #include "shell/startup/game_controller.h"
 #include "shell/profile/time_manager.h"
@@ -38,6 +39,13 @@ constexpr bool kDeveloperKeys = true;
 #else
 constexpr bool kDeveloperKeys = false;
 #endif
+
+ads_analytics::AdmobAds* RootAds(engine::Engine& e) {
+  if (shell::GameController* app = shell::GameController::Instance()) {
+    if (auto* ads = app->services.Find<ads_analytics::AdmobAds>()) return ads;
+  }
+  return e.FindObjectOfType<ads_analytics::AdmobAds>();
+}
 
 }  // namespace
 
@@ -75,6 +83,12 @@ void GamePlayController::Init() {
   if (CurrentModeGame() == ModeGame::Campaign) {
     if (economy::PackController* packs = economy::PackController::Instance()) packs->ReLoad(SceneForOffers());
     CheckTutorial();
+  }
+  // Hidden first, so a banner a screen of the last scene left up is asked
+  // for afresh.
+  if (ads_analytics::AdmobAds* ads = RootAds(engine())) {
+    ads->DestroyBanner();
+    ads->ShowBanner();
   }
   if (shell::GameController* app = shell::GameController::Instance()) {
     if (shell::ForceUpdateController* update = app->forceUpdateController.get()) update->InitHome();

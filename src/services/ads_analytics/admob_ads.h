@@ -4,10 +4,14 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/handle.h"
 
 namespace ads_analytics {
 
-// Why a rewarded video is asked for; only logged.
+class AdsController;
+class AppOpenAdController;
+
+// Why a rewarded video is asked for; accepted and not used.
 enum class ActionWatchVideo : int {
   None = 0,
   Skip_level = 1,
@@ -23,71 +27,75 @@ enum class ActionWatchVideo : int {
 };
 
 // The one door through which every screen asks for an ad, on the application
-// root. For now it starts the ad mediation after the consent decision and
-// keeps the gap timer that the interstitial gate reads.
+// root for the whole run: interstitials at natural breaks behind their
+// gates, rewarded videos on the player's request, and the bottom banner. It
+// starts the mediation wrapper and the app-open ads after the consent
+// decision. Every request names its placement, which reaches the
+// data-warehouse ad message (and the ad's own screen).
+//
+// Each action a caller passes runs at most once; an absent one is skipped.
+// Main thread only.
 class AdmobAds : public engine::Component {
  public:
-  // The ad-mediation app key is a build setting, read from this environment
-  // variable so that no key is ever committed.
-  static constexpr const char* kAppKeyVariable = "PERCHLINE_ADS_APP_KEY";
+  // Set in the root's template; found or added on this object when not.
+  engine::Ref<AdsController> ironsourceController;
+  engine::Ref<AppOpenAdController> appOpenAdController;
 
   // Seconds since the last interstitial closed or the last reward was
   // earned; counts unscaled time every frame from the root's creation.
   float countdownAds = 0;
 
-  // Starts the mediation with the consent answer; the first interstitial of
-  // the run passes the gap gate.
-  void Init();
-  bool initialized() const { return initialized_; }
-
-  // Seconds (real time) a rewarded video plays before its reward.
-  static constexpr float kRewardSeconds = 0.5f;
-  // A rewarded video: until the mediation serves real ones, one always plays
-  // and rewards after kRewardSeconds, unless the device is offline or ads
-  // are switched off for tests; then onNotLoaded runs at once. onClose is
-  // never called.
-  void ShowVideoReward(std::function<void()> onReward, std::function<void()> onNotLoaded,
-                       std::function<void()> onClose, ActionWatchVideo purpose, std::string levelText,
-                       std::string placement);
-  // The test knob: whether a rewarded video can be shown.
-  static void SetRewardedAvailable(bool available);
-  static bool RewardedAvailable();
-
-  // Seconds (real time) an interstitial stays up before it closes.
-  static constexpr float kInterstitialSeconds = 0.5f;
-  // Remote keys of the interstitial gate and their defaults.
+  // Remote keys of the interstitial gates and their defaults.
   static constexpr const char* kLevelStartKey = "level_start_show_initstiall";
   static constexpr float kLevelStartDefault = 3;
   static constexpr const char* kDelayKey = "delay_show_initi_ads";
   static constexpr float kDelayDefault = 90;
-  // An interstitial between two plays. Nothing shows to a player who removed
-  // ads, up to the remote starting level (the profile's CurrentLevel must be
-  // above it), within the remote gap since the last ad, or while one is up;
-  // then onClose runs at once and the result is false. Until the mediation
-  // serves real ones, one always shows unless switched off for tests, and
-  // closes after kInterstitialSeconds: the day's stored count and the run's
-  // count grow by one, the gap restarts, then onClose runs. The result is
-  // true then. isShowImmediatly and the texts are only logged.
+
+  // Once, from the consent callback: starts the wrapper, lets the first
+  // interstitial of the run pass the gap gate, starts the app-open ads.
+  void Init();
+  bool initialized() const { return initialized_; }
+
+  // An interstitial between two plays; the caller goes on in `onClose`,
+  // which runs exactly once: at once when a gate holds the ad back or none
+  // is ready, after the ad closes (or fails to show) otherwise. The gates:
+  // remove-ads (the answer is then false; true in every other case), the
+  // campaign level not above "level_start_show_initstiall", the gap since
+  // the last full-screen ad not above "delay_show_initi_ads". After the
+  // close: the day's and the run's counts grow, `onClose` runs, attribution
+  // hears "af_inters_displayed", the data-warehouse ad message is written
+  // and the gap restarts. isShowImmediatly and the level text have no
+  // effect.
   bool ShowInterstitial(bool isShowImmediatly, std::string placement, std::function<void()> onClose,
                         std::string levelText = {});
-  // The test knob: whether an interstitial can be shown.
-  static void SetInterstitialAvailable(bool available);
-  static bool InterstitialAvailable();
-  bool interstitialShowing() const { return interstitialShowing_; }
+  // A rewarded video, never gated (a loaded interstitial stands in when no
+  // video is ready; its close is the reward). `onReward` runs once the
+  // reward is earned, then the gap restarts and the data-warehouse ad
+  // message is written; `onNotLoaded` runs once when nothing can be shown
+  // (offline at once, without asking). A video closed before its end ends
+  // the request silently. onClose, the purpose and the level text have no
+  // effect.
+  void ShowVideoReward(std::function<void()> onReward, std::function<void()> onNotLoaded,
+                       std::function<void()> onClose, ActionWatchVideo purpose, std::string levelText,
+                       std::string placement);
 
-  // The bottom banner: shown unless the player removed ads; hidden at once.
-  // Until the mediation serves banners this is the banner's state only.
+  // The bottom banner: shown unless the player removed ads, hidden (still
+  // loaded) by DestroyBanner.
   void ShowBanner();
-  void DestroyBanner() { bannerShown_ = false; }
-  bool bannerShown() const { return bannerShown_; }
+  void DestroyBanner();
+  // A screen has asked for the banner and ads are not removed.
+  bool bannerShown();
+
+  AdsController& Wrapper();
+  AppOpenAdController& AppOpen();
 
  protected:
   void OnFrame() override;
 
  private:
+  void OnInterstitialClosed(const std::string& placement, const std::function<void()>& onClose);
+
   bool initialized_ = false;
-  bool interstitialShowing_ = false;
-  bool bannerShown_ = false;
 };
 
 }  // namespace ads_analytics

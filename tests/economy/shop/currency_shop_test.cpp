@@ -17,6 +17,7 @@
 #include "platform/ui/text.h"
 #include "shell/effects/money_effect_controller.h"
 #include "shell/profile/time_manager.h"
+#include "support/ads_stand_in.h"
 
 namespace economy {
 namespace {
@@ -131,7 +132,7 @@ TEST_F(CurrencyShopTest, GemsForAdsRewardEveryFewAdsAFewTimesADay) {
   const int gems = profile().Gem();
   const auto watchOne = [&] {
     cell.buyBtn->Click();
-    app.Advance(ads_analytics::AdmobAds::kRewardSeconds + 0.1);
+    app.Advance(test_support::kAdSeconds + 0.1);
   };
   watchOne();
   EXPECT_EQ(TextOf(cell.watchText), "1/3");
@@ -169,7 +170,7 @@ TEST_F(CurrencyShopTest, GemsForAdsRewardEveryFewAdsAFewTimesADay) {
 TEST_F(CurrencyShopTest, NoAdNoCount) {
   Open(CurrencyType::Gem);
   ShopVideoGemItem& cell = CellOf<ShopVideoGemItem>(TypePackIAP::VideoGem60_Pack);
-  ads_analytics::AdmobAds::SetRewardedAvailable(false);
+  test_support::SetAdsForRewards(false);
   cell.buyBtn->Click();
   app.Advance(1);
   EXPECT_EQ(TextOf(cell.watchText), "0/" + std::to_string(Row(TypePackIAP::VideoGem60_Pack).watchTime));

@@ -10,6 +10,7 @@
 #include "economy/store/purchase_ledger.h"
 #include "economy/support/economy_fixture.h"
 #include "platform/engine/prefs.h"
+#include "support/ads_stand_in.h"
 
 namespace economy {
 namespace {
@@ -91,11 +92,11 @@ TEST_F(IapControllerTest, AVideoPackIsGrantedWhenTheAdRewardsAndNotWithoutAnAd) 
   const int gems = profile().Gem();
   iap().BuyProductNotInapp(TypePackIAP::VideoGem1_Pack, true);
   EXPECT_EQ(events, std::vector<std::string>{"4:VideoGem1_Pack"}) << "nothing more before the reward";
-  app.Advance(ads_analytics::AdmobAds::kRewardSeconds + 0.1);
+  app.Advance(test_support::kAdSeconds + 0.1);
   EXPECT_EQ(profile().Gem(), gems + 1);
   EXPECT_EQ(events, (std::vector<std::string>{"4:VideoGem1_Pack", "5:VideoGem1_Pack"}));
 
-  ads_analytics::AdmobAds::SetRewardedAvailable(false);
+  test_support::SetAdsForRewards(false);
   events.clear();
   iap().BuyProductNotInapp(TypePackIAP::VideoGem1_Pack, true);
   app.Advance(1);

@@ -26,6 +26,7 @@
 #include "shell/core/event_dispatcher.h"
 #include "shell/popups/shell_templates.h"
 #include "shell/profile/use_profile.h"
+#include "support/ads_stand_in.h"
 #include "support/log_capture.h"
 
 namespace economy::testing {
@@ -50,9 +51,7 @@ class EconomyFixture : public ::testing::Test {
       root->AddComponent<IapController>();
       PackController::AddTo(*root);
     });
-    ads_analytics::AdmobAds::SetRewardedAvailable(true);
   }
-  ~EconomyFixture() override { ads_analytics::AdmobAds::SetRewardedAvailable(true); }
 
   // Boots the scene with the store started (its table and packs as given).
   void Start() {
@@ -68,6 +67,7 @@ class EconomyFixture : public ::testing::Test {
     }
     iap().Init();
     app.Step();
+    test_support::StartAds(app, ads());
   }
 
   // Replaces the pack table before Start.

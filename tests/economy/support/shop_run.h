@@ -31,6 +31,7 @@
 #include "shell/profile/prefs_codec.h"
 #include "shell/profile/use_profile.h"
 #include "shell/startup/scene_fader.h"
+#include "support/ads_stand_in.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 
@@ -49,8 +50,8 @@ class ShopRun {
     run_.Start();
     ASSERT_TRUE(run_.FramesUntil([this] { return Screen() && !shell::SceneFader::IsFading(); }, 10))
         << "the gameplay screen did not come up";
-    ads_analytics::AdmobAds::SetRewardedAvailable(true);
-    ads_analytics::AdmobAds::SetInterstitialAvailable(false);
+    test_support::SetAdsForRewards(true);
+    test_support::SetInterstitialFill(false);
   }
 
   puzzle::GameScene* Screen() { return run_.engine().FindObjectOfType<puzzle::GameScene>(); }
@@ -70,7 +71,7 @@ class ShopRun {
   bool Tap(engine::Object* object) { return object && run_.app().Tap(object); }
   void Wait(double seconds) { run_.Advance(seconds); }
   // A rewarded video plays and rewards.
-  void WatchVideo() { Wait(ads_analytics::AdmobAds::kRewardSeconds + 0.3); }
+  void WatchVideo() { Wait(test_support::kAdSeconds + 0.3); }
   bool Shown(const engine::ObjectRef& ref) { return ref && ref->activeInHierarchy(); }
   template <typename T>
   bool Shown(const engine::Ref<T>& ref) {

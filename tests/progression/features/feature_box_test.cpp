@@ -28,6 +28,7 @@
 #include "shell/startup/startup_hooks.h"
 #include "app/loading_scene.h"
 #include "shell/startup/scene_name.h"
+#include "support/ads_stand_in.h"
 #include "support/log_capture.h"
 
 namespace progression {
@@ -243,7 +244,7 @@ TEST_F(FeatureBoxTest, CloseLeavesTheRealtimeServiceAndPassesAnInterstitialWhenO
   for (const Case c : {Case{false, 0}, Case{true, 1}}) {
     SCOPED_TRACE(c.adReady);
     FeatureRun game;
-    ads_analytics::AdmobAds::SetInterstitialAvailable(c.adReady);
+    test_support::SetInterstitialFill(c.adReady);
     game.Start(12);
     FeatureBox* hub = game.OpenHub();
     ASSERT_NE(hub, nullptr);
@@ -252,7 +253,7 @@ TEST_F(FeatureBoxTest, CloseLeavesTheRealtimeServiceAndPassesAnInterstitialWhenO
     if (c.adReady) {
       // The box closes when the ad does.
       EXPECT_TRUE(game.Shown(hub));
-      game.Wait(ads_analytics::AdmobAds::kInterstitialSeconds + 0.1);
+      game.Wait(test_support::kAdSeconds + 0.1);
     }
     EXPECT_FALSE(game.Shown(hub));
     EXPECT_EQ(game.Interstitials() - before, c.interstitials);

@@ -9,6 +9,7 @@
 #include "platform/engine/scene_manager.h"
 #include "progression/support/level_end_run.h"
 #include "services/ads_analytics/admob_ads.h"
+#include "support/ads_stand_in.h"
 #include "support/log_capture.h"
 
 namespace progression {
@@ -40,10 +41,11 @@ TEST_P(LevelEndLeaveTest, TheInterstitialComesFirstAndItsCloseLoadsTheNextSceneO
     SCOPED_TRACE(adReady ? "with an ad" : "without an ad");
     log.Clear();
     LevelEndRun game;
-    ads_analytics::AdmobAds::SetInterstitialAvailable(adReady);
+    test_support::SetInterstitialFill(adReady);
     // Level 11 rates; 12 wins or loses (the interstitial's level gate is 3).
+    // Ads need the network.
     const int level = c.popup == Popup::kRate ? 11 : 12;
-    game.Begin(level, Net::kOffline, c.popup == Popup::kLose);
+    game.Begin(level, Net::kOnlineNotLoggedIn, c.popup == Popup::kLose);
     shell::BaseBox* box = c.popup == Popup::kLose ? static_cast<shell::BaseBox*>(game.Lose()) : game.Win();
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(game.Top(), box);
@@ -56,9 +58,9 @@ TEST_P(LevelEndLeaveTest, TheInterstitialComesFirstAndItsCloseLoadsTheNextSceneO
     // A second press while the ad plays does not ask for another.
     c.leave(game);
     game.run().Frame();
-    EXPECT_EQ(log.Count(std::string("at ") + c.placement), adReady ? 1 : 0);
+    EXPECT_EQ(game.run().ads->CallCount(std::string("ShowInterstitial(") + c.placement + ")"), adReady ? 1 : 0);
     if (adReady) {
-      game.Wait(ads_analytics::AdmobAds::kInterstitialSeconds / 2);
+      game.Wait(test_support::kAdSeconds / 2);
       EXPECT_EQ(loads, 0) << "the level changed under the ad";
     }
     ASSERT_TRUE(game.WaitFor([&] { return loads > 0 && game.WaitPlaying(); }, 5));

@@ -16,6 +16,7 @@
 #include "shell/core/event_dispatcher.h"
 #include "shell/profile/versioned_prefs.h"
 #include "shell/remote_config/config.h"
+#include "support/ads_stand_in.h"
 #include "support/log_capture.h"
 
 namespace progression {
@@ -28,7 +29,7 @@ class SettingBoxTest : public ::testing::Test {
  protected:
   // The game at `level`, the hub, then the settings from its button.
   SettingBox* Open(FeatureRun& game, int level, bool adReady, bool online = true) {
-    AdmobAds::SetInterstitialAvailable(adReady);
+    test_support::SetInterstitialFill(adReady);
     game.Start(level, online);
     FeatureBox* hub = game.OpenHub();
     if (!hub || !game.Tap(hub->btnSetting)) return nullptr;
@@ -103,7 +104,7 @@ TEST_P(SwitchTest, TheSwitchFlipsWhenItsInterstitialCloses) {
   ASSERT_TRUE(game.Tap(ButtonOf(*box, c.which)));
   if (c.adReady) {
     EXPECT_TRUE(On(game, c.which)) << "flipped before the ad closed";
-    game.Wait(AdmobAds::kInterstitialSeconds + 0.1);
+    game.Wait(test_support::kAdSeconds + 0.1);
   }
   EXPECT_FALSE(On(game, c.which));
   EXPECT_EQ(ImageOf(*box, c.which).sprite, "switch_off");
@@ -174,7 +175,7 @@ TEST_F(SettingBoxTest, TheCloseButtonClosesAfterItsInterstitial) {
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(game.Tap(box->CloseBtn));
     EXPECT_EQ(game.Shown(box), adReady);
-    game.Wait(AdmobAds::kInterstitialSeconds + 0.1);
+    game.Wait(test_support::kAdSeconds + 0.1);
     EXPECT_FALSE(game.Shown(box));
     EXPECT_EQ(game.Top(), FeatureBox::instance());
     EXPECT_EQ(game.Interstitials(), adReady ? 1 : 0);
@@ -195,7 +196,7 @@ TEST_F(SettingBoxTest, TheIdLineShowsOnlyWithABackendIdUntilTheLanguageChanges) 
 TEST_F(SettingBoxTest, TheIdLineShowsTheBackendIdAndTheAccountButtonWaitsForASocialLogin) {
   FeatureRun game;
   game.profile().SetIsLoggedIn(true);
-  AdmobAds::SetInterstitialAvailable(false);
+  test_support::SetInterstitialFill(false);
   game.Start(5);
   ASSERT_TRUE(game.WaitFor([&] { return !game.profile().PlayFabId().empty(); }, 5));
   FeatureBox* hub = game.OpenHub();

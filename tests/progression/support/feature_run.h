@@ -25,6 +25,7 @@
 #include "shell/popups/box_controller.h"
 #include "shell/profile/use_profile.h"
 #include "shell/startup/scene_fader.h"
+#include "support/ads_stand_in.h"
 #include "support/temp_folder.h"
 
 namespace progression::testing {
@@ -102,7 +103,7 @@ class FeatureRun {
 
  private:
   // No interstitial is ready unless a test says so: this engine's knob.
-  static void NoInterstitials() { ads_analytics::AdmobAds::SetInterstitialAvailable(false); }
+  static void NoInterstitials() { test_support::SetInterstitialFill(false); }
 
   std::optional<test_support::TempFolder> folder_;
   app::testing::GameRun run_;

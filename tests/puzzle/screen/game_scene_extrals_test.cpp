@@ -22,6 +22,7 @@
 #include "services/ads_analytics/admob_ads.h"
 #include "shell/localization/localization.h"
 #include "shell/effects/money_effect.h"
+#include "support/ads_stand_in.h"
 
 namespace puzzle {
 namespace {
@@ -45,9 +46,6 @@ const ExtralPlayData kClock = testing::OnBird(Kind::SleepBird, 4, 0, {});
 
 class GameSceneExtralsTest : public ::testing::Test {
  protected:
-  void SetUp() override { AdmobAds::SetRewardedAvailable(true); }
-  void TearDown() override { AdmobAds::SetRewardedAvailable(true); }
-
   void SetStock(Kind kind, int value) {
     shell::UseProfile p = game().profile();
     switch (kind) {
@@ -81,10 +79,11 @@ class GameSceneExtralsTest : public ::testing::Test {
   void Start(const std::vector<StandSpec>& board, std::vector<ExtralPlayData> extrals,
              const std::function<void()>& beforeShow = {}) {
     ASSERT_TRUE(game().BootPlaying(kLevel, testing::WithExtrals(board, std::move(extrals))));
-    game().engine().CreateObject("Ads")->AddComponent<AdmobAds>();
+    auto* ads = game().engine().CreateObject("Ads")->AddComponent<AdmobAds>();
     ASSERT_TRUE(Extrals()->extralsInited.empty()) << "an obstacle was shown before the fixture could look";
     if (beforeShow) beforeShow();
     ASSERT_TRUE(game().app().StepUntil([this] { return Extrals()->IsExtralsReady(); }, 5));
+    test_support::StartAds(game().app(), *ads);
     // The button that appeared has grown to full size.
     Object* shown = Combination()->activeSelf() ? Combination() : Single();
     ASSERT_TRUE(shown->activeSelf());
@@ -114,7 +113,7 @@ class GameSceneExtralsTest : public ::testing::Test {
   static bool Shown(Object* o) { return o && o->activeInHierarchy(); }
   bool Tap(Object* o) { return game().app().Tap(o); }
   // The rewarded video plays, then rewards.
-  void WaitVideo() { game().app().Advance(AdmobAds::kRewardSeconds + 0.3); }
+  void WaitVideo() { game().app().Advance(test_support::kAdSeconds + 0.3); }
   void Calm() { ASSERT_TRUE(game().WaitCalm()); }
 
   bool Active(Kind kind) {
@@ -173,7 +172,7 @@ TEST_F(GameSceneExtralsTest, TheRemoverOfAOneKindLevelEndsItsObstacles) {
     SetStock(Kind::Boom, c.stock);
     // Two bombs, one kind: one button removes both.
     Start({{{0, 1}}, {{1, 0}}, {{}}}, {testing::OnBird(Kind::Boom, 0, 0, {8}), testing::OnBird(Kind::Boom, 1, 0, {8})});
-    AdmobAds::SetRewardedAvailable(c.adAvailable);
+    test_support::SetAdsForRewards(c.adAvailable);
     Object* btn = Single();
     ASSERT_TRUE(Shown(btn));
     EXPECT_FALSE(Combination()->activeSelf());
@@ -246,7 +245,7 @@ TEST_F(GameSceneExtralsTest, ACombinationTapSpendsEveryStockAndAsksOneVideoForTh
     SetStock(Kind::LockBird, 1);
     SetStock(Kind::Boom, 0);
     Start({kCage, kBomb});
-    AdmobAds::SetRewardedAvailable(c.adAvailable);
+    test_support::SetAdsForRewards(c.adAvailable);
     const engine::Vec3 from = Combination()->position();
 
     ASSERT_TRUE(Tap(Combination()));
@@ -392,7 +391,7 @@ TEST_F(GameSceneExtralsTest, AListButtonBuysItsKindFromStockOrWithAVideo) {
     SetStock(Kind::LockBird, 1);
     SetStock(Kind::Boom, c.stock);
     Start({kCage, kBomb});
-    AdmobAds::SetRewardedAvailable(c.adAvailable);
+    test_support::SetAdsForRewards(c.adAvailable);
     ASSERT_TRUE(Tap(Toggle()));
     Object* bombBtn = ListButton(Kind::Boom);
     ASSERT_TRUE(Shown(bombBtn));

@@ -29,6 +29,7 @@
 #include "puzzle/support/gameplay_harness.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "shell/popups/confirm_box.h"
+#include "support/ads_stand_in.h"
 
 namespace puzzle {
 namespace {
@@ -42,13 +43,10 @@ constexpr int kLevel = 5;
 
 class GameSceneTest : public ::testing::Test {
  protected:
-  void SetUp() override { AdmobAds::SetRewardedAvailable(true); }
-  void TearDown() override { AdmobAds::SetRewardedAvailable(true); }
-
   // Boots the level with an ad service in the scene, as the app root gives.
   void Boot(const LevelConfig& config) {
     ASSERT_TRUE(game.BootPlaying(kLevel, config));
-    game.engine().CreateObject("Ads")->AddComponent<AdmobAds>();
+    test_support::StartAds(game.app(), *game.engine().CreateObject("Ads")->AddComponent<AdmobAds>());
   }
   engine::Object* Button(const std::string& name) { return game.engine().Find("GameUI/BoosterBar/" + name); }
   ui::Button& ButtonOf(const std::string& name) { return *Button(name)->GetComponent<ui::Button>(); }
@@ -62,7 +60,7 @@ class GameSceneTest : public ::testing::Test {
     return sessions;
   }
   // The rewarded video plays, then rewards.
-  void WaitVideo() { game.app().Advance(AdmobAds::kRewardSeconds + 0.3); }
+  void WaitVideo() { game.app().Advance(test_support::kAdSeconds + 0.3); }
   std::string BadgeText(const std::string& button) {
     engine::Object* num = Button(button)->Find("NumObj/Num");
     return num ? num->GetComponent<ui::Text>()->text : "";
@@ -199,8 +197,8 @@ TEST_F(GameSceneTest, UndoWithNoStockIsPaidWithAVideo) {
     GameplayHarness local;
     local.profile().SetCurrentNumReturn(0);
     ASSERT_TRUE(local.BootPlaying(kLevel, oneMove));
-    local.engine().CreateObject("Ads")->AddComponent<AdmobAds>();
-    AdmobAds::SetRewardedAvailable(c.adAvailable);
+    test_support::StartAds(local.app(), *local.engine().CreateObject("Ads")->AddComponent<AdmobAds>());
+    test_support::SetAdsForRewards(c.adAvailable);
     engine::Object* undoBtn = local.engine().Find("GameUI/BoosterBar/ReturnBtn");
     ASSERT_TRUE(undoBtn->Find("IconVideo")->activeInHierarchy());
     EXPECT_FALSE(undoBtn->Find("NumObj")->activeInHierarchy());
@@ -209,14 +207,14 @@ TEST_F(GameSceneTest, UndoWithNoStockIsPaidWithAVideo) {
     ASSERT_TRUE(local.WaitCalm());
 
     ASSERT_TRUE(local.app().Tap(undoBtn));
-    local.app().Advance(AdmobAds::kRewardSeconds + 0.3);
+    local.app().Advance(test_support::kAdSeconds + 0.3);
     ASSERT_TRUE(local.WaitCalm());
     // The video buys undos; it makes none itself.
     EXPECT_EQ(local.Colours(), moved);
     EXPECT_EQ(local.profile().CurrentNumReturn(), c.stockAfterVideo);
     EXPECT_EQ(undoBtn->Find("NumObj")->activeInHierarchy(), c.stockAfterVideo > 0);
 
-    AdmobAds::SetRewardedAvailable(true);
+    test_support::SetAdsForRewards(true);
     ASSERT_TRUE(local.app().Tap(undoBtn));
     ASSERT_TRUE(local.WaitCalm());
     if (c.stockAfterVideo > 0) {
@@ -250,8 +248,8 @@ TEST_F(GameSceneTest, AddBranchOncePerLevel) {
     local.profile().SetCurrentNumAddBranch(c.stock);
     local.profile().SetIsTutedBuyStand(c.tuted);
     ASSERT_TRUE(local.BootPlaying(kLevel, oneMove));
-    local.engine().CreateObject("Ads")->AddComponent<AdmobAds>();
-    AdmobAds::SetRewardedAvailable(c.adAvailable);
+    test_support::StartAds(local.app(), *local.engine().CreateObject("Ads")->AddComponent<AdmobAds>());
+    test_support::SetAdsForRewards(c.adAvailable);
     // The button comes on a moment after the start.
     local.app().Advance(3.5);
     engine::Object* btn = local.engine().Find("GameUI/BoosterBar/BuyStandBtn");
@@ -259,7 +257,7 @@ TEST_F(GameSceneTest, AddBranchOncePerLevel) {
     const size_t before = local.level().standsInLevel.size();
 
     ASSERT_TRUE(local.app().Tap(btn));
-    local.app().Advance(AdmobAds::kRewardSeconds + 0.3);
+    local.app().Advance(test_support::kAdSeconds + 0.3);
     ASSERT_TRUE(local.WaitCalm());
     EXPECT_EQ(local.level().standsInLevel.size(), before + (c.added ? 1 : 0));
     EXPECT_EQ(local.profile().CurrentNumAddBranch(), c.stockAfter);
@@ -296,7 +294,7 @@ TEST_F(GameSceneTest, SkipWinsTheLevelOnce) {
 
 TEST_F(GameSceneTest, SkipWithNoAdChangesNothing) {
   Boot(oneMove);
-  AdmobAds::SetRewardedAvailable(false);
+  test_support::SetAdsForRewards(false);
   ASSERT_TRUE(TapButton("SkipBtn"));
   WaitVideo();
   EXPECT_EQ(game.root().state, StateGame::Playing);
@@ -351,7 +349,6 @@ class GameScreenEntriesTest : public GameSceneTest {
   }
   void TearDown() override {
     ScreenEntries() = {};
-    AdmobAds::SetInterstitialAvailable(true);
     GameSceneTest::TearDown();
   }
   // Every subsystem behind the entries has plugged in.
@@ -593,6 +590,7 @@ TEST_F(GameScreenEntriesTest, ReplayWaitsForTheInterstitialThenReloads) {
     GameplayHarness local;
     ASSERT_TRUE(local.BootPlaying(c.level, oneMove));
     auto* ads = local.engine().CreateObject("Ads")->AddComponent<AdmobAds>();
+    test_support::StartAds(local.app(), *ads);
     ads->countdownAds = 1000;
     const int inPlay = shell::UseProfile::NumberOfAdsInPlay();
     const GamePlayController* before = GamePlayController::Instance();
@@ -600,7 +598,7 @@ TEST_F(GameScreenEntriesTest, ReplayWaitsForTheInterstitialThenReloads) {
     if (c.shown) {
       // A second tap while the ad plays asks for nothing more.
       local.app().Tap("GameUI/BoosterBar/ReplayBtn");
-      local.app().Advance(AdmobAds::kInterstitialSeconds - 0.15);
+      local.app().Advance(test_support::kAdSeconds - 0.15);
       EXPECT_EQ(GamePlayController::Instance(), before);
     }
     ASSERT_TRUE(local.app().StepUntil([&] { return GamePlayController::Instance() != before; }, 1));

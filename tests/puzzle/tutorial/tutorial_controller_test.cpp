@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/camera.h"
+#include "platform/attribution/local_attribution.h"
 #include "platform/remote/local_remote_platform.h"
 #include "platform/remote/remote_config.h"
 #include "platform/ui/canvas.h"
@@ -90,10 +91,17 @@ class TutorialControllerTest : public ::testing::Test {
     auto& platform = dynamic_cast<remote::LocalRemotePlatform&>(remote::RemotePlatform::Of(game.engine()));
     return platform.localAnalytics().records();
   }
+  const std::vector<attribution::AttributionRecord>& Attributions() {
+    return dynamic_cast<attribution::LocalAttribution&>(attribution::Attribution::Of(game.engine())).records();
+  }
+  // The tutorial's analytics events, then its attribution events.
   std::vector<std::string> TutorialEvents() {
     std::vector<std::string> names;
     for (const remote::AnalyticsRecord& r : Analytics()) {
       if (r.kind != remote::AnalyticsRecord::Kind::kEvent) continue;
+      if (r.name.find("tutorial") != std::string::npos) names.push_back(r.name);
+    }
+    for (const attribution::AttributionRecord& r : Attributions()) {
       if (r.name.find("tutorial") != std::string::npos) names.push_back(r.name);
     }
     return names;
@@ -450,13 +458,9 @@ TEST_P(TutorialAnalyticsTest, ALevelOneStartAndWinAreLogged) {
   game.Move(1, 0);
   ASSERT_TRUE(game.app().StepUntil([&] { return game.root().state == StateGame::Win; }, 10));
   EXPECT_EQ(TutorialEvents(), c.events);
-  for (const remote::AnalyticsRecord& r : Analytics()) {
+  for (const attribution::AttributionRecord& r : Attributions()) {
     if (r.name != "af_tutorial_completion") continue;
-    ASSERT_EQ(r.parameters.size(), 2u);
-    EXPECT_EQ(r.parameters[0].name, "af_success");
-    EXPECT_EQ(std::get<std::string>(r.parameters[0].value), "1");
-    EXPECT_EQ(r.parameters[1].name, "af_tutorial_id");
-    EXPECT_EQ(std::get<std::string>(r.parameters[1].value), "1");
+    EXPECT_EQ(r.values, (attribution::Values{{"af_success", "1"}, {"af_tutorial_id", "1"}}));
   }
 }
 

@@ -22,6 +22,7 @@
 #include "services/ads_analytics/admob_ads.h"
 #include "shell/popups/box_controller.h"
 #include "shell/profile/prefs_codec.h"
+#include "support/ads_stand_in.h"
 
 namespace economy {
 namespace {
@@ -59,9 +60,9 @@ class AccumulatedRewardTest : public ::testing::Test {
   void Win(int number) {
     game.SetLevel(number + 1, kOneMove);
     ASSERT_TRUE(game.BootPlaying(number, kOneMove));
-    game.engine().CreateObject("Ads")->AddComponent<AdmobAds>();
-    AdmobAds::SetRewardedAvailable(true);
-    AdmobAds::SetInterstitialAvailable(false);
+    test_support::StartAds(game.app(), *game.engine().CreateObject("Ads")->AddComponent<AdmobAds>());
+    test_support::SetAdsForRewards(true);
+    test_support::SetInterstitialFill(false);
     game.Move(1, 0);
     ASSERT_TRUE(game.app().StepUntil([] { return progression::WinBox::instance() != nullptr; }, 6));
   }
@@ -76,7 +77,7 @@ class AccumulatedRewardTest : public ::testing::Test {
   bool NextLevelLoaded(int number) {
     return game.WaitPlaying() && game.level().levelName == puzzle::LevelResourceName(true, number);
   }
-  void WatchVideo() { game.app().Advance(AdmobAds::kRewardSeconds + 0.3); }
+  void WatchVideo() { game.app().Advance(test_support::kAdSeconds + 0.3); }
 
   GameplayHarness game;
 };
@@ -191,7 +192,7 @@ TEST_F(AccumulatedRewardTest, TheNextButtonPopsInAndLeadsOnWithoutAClaim) {
 TEST_F(AccumulatedRewardTest, NoVideoNoSkin) {
   Win(15);
   ASSERT_TRUE(game.app().StepUntil([&] { return Congratulation() != nullptr; }, 4));
-  AdmobAds::SetRewardedAvailable(false);
+  test_support::SetAdsForRewards(false);
   AccumRewardItem* cell = Congratulation()->ShownPanel()->rewards[0].get();
   ASSERT_TRUE(game.app().Tap(&cell->claimButton->object()));
   WatchVideo();

@@ -16,6 +16,7 @@
 #include "platform/engine/resources.h"
 #include "shell/profile/time_manager.h"
 #include "shell/support/prefs_fixtures.h"
+#include "support/ads_stand_in.h"
 
 namespace economy {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(DailySaleTest, ASkinForSeveralVideosCountsEachAndTheTapOnTheLastClaimsIt)
   }
   // The count is kept for the skin, however the shop comes and goes.
   EXPECT_EQ(row.TimeWatched(), row.timeWatch - 1);
-  ads_analytics::AdmobAds::SetRewardedAvailable(false);
+  test_support::SetAdsForRewards(false);
   ASSERT_TRUE(run.Tap(cell.buyBtn)) << "the last tap needs no video";
   run.Wait(0.2);
   EXPECT_TRUE(BirdSkinDatabase::Of(run.engine()).OwnedBirdSkin(row.birdSkin));
@@ -187,17 +188,17 @@ TEST_F(DailySaleTest, AVideoResetDrawsTheShownKindAgainWithAPopAndNoVideoChanges
   ASSERT_NO_FATAL_FAILURE(Open());
   const std::string birds = Picks();
   const std::string branches = run.profile().RandomBranchInShop();
-  ads_analytics::AdmobAds::SetRewardedAvailable(false);
+  test_support::SetAdsForRewards(false);
   ASSERT_TRUE(run.Tap(sale->resetBtn));
   run.Wait(0.1);
   EXPECT_EQ(run.ToastsOf("s_noads_moment"), 1);
   run.WatchVideo();
   EXPECT_EQ(Picks(), birds);
 
-  ads_analytics::AdmobAds::SetRewardedAvailable(true);
+  test_support::SetAdsForRewards(true);
   clock.Advance(device::Ticks(std::chrono::hours(1)));
   ASSERT_TRUE(run.Tap(sale->resetBtn));
-  run.Wait(ads_analytics::AdmobAds::kRewardSeconds + 0.05);
+  run.Wait(test_support::kAdSeconds + 0.05);
   ASSERT_TRUE(run.run().FramesUntil([&] { return Picks() != birds; }, 1)) << "new bird picks";
   // The cells pop, one a stagger after the other.
   run.Wait(0.3);
