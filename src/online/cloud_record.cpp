@@ -46,10 +46,11 @@ void SaveRecordInBackground(BaseData& record, std::function<void()> onSuccess, s
   NConnection::UpdateDataTableBackground(
       record.shared_from_this(), [onSuccess](const cloud::UpdateUserDataResult&) { if (onSuccess) onSuccess(); },
       [onFail, failLine = std::string(failLine)](const cloud::CloudError& error) {
-        engine::Log::Warning(engine::Log::Line(failLine, error.message));
+        engine::Log::Warning(engine::Log::Line(failLine, cloud::ErrorCodeName(error.code),
+                                               error.message.empty() ? "" : " ", error.message));
         if (onFail) onFail();
       },
-      5, isForce);
+      5, isForce, false);
 }
 
 }  // namespace online

@@ -77,9 +77,10 @@ class CloudRecord : public BaseData {
     self().SetData(copy);
   }
 
+  // Pushes behind the waiting overlay (full, no done action).
   void SaveToCloud(SaveSuccess onSuccess, SaveFail onFail, double timeout, bool isForce) override {
-    NConnection::UpdateDataTableBackground(shared_from_this(), std::move(onSuccess), std::move(onFail), timeout,
-                                           isForce);
+    NConnection::UpdateDataTable(shared_from_this(), std::move(onSuccess), std::move(onFail), timeout, isForce, false,
+                                 nullptr);
   }
 
  protected:

@@ -1,5 +1,9 @@
 #include "online/home_decor_player_data.h"
 
+#include "online/login_controller.h"
+#include "online/n_connection.h"
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "shell/profile/use_profile.h"
@@ -79,6 +83,15 @@ void HomeDecorPlayerData::SaveData(std::function<void()> onSuccess, std::functio
                                    bool isForce) {
   SaveRecordInBackground(*this, std::move(onSuccess), std::move(onFail), isFromDisk, isForce,
                          "Save HomeDecorPlayerData failed: ");
+  // The boards follow the profile with every push of this record.
+  // Not from a fresh profile that has yet to take its cloud copy: its zeros
+  // would replace the player's places.
+  UseProfile profile = UseProfile::Current();
+  const bool pullPending = (profile.CloudPullPending() & (1 << static_cast<int>(table()))) != 0;
+  if (device::Device::Of(engine::Engine::Current()).isOnline() && LoginController::IsConnected() && !pullPending) {
+    NConnection::UpdateHappyScore(profile.BirdHappyScore(), nullptr);
+    NConnection::UpdateIQScore(profile.IQScore(), nullptr);
+  }
 }
 
 bool HomeDecorPlayerData::IsLocalDataNew(const HomeDecorPlayerData& record) {

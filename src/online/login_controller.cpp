@@ -1,20 +1,26 @@
 #include "online/login_controller.h"
 
 #include <memory>
+#include <utility>
 
+#include "online/home_decor_player_data.h"
+#include "online/n_connection.h"
+#include "online/n_socket.h"
+#include "online/n_utils.h"
+#include "online/player_data.h"
+#include "online/user_segment_config.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/random.h"
 #include "platform/engine/routine.h"
-#include "online/home_decor_player_data.h"
-#include "online/n_connection.h"
-#include "online/n_utils.h"
-#include "online/player_data.h"
+#include "shell/core/event_dispatcher.h"
+#include "shell/core/event_id.h"
+#include "shell/core/helper.h"
+#include "shell/profile/use_profile.h"
 #include "shell/startup/game_controller.h"
 #include "shell/startup/scene_name.h"
-#include "shell/profile/use_profile.h"
 
 namespace online {
 namespace {
@@ -24,6 +30,8 @@ using engine::Log;
 struct LoginState {
   explicit LoginState(engine::Engine&) {}
   bool connected = false;
+  // SaveName is writing the profile name and sends it itself.
+  bool savingName = false;
 };
 
 LoginState& State() { return engine::Engine::Current().Extension<LoginState>(); }
@@ -44,6 +52,8 @@ std::shared_ptr<HomeDecorPlayerData> HomeRecord() {
   return root ? root->services.Shared<HomeDecorPlayerData>() : nullptr;
 }
 
+cloud::CloudClient& Client() { return cloud::CloudClient::Of(engine::Engine::Current()); }
+
 // Where the `count`-th character from the end of a UTF-8 text starts (0 for
 // a shorter text), so that what goes in there never splits a character.
 size_t CharactersFromEnd(std::string_view text, size_t count) {
@@ -55,9 +65,6 @@ size_t CharactersFromEnd(std::string_view text, size_t count) {
   }
   return at;
 }
-
-// The backend answers an empty text for a key it holds no value under.
-bool CloudHasRecord(const std::optional<std::string>& json) { return json && !json->empty(); }
 
 int PullBit(NDataTable table) { return 1 << static_cast<int>(table); }
 
@@ -82,27 +89,25 @@ void ApplyFromCloud(Record& local, const Record& cloudRecord) {
   TakenFromCloud(local.table());
 }
 
-// A record this build cannot read (text from a newer build, or damaged):
-// a profile that has its own saved state sends it over, as it always did; a
-// fresh one leaves the cloud's copy alone rather than replace what it never
-// saw, and keeps waiting for a copy it can read.
-template <typename Record>
-void KeepUnreadableRecord(Record& local) {
-  if (MustTakeCloud(local.table())) {
-    Log::Warning(Log::Line("The cloud copy of ", Record::kRecordName,
-                           " cannot be read; this new profile leaves it as it is"));
-  } else {
-    local.SaveData(nullptr, nullptr, true, true);
-  }
-  local.isSyncData = true;
-}
-
-engine::Routine WaitForSync(std::function<void()> done) {
-  co_await engine::WaitUntil{[] { return LoginController::isSyncingData(); }};
+engine::Routine WaitUntilThen(std::function<bool()> ready, std::function<void()> done) {
+  co_await engine::WaitUntil{std::move(ready)};
   done();
 }
 
 }  // namespace
+
+LoginLinks& LoginLinks::Of(engine::Engine& engine) {
+  struct Slot {
+    explicit Slot(engine::Engine&) {}
+    LoginLinks links;
+  };
+  return engine.Extension<Slot>().links;
+}
+
+LoginController* LoginController::Find() {
+  shell::GameController* root = shell::GameController::Instance();
+  return root ? root->services.Find<LoginController>() : nullptr;
+}
 
 bool LoginController::IsConnected() { return State().connected; }
 
@@ -119,17 +124,33 @@ std::string LoginController::GetLastFiveCharOfId(std::string_view id) {
   return out;
 }
 
-void LoginController::SaveName(std::string_view name) {
+void LoginController::SendDisplayName(std::string_view name, Action onFail) {
+  cloud::CloudClient& client = Client();
+  if (name.empty() || !client.isLoggedIn()) return;
+  cloud::UpdateUserTitleDisplayNameRequest request;
+  request.displayName = std::string(name);
+  client.UpdateUserTitleDisplayName(request, nullptr, [onFail = std::move(onFail)](const cloud::CloudError& error) {
+    Log::Warning(Log::Line("Update display name failed: ", cloud::ErrorCodeName(error.code)));
+    if (onFail) onFail();
+  });
+}
+
+void LoginController::SaveName(std::string_view name, Action onFail) {
   shell::UseProfile profile = shell::UseProfile::Current();
   if (!name.empty()) {
+    LoginState& state = State();
+    state.savingName = true;
     profile.SetNamePlayer(name);
-  } else {
-    // Sends the current name again.
-    profile.SetNamePlayer(profile.NamePlayer());
+    state.savingName = false;
   }
+  SendDisplayName(profile.NamePlayer(), std::move(onFail));
 }
 
 void LoginController::Init() {
+  // The profile's name setter sends every new name on.
+  shell::UseProfile::Links().displayName = [](std::string_view name) {
+    if (!State().savingName) SendDisplayName(name);
+  };
   _isTryLogin = false;
   if (auto main = MainRecord()) main->isSyncData = false;
   if (auto home = HomeRecord()) home->isSyncData = false;
@@ -141,6 +162,12 @@ void LoginController::LoginPlayFab(Action onLoginSuccess, Action onError) {
 }
 
 void LoginController::LoginPlayFab(std::string customID, Action onLoginSuccess, Action onError) {
+  // A login under way for another account: this one waits for it, rather
+  // than joining a login that ends in the wrong account.
+  if (_isTryLogin && customID != customId_) {
+    waiting_.push_back(Request{std::move(customID), std::move(onLoginSuccess), std::move(onError)});
+    return;
+  }
   Attempt(std::move(customID), false, std::move(onLoginSuccess), std::move(onError), nullptr);
 }
 
@@ -160,25 +187,31 @@ void LoginController::Attempt(std::string customId, bool reportErrors, Action on
   reportErrors_ = reportErrors;
   redirected_ = false;
   completed_ = false;
-  ++attempt_;
   SendLogin();
+}
+
+void LoginController::StartNextWaiting() {
+  if (_isTryLogin || waiting_.empty()) return;
+  Request next = std::move(waiting_.front());
+  waiting_.erase(waiting_.begin());
+  LoginPlayFab(std::move(next.customId), std::move(next.onLoginSuccess), std::move(next.onError));
 }
 
 void LoginController::SendLogin() {
   cloud::LoginWithCustomIdRequest request;
   request.customId = customId_;
   request.createAccount = true;
-  const int attempt = attempt_;
+  const int attempt = ++attempt_;
   auto self = RefAs<LoginController>();
-  cloud::CloudClient::Of(engine()).LoginWithCustomId(
+  Client().LoginWithCustomId(
       request,
       [self, attempt](const cloud::LoginResult& result) {
         LoginController* live = self.get();
-        if (live && live->attempt_ == attempt && live->_isTryLogin) live->LoginSuccess(result);
+        if (live && live->Current(attempt)) live->LoginSuccess(result);
       },
       [self, attempt](const cloud::CloudError& error) {
         LoginController* live = self.get();
-        if (!live || live->attempt_ != attempt || !live->_isTryLogin) return;
+        if (!live || !live->Current(attempt)) return;
         if (live->reportErrors_) live->RegisterError(error);
         live->FailAttempt();
       });
@@ -186,11 +219,23 @@ void LoginController::SendLogin() {
 
 void LoginController::FailAttempt() {
   syncWait_.Stop();
+  // Answers still under way belong to the attempt that failed.
   ++attempt_;
   _isTryLogin = false;
   _onLoginSuccess.clear();
   _onLoadConfigDone.clear();
   RunAll(std::exchange(_onLoginFail, {}));
+  StartNextWaiting();
+}
+
+void LoginController::ConfigFailed() {
+  // The requests so far hear of the failure, and only of it; the records
+  // go on settling for the next request.
+  _isTryLogin = false;
+  _onLoginSuccess.clear();
+  _onLoadConfigDone.clear();
+  RunAll(std::exchange(_onLoginFail, {}));
+  StartNextWaiting();
 }
 
 void LoginController::RegisterError(const cloud::CloudError& error) {
@@ -203,75 +248,97 @@ void LoginController::LoginSuccess(const cloud::LoginResult& result) {
   notedId_ = NUtils::GetDeviceId();
   if (profile.NamePlayer().empty()) profile.SetNamePlayer("Bird#" + GetLastFiveCharOfId(result.playerId));
   State().connected = true;
-  // The title configuration is not part of this build: what waits for it
-  // goes on at once.
-  RunAll(std::exchange(_onLoadConfigDone, {}));
+
+  const int attempt = attempt_;
+  auto self = RefAs<LoginController>();
+  configAnswered_ = false;
+  UserSegmentConfig::LoadPlayFabConfig(
+      [self, attempt] {
+        LoginController* live = self.get();
+        if (!live || !live->Current(attempt)) return;
+        live->configAnswered_ = true;
+        RunAll(std::exchange(live->_onLoadConfigDone, {}));
+      },
+      [self, attempt] {
+        LoginController* live = self.get();
+        if (!live || !live->Current(attempt)) return;
+        live->configAnswered_ = true;
+        live->ConfigFailed();
+      });
+
+  if (profile.FlagLink().empty()) shell::Helper::GetCountryByIP();
 
   if (result.newlyCreated) {
     NewAccount(result.playerId);
-    return;
+  } else {
+    ReadRecords(result.playerId);
   }
-  auto main = MainRecord();
-  auto home = HomeRecord();
-  auto self = RefAs<LoginController>();
-  auto read = [this, self, &result](NDataTable table, auto settle) {
-    cloud::GetUserDataRequest request;
-    request.playerId = result.playerId;
-    request.keys = {std::string(NConnection::KeyOf(table))};
-    cloud::CloudClient::Of(engine()).GetUserData(
-        request,
-        [self, table, settle](const cloud::GetUserDataResult& data) {
-          LoginController* live = self.get();
-          if (!live) return;
-          auto it = data.data.find(std::string(NConnection::KeyOf(table)));
-          settle(live, it == data.data.end() ? std::nullopt : std::optional<std::string>(it->second.value));
-        },
-        [self](const cloud::CloudError& error) {
-          Log::Warning(Log::Line("Reading a cloud record failed: ", error.message));
-          // The attempt ends here rather than waiting for a record that will
-          // not come, so the next request logs in again.
-          if (LoginController* live = self.get(); live && live->_isTryLogin) live->FailAttempt();
-        });
-  };
-  if (main && !main->isSyncData) {
-    read(NDataTable::PlayerData, [](LoginController* live, std::optional<std::string> json) {
-      live->SettlePlayerData(std::move(json));
-    });
-  }
-  if (home && !home->isSyncData) {
-    read(NDataTable::HomeDecorPlayerData, [](LoginController* live, std::optional<std::string> json) {
-      live->SettleHomeDecor(std::move(json));
-    });
-  }
-  const int attempt = attempt_;
-  syncWait_ = StartRoutine(WaitForSync([self, attempt] {
-    LoginController* live = self.get();
-    if (live && live->attempt_ == attempt) live->LoginSuccessHandle();
-  }));
+  // Done once both records are settled and the title configuration has
+  // answered, so that every request hears its outcome after both.
+  syncWait_ = StartRoutine(WaitUntilThen(
+      [self] {
+        LoginController* live = self.get();
+        return live && live->configAnswered_ && isSyncingData();
+      },
+      [self, attempt] {
+        LoginController* live = self.get();
+        if (live && live->attempt_ == attempt) live->LoginSuccessHandle();
+      }));
 }
 
-void LoginController::SettlePlayerData(std::optional<std::string> json) {
+void LoginController::ReadRecords(const std::string& playerId) {
+  const int attempt = attempt_;
+  auto self = RefAs<LoginController>();
+  // A read that fails, or answers a record this build cannot read, ends the
+  // attempt as failed: nothing waits for a record that will not come, the
+  // cloud copy stays as it is, and the next request logs in and reads again.
+  auto failed = [self, attempt](const cloud::CloudError& error) {
+    Log::Warning(Log::Line("Reading a cloud record failed: ", cloud::ErrorCodeName(error.code), " ", error.message));
+    LoginController* live = self.get();
+    if (live && live->attempt_ == attempt) live->FailAttempt();
+  };
   auto main = MainRecord();
-  if (!main) return;
-  if (!CloudHasRecord(json)) {
+  if (main && !main->isSyncData) {
+    NConnection::GetData(
+        playerId,
+        [self, attempt](std::optional<PlayerData> record) {
+          LoginController* live = self.get();
+          if (live && live->attempt_ == attempt) live->SettlePlayerData(std::move(record));
+        },
+        failed);
+  }
+  auto home = HomeRecord();
+  if (home && !home->isSyncData) {
+    NConnection::GetDataHomeDecor(
+        playerId,
+        [self, attempt](std::optional<HomeDecorPlayerData> record) {
+          LoginController* live = self.get();
+          if (live && live->attempt_ == attempt) live->SettleHomeDecor(std::move(record));
+        },
+        failed);
+  }
+}
+
+void LoginController::SettlePlayerData(std::optional<PlayerData> cloudRecord) {
+  auto main = MainRecord();
+  if (!main || main->isSyncData) return;
+  if (!cloudRecord) {
     TakenFromCloud(NDataTable::PlayerData);
     main->SaveData(nullptr, nullptr, true, true);
     main->isSyncData = true;
     return;
   }
-  std::optional<PlayerData> cloudRecord = main->Parse(*json);
-  if (!cloudRecord) {
-    KeepUnreadableRecord(*main);
-    return;
-  }
   if (cloudRecord->linkedId != notedId_ && !cloudRecord->linkedId.empty() && !redirected_) {
-    // The cloud says this profile belongs to another account: move there,
-    // once; the login stays under way and settles the record anew.
+    // The account's own record says this device belongs to another account:
+    // move there, once per login. The login stays under way and settles
+    // both records anew under that account (the home record too: what was
+    // settled under the account being left is not the new account's).
     redirected_ = true;
     State().connected = false;
     shell::UseProfile::Current().SetLinkedId(cloudRecord->linkedId);
     customId_ = cloudRecord->linkedId;
-    ++attempt_;
+    if (auto home = HomeRecord()) home->isSyncData = false;
+    syncWait_.Stop();
     SendLogin();
     return;
   }
@@ -286,18 +353,13 @@ void LoginController::SettlePlayerData(std::optional<std::string> json) {
   main->isSyncData = true;
 }
 
-void LoginController::SettleHomeDecor(std::optional<std::string> json) {
+void LoginController::SettleHomeDecor(std::optional<HomeDecorPlayerData> cloudRecord) {
   auto home = HomeRecord();
-  if (!home) return;
-  if (!CloudHasRecord(json)) {
+  if (!home || home->isSyncData) return;
+  if (!cloudRecord) {
     TakenFromCloud(NDataTable::HomeDecorPlayerData);
     home->SaveData(nullptr, nullptr, true, true);
     home->isSyncData = true;
-    return;
-  }
-  std::optional<HomeDecorPlayerData> cloudRecord = home->Parse(*json);
-  if (!cloudRecord) {
-    KeepUnreadableRecord(*home);
     return;
   }
   if (!MustTakeCloud(NDataTable::HomeDecorPlayerData) && HomeDecorPlayerData::IsLocalDataNew(*cloudRecord)) {
@@ -311,42 +373,80 @@ void LoginController::SettleHomeDecor(std::optional<std::string> json) {
 void LoginController::NewAccount(const std::string& playerId) {
   std::string name = shell::UseProfile::Current().NamePlayer();
   if (name.empty()) name = "Bird#" + GetLastFiveCharOfId(playerId);
+  // Five characters before the end, or at the start of a shorter name.
   name.insert(CharactersFromEnd(name, 5), 1, static_cast<char>('0' + engine::Random::Range(0, 9)));
   SaveName(name);
   // A new account has no copy in the cloud that this profile could miss.
   TakenFromCloud(NDataTable::PlayerData);
   TakenFromCloud(NDataTable::HomeDecorPlayerData);
-  // Both pushes share one done step, which acts on the first report.
+  // Both pushes share one done step, which acts on the first report, a
+  // failure too: the records count as reconciled and the wait completes.
   auto done = std::make_shared<bool>(false);
   auto self = RefAs<LoginController>();
   const int attempt = attempt_;
   auto step = [done, self, attempt] {
     if (*done) return;
+    LoginController* live = self.get();
+    if (!live || live->attempt_ != attempt) return;
     *done = true;
     if (auto main = MainRecord()) main->isSyncData = true;
     if (auto home = HomeRecord()) home->isSyncData = true;
-    LoginController* live = self.get();
-    if (live && live->attempt_ == attempt) live->LoginSuccessHandle();
   };
-  auto main = MainRecord();
-  auto home = HomeRecord();
-  if (main) main->SaveData(step, step, true, true);
-  if (home) home->SaveData(step, step, true, true);
-  if (!main && !home) step();
+  if (auto main = MainRecord()) main->SaveData(step, step, true, true);
+  if (auto home = HomeRecord()) home->SaveData(step, step, true, true);
 }
 
 void LoginController::LoginSuccessHandle() {
   if (completed_) return;
   completed_ = true;
+  syncWait_.Stop();
   _isTryLogin = false;
   _onLoginFail.clear();
+  _onLoadConfigDone.clear();
   RunAll(std::exchange(_onLoginSuccess, {}));
   shell::UseProfile profile = shell::UseProfile::Current();
   const device::DateTime now = device::UnbiasedClock::Current().DeviceNow();
   if (now - profile.LastTimeSyncName() >= device::Ticks(7 * device::DateTime::kTicksPerDay)) {
     profile.SetLastTimeSyncName(now);
     SaveName({});
+    if (Client().isLoggedIn()) {
+      cloud::UpdateAvatarUrlRequest request;
+      request.imageUrl = profile.AvatarLink();
+      Client().UpdateAvatarUrl(request, nullptr, nullptr);
+    }
   }
+  StartNextWaiting();
+}
+
+void LoginController::Login(TypeLogin type) {
+  switch (type) {
+    case TypeLogin::FB:
+      LoginFBHandle();
+      break;
+    case TypeLogin::GG:
+      OnClickLoginGoogle();
+      break;
+    case TypeLogin::GameCenter:
+      break;
+  }
+}
+
+void LoginController::LoginFBHandle() {
+  if (!NSocket::IntenetAvaiable() || shell::UseProfile::Current().IsLoggedInByFBorGG()) return;
+  auto logOn = LoginLinks::Of(engine()).logOnFacebook;
+  if (!logOn) {
+    Log::Warning("The social login is not part of this build");
+    return;
+  }
+  if (IsConnected()) {
+    logOn([] { shell::EventDispatcher::Instance().PostEvent(shell::EventID::ON_LOGIN_GG_OR_FB_COMPLETE); });
+  } else {
+    LoginPlayFab([logOn] { logOn(nullptr); }, nullptr);
+  }
+}
+
+void LoginController::OnClickLoginGoogle() {
+  if (NSocket::IntenetAvaiable()) NSocket::LoginGoogle();
 }
 
 }  // namespace online

@@ -9,7 +9,9 @@ namespace online {
 
 // One leaderboard row, as every leaderboard read returns it. Positions
 // start at 0 (shown as position + 1); the statistic is decimal text. The
-// avatar and the country come only with a read that asks for profiles.
+// avatar and the country come only with a read that asks for profiles
+// (the country only when the profile has a location, empty when that names
+// none).
 struct PlayFabLeaderboardMember {
   int position = 0;
   std::string name;
@@ -24,6 +26,11 @@ struct PlayFabLeaderboardMember {
     row.name = entry.displayName;
     row.statistic = std::to_string(entry.statValue);
     row.id = entry.playFabId;
+    if (entry.profile) {
+      row.linkAvatar = entry.profile->avatarUrl;
+      // The first location's country, empty when it names none.
+      if (!entry.profile->locations.empty()) row.countryCode = entry.profile->locations.front().countryCode;
+    }
     return row;
   }
 };

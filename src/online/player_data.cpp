@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/device/log_hash.h"
+#include "economy/packs/iap_pack.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
+#include "online/n_connection.h"
 #include "online/n_utils.h"
 #include "shell/profile/use_profile.h"
 #include "shell/profile/versioned_prefs.h"
@@ -27,6 +28,19 @@ Json ListOf(std::string_view key, const std::string& text) {
 
 std::vector<int> IntsOf(std::string_view key, const std::string& text) {
   return shell::ReadJsonList<int>(key, text);
+}
+
+// The bought flags of a catalogue list, index by index. A record from a
+// build with a longer catalogue has flags for packs this build does not
+// sell: those are left out; packs past the record's list keep their flags.
+void ApplyBoughtFlags(const std::vector<bool>& flags, const std::vector<economy::IAPPack>& catalogue,
+                      std::string_view list) {
+  const size_t shared = std::min(flags.size(), catalogue.size());
+  for (size_t i = 0; i < shared; ++i) catalogue[i].SetIsBought(flags[i]);
+  if (flags.size() > catalogue.size()) {
+    Log::Warning(Log::Line("Set Player Data: ", flags.size() - catalogue.size(), " entries of ", list,
+                           " name no pack of this build"));
+  }
 }
 
 device::DateTime DateOr(std::string_view text, const device::DateTime& fallback) {
@@ -83,15 +97,17 @@ void PlayerData::InitData() {
   tickitFreeConnectBirdMNGame = prefs.GetInt(StringHelper::CONNECT_BIRD_TURN_FREE, 0);
   tickitFreeTripleBirdMNGame = tickitFreeConnectBirdMNGame;
   tickitBuy = prefs.GetInt(StringHelper::CONNECT_BIRD_TURN_BUY, 0);
+  economy::IAPDatabase& packs = economy::IAPDatabase::Current();
+  lsPackInApp.clear();
+  for (const economy::IAPPack& pack : packs.lstPacksInapp) lsPackInApp.push_back(pack.IsBought());
+  lsPackNotInApp.clear();
+  for (const economy::IAPPack& pack : packs.lstPacksNotInapp) lsPackNotInApp.push_back(pack.IsBought());
   linkedId = NUtils::GetDeviceId();
 }
 
 void PlayerData::SetData(const PlayerData& record) {
-  // The account id only as its hash: the log is no place for it. A name
-  // that is not UTF-8 shows with replacement characters.
-  Json shown = record.ToJsonValue();
-  shown["linkedId"] = device::HashForLog(record.linkedId);
-  Log::Info(Log::Line("Set Player Data: ", shown.dump(2, ' ', false, Json::error_handler_t::replace)));
+  // The record carries the account's id: the log gets its key and size only.
+  Log::Info(Log::Line("Set Player Data: ", NConnection::KeyOf(table()), ", ", record.ToJson().size(), " bytes"));
 
   UseProfile profile = UseProfile::Current();
   VersionedPrefs& prefs = profile.prefs();
@@ -146,10 +162,11 @@ void PlayerData::SetData(const PlayerData& record) {
   raw(StringHelper::CONNECT_BIRD_TURN_FREE, record.tickitFreeTripleBirdMNGame);
   rawBool(StringHelper::WAS_COMMPLETE_MINI_GAME_CONNECT_BIRD, record.wasCompleteTripleBirdMNGame);
   raw(StringHelper::CONNECT_BIRD_TURN_BUY, record.tickitBuy);
+  economy::IAPDatabase& packs = economy::IAPDatabase::Current();
+  ApplyBoughtFlags(record.lsPackInApp, packs.lstPacksInapp, "lsPackInApp");
+  ApplyBoughtFlags(record.lsPackNotInApp, packs.lstPacksNotInapp, "lsPackNotInApp");
   prefs.Save();
   versionPvP = record.versionPvP;
-  lsPackInApp = record.lsPackInApp;
-  lsPackNotInApp = record.lsPackNotInApp;
   tutTripleBirdMNGame = record.tutTripleBirdMNGame;
   tutPvP = record.tutPvP;
   profile.SetLinkedId(record.linkedId);

@@ -17,8 +17,8 @@ namespace online {
 // order are the record's format.
 //
 // The values whose owners are not in this build yet (the duel season
-// version, the pack catalogues, the triple-bird and duel tutorial flags) are
-// carried as they arrive and not applied.
+// version, the triple-bird and duel tutorial flags) are carried as they
+// arrive and not applied.
 class PlayerData : public CloudRecord<PlayerData> {
  public:
   bool isLogin = false;

@@ -2,10 +2,9 @@
 
 #include <utility>
 
-#include "platform/cloud/cloud_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
-#include "platform/engine/scheduler.h"
+#include "shell/remote_config/remote_config_controller.h"
 
 namespace online {
 
@@ -19,7 +18,31 @@ struct TitleConfig {
 
 TitleConfig& State() { return engine::Engine::Current().Extension<TitleConfig>(); }
 
+template <typename T>
+void Field(const engine::OrderedJson& json, const char* name, T& out) {
+  if (auto it = json.find(name); it != json.end() && !it->is_null()) it->get_to(out);
+}
+
 }  // namespace
+
+void from_json(const engine::OrderedJson& json, PlayfabConfig& config) {
+  if (!json.is_object()) throw std::invalid_argument("a feature window is an object");
+  Field(json, "version", config.version);
+  Field(json, "time_start", config.time_start);
+  Field(json, "timeEnd", config.timeEnd);
+  Field(json, "min_level", config.min_level);
+}
+
+void from_json(const engine::OrderedJson& json, online::PVP1Config& config) {
+  from_json(json, static_cast<PlayfabConfig&>(config));
+  Field(json, "timeEndSeason", config.timeEndSeason);
+  Field(json, "clampRewardPvP", config.clampRewardPvP);
+}
+
+void from_json(const engine::OrderedJson& json, ConfigGamePlayFab& config) {
+  if (!json.is_object()) throw std::invalid_argument("the title record is an object");
+  Field(json, "PVP1Config", config.PVP1Config);
+}
 
 bool UserSegmentConfig::isLoadedConfig() { return State().record.has_value(); }
 
@@ -30,16 +53,18 @@ void UserSegmentConfig::LoadPlayFabConfig(std::function<void()> actionDone, std:
     if (actionDone) actionDone();
     return;
   }
-  engine::Engine& engine = engine::Engine::Current();
-  engine.scheduler().Post([&engine, actionDone = std::move(actionDone), onError = std::move(onError)] {
-    if (!cloud::CloudClient::Of(engine).isLoggedIn()) {
-      engine::Log::Warning("Get PlayFab Config Error: not logged in");
-      if (onError) onError();
-      return;
-    }
-    engine.Extension<TitleConfig>().record = ConfigGamePlayFab{};
-    if (actionDone) actionDone();
-  });
+  shell::RemoteConfigController::GetPlayFabConfig<ConfigGamePlayFab>(
+      kCatalogue,
+      [actionDone = std::move(actionDone)](ConfigGamePlayFab record) {
+        State().record = std::move(record);
+        if (actionDone) actionDone();
+      },
+      [onError = std::move(onError)](const cloud::CloudError& error) {
+        engine::Log::Warning(engine::Log::Line("Get PlayFab Config Error: ", cloud::ErrorCodeName(error.code), " ",
+                                               error.message));
+        if (onError) onError();
+      },
+      0);
 }
 
 }  // namespace online

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "economy/packs/iap_pack.h"
 #include "online/home_decor_player_data.h"
 #include "online/login_controller.h"
 #include "online/n_connection.h"
@@ -33,7 +34,20 @@ class RecordTest : public ::testing::Test {
     cloudClient = &cloud::LocalCloudClient::InstallOn(app.engine());
     app.engine().scenes().Register("Scene", [](engine::Engine& e) { e.CreateObject("Main Camera"); });
     app.Boot("Scene");
+    std::string error;
+    std::optional<economy::IAPDatabase> packs = economy::IAPDatabase::Parse(kPacks, &error);
+    EXPECT_TRUE(packs) << error;
+    if (packs) economy::IAPDatabase::Install(app.engine(), std::move(*packs));
   }
+  // Three packs in each list, each with its own bought flag.
+  static constexpr std::string_view kPacks = R"({"lstPacksInapp": [
+      {"type": "NoAdsPack", "typeBuy": "Inapp", "shortID": "noads", "itemsResult": [{"type": "RemoveAds", "amount": 1}]},
+      {"type": "StarterPack", "typeBuy": "Inapp", "shortID": "starter", "itemsResult": [{"type": "Coin", "amount": 9}]},
+      {"type": "BigRemoveAdsPack", "typeBuy": "Inapp", "shortID": "big", "itemsResult": [{"type": "Gem", "amount": 5}]}],
+    "lstPacksNotInapp": [
+      {"type": "NoAdsPack", "typeBuy": "Free", "shortID": "free_a", "itemsResult": [{"type": "Coin", "amount": 1}]},
+      {"type": "StarterPack", "typeBuy": "Free", "shortID": "free_b", "itemsResult": [{"type": "Coin", "amount": 2}]},
+      {"type": "BigRemoveAdsPack", "typeBuy": "Free", "shortID": "free_c", "itemsResult": [{"type": "Coin", "amount": 3}]}]})";
   static engine::HeadlessOptions Options() {
     engine::HeadlessOptions options;
     options.resourcesDir = PERCHLINE_RESOURCES_DIR;
@@ -170,6 +184,9 @@ TEST_F(RecordTest, StoredTextAppliedToAFreshProfileComesBackWhole) {
   home->SetData(kHomeText);
   shell::Json expected = shell::Json::parse(kMainText);
   expected["idAvatarLocal"] = localAvatar;
+  // The record's two store flags land on the first two store packs; the
+  // third keeps its own.
+  expected["lsPackInApp"] = {true, false, false};
   EXPECT_EQ(main->ToJson(), shell::DumpJson(expected));
   EXPECT_EQ(home->ToJson(), kHomeText);
   // Applied as a download: the save version is the record's, not bumped.
@@ -304,7 +321,8 @@ TEST_F(RecordTest, AProfileThatHasNotTakenTheCloudCopySendsNothingEvenForced) {
   NConnection::UpdateDataTableBackground(record, nullptr, [&](const cloud::CloudError& e) { refused = e; }, 5, true);
   app.Step(3);
   ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->message, "Not Sync.");
+  EXPECT_EQ(refused->code, cloud::ErrorCode::kConnectionError);
+  EXPECT_TRUE(refused->message.empty());
   bool found = true;
   cloudClient->GetUserData({}, [&](const cloud::GetUserDataResult& r) { found = r.data.count("DATA_NORMAL_PLAYER"); },
                            nullptr);
@@ -342,9 +360,14 @@ TEST_F(RecordTest, UnreconciledRecordIsPushedOnlyWhenForced) {
   auto record = std::make_shared<PlayerData>();
   std::optional<cloud::CloudError> refused;
   bool pushed = false;
+  // Unforced, it needs a login and its cloud sync first; here there is no
+  // login to ask, so it fails (on the next frame, in the one shape).
   NConnection::UpdateDataTableBackground(record, nullptr, [&](const cloud::CloudError& e) { refused = e; }, 5, false);
+  EXPECT_FALSE(refused);
+  app.Step();
   ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->message, "Not Sync.");
+  EXPECT_EQ(refused->code, cloud::ErrorCode::kConnectionError);
+  EXPECT_TRUE(refused->message.empty());
   cloudClient->LoginWithCustomId({"device-1", true}, [](const cloud::LoginResult&) {}, nullptr);
   app.Step(2);
   NConnection::UpdateDataTableBackground(record, [&](const cloud::UpdateUserDataResult&) { pushed = true; }, nullptr, 5,
@@ -366,6 +389,37 @@ TEST_F(RecordTest, SaveDataOfflineOrLoggedOutFailsAtOnceAndSendsNothing) {
   device->SetOnline(false);
   record->SaveData(nullptr, [&] { ++fails; }, true, true);
   EXPECT_EQ(fails, 2);
+}
+
+TEST_F(RecordTest, PackFlagsApplyIndexByIndexAndFlagsPastTheCatalogueAreLeftOut) {
+  auto record = std::make_shared<PlayerData>();
+  const economy::IAPDatabase& packs = economy::IAPDatabase::Of(app.engine());
+  packs.lstPacksInapp[2].SetIsBought(true);
+  auto bought = [](const std::vector<economy::IAPPack>& list) {
+    std::vector<bool> flags;
+    for (const economy::IAPPack& pack : list) flags.push_back(pack.IsBought());
+    return flags;
+  };
+
+  // A shorter list (an older catalogue): the packs past it keep their flags.
+  PlayerData shorter = *record;
+  shorter.lsPackInApp = {true};
+  shorter.lsPackNotInApp = {};
+  record->SetDataSync(shorter);
+  EXPECT_EQ(bought(packs.lstPacksInapp), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(record->lsPackInApp, (std::vector<bool>{true, false, true})) << "the record mirrors the catalogue";
+
+  // A longer one (a pack this build does not sell): applied as far as the
+  // catalogue goes, the rest left out with a line.
+  PlayerData longer = *record;
+  longer.lsPackInApp = {false, true, false, true, true};
+  longer.lsPackNotInApp = {true, false, true, true};
+  EXPECT_NO_THROW(record->SetDataSync(longer));
+  EXPECT_EQ(bought(packs.lstPacksInapp), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(bought(packs.lstPacksNotInapp), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(log.Count("2 entries of lsPackInApp name no pack of this build"), 1);
+  EXPECT_EQ(log.Count("1 entries of lsPackNotInApp name no pack of this build"), 1);
+  EXPECT_EQ(record->lsPackInApp.size(), 3u);
 }
 
 TEST(LastFiveChars, AreTheIdsEndReversed) {

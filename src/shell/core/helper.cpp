@@ -3,11 +3,22 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <optional>
+#include <string>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
+#include "platform/net/http_client.h"
+#include "shell/localization/localization.h"
+#include "shell/profile/use_profile.h"
+#include "shell/remote_config/config.h"
+#include "shell/remote_config/firebase_config.h"
+#include "shell/remote_config/remote_config_controller.h"
+#include "shell/startup/context.h"
+#include "shell/startup/country_code.h"
 
 namespace shell {
 namespace {
@@ -421,6 +432,70 @@ bool Helper::ParseTime(std::string_view time, device::DateTime& result, const de
   result = empty || defaultValue == device::DateTime::MinValue() ? device::UnbiasedClock::Current().Now()
                                                                  : defaultValue;
   return false;
+}
+
+}  // namespace shell
+
+// ---- country lookup ----------------------------------------------------------
+
+namespace shell {
+namespace {
+
+struct CountryLookup {
+  explicit CountryLookup(engine::Engine&) {}
+  std::string url = std::string(Config::IP_INFO_URL);
+};
+
+}  // namespace
+
+std::string Helper::CountryLookupUrl(engine::Engine& engine) { return engine.Extension<CountryLookup>().url; }
+
+void Helper::SetCountryLookupUrl(engine::Engine& engine, std::string url) {
+  engine.Extension<CountryLookup>().url = std::move(url);
+}
+
+void Helper::GetCountryByIP() {
+  engine::Engine& engine = engine::Engine::Current();
+  const std::string url = CountryLookupUrl(engine);
+  if (!Context::IsAllowedWebUrl(url)) {
+    engine::Log::Warning("The country lookup needs an https address; none is set");
+    return;
+  }
+  net::HttpOptions options;
+  options.connectTimeoutSeconds = 10;
+  options.timeoutSeconds = 20;
+  options.maxBodyBytes = 64 << 10;
+  net::HttpClient::Of(engine).Get(
+      url,
+      [](const net::HttpResponse& response) {
+        if (response.result != net::HttpResult::kSuccess) {
+          engine::Log::Warning(engine::Log::Line("Country lookup failed: ", net::HttpResultName(response.result)));
+          return;
+        }
+        // The answer names the player's address and whereabouts: the log
+        // gets its size only.
+        engine::Log::Info(engine::Log::Line("================ json ", response.body.size(), " bytes"));
+        std::string country;
+        try {
+          const engine::Json answer = engine::Json::parse(response.body);
+          if (answer.is_object()) {
+            if (auto it = answer.find("country"); it != answer.end() && it->is_string()) country = *it;
+          }
+        } catch (const std::exception& error) {
+          engine::Log::Warning(engine::Log::Line("Country lookup failed: ", error.what()));
+          return;
+        }
+        // Unauthenticated input: only a known two-letter code makes an address.
+        const std::optional<CountryCode> code = ParseCountryCode(country);
+        if (!code) {
+          engine::Log::Warning("Country lookup answered no known country code");
+          return;
+        }
+        const std::string pattern =
+            RemoteConfigController::GetStringConfig(FirebaseConfig::FLAG_URL, Config::FLAG_API);
+        UseProfile::Current().SetFlagLink(FormatText(pattern, {std::string(CountryCodeName(*code))}));
+      },
+      options);
 }
 
 }  // namespace shell

@@ -140,6 +140,18 @@ class Helper {
   static device::DateTime ParseTime(std::string_view time, const device::DateTime& defaultValue);
   // The same into `result`; true when the text was a date.
   static bool ParseTime(std::string_view time, device::DateTime& result, const device::DateTime& defaultValue);
+
+  // ---- country ----
+
+  // Looks the player's country up by network address (the lookup service
+  // of CountryLookupUrl) and sets the profile's flag address to the flag
+  // picture of that country. Not awaited: any failure (offline, an answer
+  // that names no known country) changes nothing and is only logged.
+  static void GetCountryByIP();
+  // The lookup service's address for the engine (https, or http to this
+  // machine); Config::IP_INFO_URL unless set.
+  static std::string CountryLookupUrl(engine::Engine& engine);
+  static void SetCountryLookupUrl(engine::Engine& engine, std::string url);
 };
 
 template <typename T>

@@ -143,7 +143,9 @@ void WaitingBox::HideQueue() {
   }
   --showQueue_;
   Log::Info(Log::Line("Show Queue(-): ", showQueue_), Log::Tint::kCyan);
-  if (showQueue_ == 0) HideWaiting(false);
+  // A wait with a time-out of its own took the overlay meanwhile: it stays
+  // up for that wait, whose hide or time-out ends it.
+  if (showQueue_ == 0 && !timeoutRunning()) HideWaiting(false);
 }
 
 void WaitingBox::UpdateTextStatus(std::string_view text) {

@@ -77,7 +77,8 @@ class WaitingBox : public engine::Component {
   virtual void ForceHideWaiting(bool lockEscape = false);
   // A nested wait: raises the counter and shows the plain overlay.
   virtual void ShowQueue();
-  // Ends a nested wait; the last one hides the overlay and frees the back key.
+  // Ends a nested wait; the last one hides the overlay and frees the back
+  // key, unless a wait with a time-out has taken the overlay since.
   virtual void HideQueue();
   // The status text.
   virtual void UpdateTextStatus(std::string_view text);

@@ -197,6 +197,33 @@ std::string RemoteConfigController::GetStringConfig(std::string_view key, std::s
   return text ? *text : std::string(defaultValue);
 }
 
+void RemoteConfigController::LogPlayFabConfigError(const std::type_info& type, std::string_view message) {
+  Log::Error(Log::Line("Get PlayFab Config Error: ", ShortTypeName(type), ": ", message));
+}
+
+void RemoteConfigController::GetStoreItemData(std::string_view catalogName, size_t storeIndex,
+                                              std::function<void(const std::string&)> onText,
+                                              std::function<void(const cloud::CloudError&)> onError) {
+  cloud::GetStoreItemsRequest request;
+  request.catalogVersion = std::string(catalogName);
+  request.storeId = std::string(StoreIDPlayFab);
+  cloud::CloudClient::Of(engine::Engine::Current())
+      .GetStoreItems(
+          request,
+          [storeIndex, onText = std::move(onText), onError](const cloud::GetStoreItemsResult& result) {
+            if (storeIndex >= result.store.size()) {
+              Log::Error(Log::Line("Get PlayFab Config Error: the store holds ", result.store.size(),
+                                   " items, none at ", storeIndex));
+              if (onError) onError(cloud::CloudError{cloud::ErrorCode::kUnknown, "No such item in the store"});
+              return;
+            }
+            const std::string& text = result.store[storeIndex].customData;
+            Log::Info(Log::Line("PlayFab Config:\n", text));
+            if (onText) onText(text);
+          },
+          onError);
+}
+
 void RemoteConfigController::LogJsonError(const std::type_info& type, std::string_view key, std::string_view message) {
   Log::Error(Log::Line("GetJsonConfig ", ShortTypeName(type), " , key ", key, ", exception: ", message));
 }

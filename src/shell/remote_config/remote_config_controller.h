@@ -5,10 +5,12 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 
+#include "platform/cloud/cloud_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/json.h"
 #include "platform/remote/remote_config.h"
@@ -100,12 +102,51 @@ class RemoteConfigController {
   template <typename T>
   static bool GetJsonConfig(std::string_view key, T& result);
 
+  // ---- the backend's title records ----
+  // The store that holds them.
+  static constexpr std::string_view StoreIDPlayFab = "Config";
+  // A record edited on the backend: the custom data of the item at
+  // `storeIndex` of the store "Config" in the catalogue `catalogName`, read
+  // as a T (JSON object, fields by name). onSuccess with it (after the log
+  // line "PlayFab Config:" and the text); a backend error goes to onError as
+  // it came. A store without that item, or data that is no such record, is
+  // a failure too (logged), so that a caller always hears one answer.
+  template <typename T>
+  static void GetPlayFabConfig(std::string_view catalogName, std::function<void(T)> onSuccess,
+                               std::function<void(const cloud::CloudError&)> onError, size_t storeIndex = 0);
+
   // The engine's published values (tests, and readers off the main thread).
   static std::shared_ptr<RemoteValuesCell> Values(engine::Engine& engine);
 
  private:
   static void LogJsonError(const std::type_info& type, std::string_view key, std::string_view message);
+  static void LogPlayFabConfigError(const std::type_info& type, std::string_view message);
+  // The custom data text of that store item, logged.
+  static void GetStoreItemData(std::string_view catalogName, size_t storeIndex,
+                               std::function<void(const std::string&)> onText,
+                               std::function<void(const cloud::CloudError&)> onError);
 };
+
+template <typename T>
+void RemoteConfigController::GetPlayFabConfig(std::string_view catalogName, std::function<void(T)> onSuccess,
+                                              std::function<void(const cloud::CloudError&)> onError,
+                                              size_t storeIndex) {
+  GetStoreItemData(
+      catalogName, storeIndex,
+      [onSuccess, onError, type = &typeid(T)](const std::string& text) {
+        try {
+          const engine::OrderedJson json = engine::OrderedJson::parse(text);
+          if (!json.is_object()) throw std::invalid_argument("not a JSON object");
+          T record{};
+          json.get_to(record);
+          if (onSuccess) onSuccess(std::move(record));
+        } catch (const std::exception& error) {
+          LogPlayFabConfigError(*type, error.what());
+          if (onError) onError(cloud::CloudError{cloud::ErrorCode::kUnknown, "The title record cannot be read"});
+        }
+      },
+      onError);
+}
 
 template <typename T>
 bool RemoteConfigController::GetJsonConfig(std::string_view key, T& result) {

@@ -164,8 +164,16 @@ TEST_F(FeatureBoxTest, TheIQRankingNeedsTheNetwork) {
 
 TEST_F(FeatureBoxTest, ConnectedTheRankingOpensAfterTheConfigurationLoadAndThenAtOnce) {
   FeatureRun game;
+  // The login's own read of the configuration, the first call it makes
+  // after the slow login (the player has a name, so none is sent first),
+  // fails: the hub has to load it.
+  game.profile().SetNamePlayer("Robin");
+  game.run().cloud->knobs().SetLatency(3);
   game.Start(5);
   ASSERT_TRUE(game.WaitFor([] { return online::LoginController::IsConnected(); }, 5));
+  game.run().cloud->knobs().FailNextCall({static_cast<int>(cloud::ErrorCode::kServiceUnavailable), "busy"});
+  game.Wait(3.5);
+  game.run().cloud->knobs().SetLatency(0.1);
   FeatureBox* hub = game.OpenHub();
   ASSERT_NE(hub, nullptr);
   ASSERT_FALSE(online::UserSegmentConfig::isLoadedConfig());

@@ -88,6 +88,18 @@ TEST_F(WaitingBoxTest, AnEarlierCallersTimeOutActionNeverRunsForALaterWait) {
   }
 }
 
+TEST_F(WaitingBoxTest, TheLastNestedWaitLeavesTheOverlayToAWaitThatTookItWithATimeOut) {
+  WaitingBox& w = overlay();
+  w.ShowQueue();
+  int timedOut = 0;
+  w.ShowWaitingFor(3, [&] { ++timedOut; });
+  w.HideQueue();
+  EXPECT_TRUE(up()) << "the later wait still shows";
+  app.Advance(3.1);
+  EXPECT_FALSE(up());
+  EXPECT_EQ(timedOut, 1) << "and its time-out still runs";
+}
+
 TEST_F(WaitingBoxTest, NestedWaitsHideWithTheLastOne) {
   WaitingBox& w = overlay();
   w.ShowQueue();
