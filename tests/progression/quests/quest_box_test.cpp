@@ -19,6 +19,7 @@
 #include "shell/core/event_dispatcher.h"
 #include "shell/profile/prefs_codec.h"
 #include "shell/support/prefs_fixtures.h"
+#include "support/ads_stand_in.h"
 #include "support/log_capture.h"
 
 namespace progression {
@@ -174,18 +175,22 @@ TEST_F(QuestBoxTest, SkipAndResetTakeARewardedVideoElseAToast) {
   ASSERT_NO_FATAL_FAILURE(Open());
   const Quest skipped = Rows()[2]->quest();
 
-  ads_analytics::AdmobAds::SetRewardedAvailable(false);
+  test_support::SetAdsForRewards(false);
   ASSERT_TRUE(game.Tap(Rows()[2]->skipButton));
   game.Wait(0.1);
   EXPECT_EQ(game.ToastsOf("s_noads_moment"), 1);
-  game.Wait(ads_analytics::AdmobAds::kRewardSeconds + 0.2);
+  game.Wait(test_support::kAdSeconds + 0.2);
   EXPECT_EQ(Rows()[2]->quest(), skipped) << "no video, no change";
 
-  ads_analytics::AdmobAds::SetRewardedAvailable(true);
-  test_support::LogCapture log;
+  test_support::SetAdsForRewards(true);
+  // The video is asked for under the quest popup's own placement names.
+  const auto shown = [&](const std::string& placement) {
+    const std::vector<std::string>& calls = test_support::LocalAds(game.engine()).calls();
+    return std::count(calls.begin(), calls.end(), "ShowRewardedVideo(" + placement + ")");
+  };
   ASSERT_TRUE(game.Tap(Rows()[2]->skipButton));
-  game.Wait(ads_analytics::AdmobAds::kRewardSeconds + 0.2);
-  EXPECT_TRUE(log.Has("Rewarded video 8 level 5 at Video_SkipQuest"));
+  game.Wait(test_support::kAdSeconds + 0.2);
+  EXPECT_EQ(shown("Video_SkipQuest"), 1);
   std::vector<Quest> active = Active();
   EXPECT_EQ(std::count(active.begin(), active.end(), skipped), 0);
   EXPECT_EQ(active.size(), 5u);
@@ -193,8 +198,8 @@ TEST_F(QuestBoxTest, SkipAndResetTakeARewardedVideoElseAToast) {
 
   const std::vector<Quest> before = Active();
   ASSERT_TRUE(game.Tap(box->resetNowButton));
-  game.Wait(ads_analytics::AdmobAds::kRewardSeconds + 0.2);
-  EXPECT_TRUE(log.Has("Rewarded video 9 level 5 at Video_SkipAllQuest"));
+  game.Wait(test_support::kAdSeconds + 0.2);
+  EXPECT_EQ(shown("Video_SkipAllQuest"), 1);
   active = Active();
   EXPECT_EQ(active.size(), 5u);
   for (const Quest& quest : before) EXPECT_EQ(std::count(active.begin(), active.end(), quest), 0) << "all replaced";
