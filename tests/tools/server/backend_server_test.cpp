@@ -202,5 +202,22 @@ TEST(ServerProcessTest, AKilledServerKeepsEveryWriteItAcknowledged) {
   process.Stop();
 }
 
+TEST(ServerProcessTest, TwoClientsOfTheServerProcessOnAFreePortKeepToTheirOwnData) {
+  test_support::TempFolder folder{"server-two"};
+  test_support::ServerProcess process;
+  ASSERT_TRUE(process.Start(folder.path(), 0)) << "--port 0 takes a free port and prints it";
+  EXPECT_GT(process.port(), 0);
+  Game game;
+  HttpCloudClient a(game.app.engine(), process.url());
+  HttpCloudClient b(game.app.engine(), process.url());
+  test_support::TwoPlayers players{a, b, [&](std::function<bool()> done) { return game.Pump(std::move(done)); }};
+  test_support::CheckWhatBMayDoToA(players);
+  // A made-up ticket writes nothing of anyone's.
+  net::HttpResponse forged = game.Raw(process.url(), "UpdateUserData",
+                                      Json{{"Data", {{"DATA_NORMAL_PLAYER", "forged"}}}}.dump(), std::string(64, 'e'));
+  EXPECT_EQ(forged.statusCode, 401);
+  process.Stop();
+}
+
 }  // namespace
 }  // namespace server
