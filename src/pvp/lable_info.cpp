@@ -44,7 +44,8 @@ void LableInfo::SetUp() {
   // shown only.
   if (!social && profile.PlayFabId().size() < 5 && name.empty()) {
     const std::string chars = online::LoginController::GetLastFiveCharOfId(online::NUtils::GetDeviceId());
-    engine::Log::Error("GetDeviceId " + chars);
+    // Part of the id this install logs in with: never in the log.
+    engine::Log::Error("GetDeviceId: the default name is shown");
     name = "Bird#" + chars;
   }
   if (ui::Text* text = tvName.get()) text->text = name;
