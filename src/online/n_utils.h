@@ -9,7 +9,8 @@ class NUtils {
   NUtils() = delete;
 
   // The backend custom id of this device: the profile's linked id when set,
-  // else the device's id followed by the digit 1.
+  // else this install's login secret (device::LoginSecret, never the id
+  // other services are told) followed by the digit 1.
   static std::string GetDeviceId();
   // This install's own id (device::InstallId of the running engine).
   static std::string DeviceIdentifier();

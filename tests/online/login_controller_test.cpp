@@ -49,7 +49,7 @@ struct Device {
   }
 
   // The custom id this install logs in with (before any redirect).
-  std::string customId() { return device::InstallId(run.engine()) + "1"; }
+  std::string customId() { return device::LoginSecret(run.engine()) + "1"; }
 
   // An account's data as another device of the player left it, written
   // straight to the backend; its player id.
@@ -327,6 +327,30 @@ TEST_F(LoginTest, ALoginWithAnotherIdWaitsForTheOneUnderWayAndThenLogsInWithItsO
   EXPECT_EQ(d.calls->count("LoginWithCustomId"), 2);
   EXPECT_EQ(UseProfile::Current().PlayFabId(), other) << "the device ends in the account it asked for";
   EXPECT_EQ(d.run.cloud->playerId(), other);
+}
+
+TEST_F(LoginTest, ANewInstallLogsInWithItsLoginSecretAndAnEarlierInstallKeepsItsAccount) {
+  std::string installId;
+  {
+    Device d(folder.path());
+    installId = device::InstallId(d.run.engine());
+    ASSERT_TRUE(d.StartAndSettle());
+    EXPECT_EQ(d.run.cloud->playerId(), UseProfile::Current().PlayFabId());
+    // The id other services are told opens no account.
+    cloud::LocalCloudClient other(d.run.engine(), d.run.cloud->sharedCore());
+    std::optional<cloud::CloudError> refused;
+    other.LoginWithCustomId({installId + "1", false}, nullptr, [&](const cloud::CloudError& e) { refused = e; });
+    ASSERT_TRUE(d.Pump([&] { return refused.has_value(); }));
+    EXPECT_EQ(refused->code, cloud::ErrorCode::kAccountNotFound);
+  }
+  // An install that logged in before its login had a secret of its own did
+  // so with its install id, and keeps that account.
+  test_support::TempFolder older{"login-upgrade"};
+  Device d(older.path(), PlayedProfile([](UseProfile& p) { p.SetPlayFabId("from-an-earlier-build"); }));
+  const std::string account = d.Seed(device::InstallId(d.run.engine()) + "1", {});
+  ASSERT_TRUE(d.StartAndSettle());
+  EXPECT_EQ(UseProfile::Current().PlayFabId(), account);
+  EXPECT_EQ(d.calls->count("LoginWithCustomId"), 1);
 }
 
 TEST_F(LoginTest, TheGoogleButtonAsksThePlatformOnlineOnlyAndGameCenterDoesNothing) {

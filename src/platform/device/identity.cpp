@@ -44,24 +44,38 @@ std::string HostName() {
   return name.data();
 }
 
-}  // namespace
-
-std::string InstallId(engine::Engine& engine) {
-  InstallIdState& state = engine.Extension<InstallIdState>();
-  if (!state.id.empty()) return state.id;
+// The id kept in `name` of the data folder, drawn (or `adopted`) and kept
+// there when it holds none.
+std::string StoredId(engine::Engine& engine, std::string& held, const char* name, std::string_view adopted) {
+  if (!held.empty()) return held;
   const std::filesystem::path folder = Device::Of(engine).persistentDataPath();
-  const std::filesystem::path file = folder.empty() ? std::filesystem::path() : folder / "device_id";
+  const std::filesystem::path file = folder.empty() ? std::filesystem::path() : folder / name;
   if (!file.empty()) {
     std::ifstream in(file);
     std::string stored;
     if (in && std::getline(in, stored) && IsHexId(stored)) {
-      state.id = stored;
-      return state.id;
+      held = stored;
+      return held;
     }
   }
-  state.id = Draw();
-  if (!file.empty()) engine::WriteFileAtomically(file, state.id + "\n");
-  return state.id;
+  held = IsHexId(std::string(adopted)) ? std::string(adopted) : Draw();
+  if (!file.empty()) engine::WriteFileAtomically(file, held + "\n");
+  return held;
+}
+
+struct LoginSecretState {
+  explicit LoginSecretState(engine::Engine&) {}
+  std::string id;
+};
+
+}  // namespace
+
+std::string InstallId(engine::Engine& engine) {
+  return StoredId(engine, engine.Extension<InstallIdState>().id, "device_id", {});
+}
+
+std::string LoginSecret(engine::Engine& engine, std::string_view adoptWhenNew) {
+  return StoredId(engine, engine.Extension<LoginSecretState>().id, "login_id", adoptWhenNew);
 }
 
 Identity ReadIdentity(engine::Engine& engine) {

@@ -54,5 +54,32 @@ TEST(Identity, WithoutADataFolderTheIdLastsTheRun) {
   EXPECT_NE(InstallId(other.engine()), id);
 }
 
+TEST(Identity, TheLoginSecretIsItsOwnAndAnEarlierIdIsKeptWhenAdopted) {
+  test_support::TempFolder folder{"identity-login"};
+  std::string secret;
+  {
+    engine::HeadlessApp app;
+    LocalDevice::InstallOn(app.engine()).SetPersistentDataPath(folder.path());
+    secret = LoginSecret(app.engine());
+    EXPECT_EQ(secret.size(), 32u);
+    EXPECT_NE(secret, InstallId(app.engine())) << "the id other services are told is not the login";
+    EXPECT_EQ(LoginSecret(app.engine(), InstallId(app.engine())), secret) << "one already kept stays";
+  }
+  engine::HeadlessApp later;
+  LocalDevice::InstallOn(later.engine()).SetPersistentDataPath(folder.path());
+  EXPECT_EQ(LoginSecret(later.engine()), secret);
+
+  // An install that logged in before with its install id keeps it.
+  test_support::TempFolder older{"identity-adopt"};
+  engine::HeadlessApp upgraded;
+  LocalDevice::InstallOn(upgraded.engine()).SetPersistentDataPath(older.path());
+  const std::string installId = InstallId(upgraded.engine());
+  EXPECT_EQ(LoginSecret(upgraded.engine(), installId), installId);
+  std::ifstream in(older.path() / "login_id");
+  std::string stored;
+  std::getline(in, stored);
+  EXPECT_EQ(stored, installId);
+}
+
 }  // namespace
 }  // namespace device
