@@ -29,7 +29,11 @@
 #include "minigames/mini_game_controller.h"
 #include "online/leader_board_iq_box.h"
 #include "progression/progression_setup.h"
+#include "puzzle/play/game_links.h"
 #include "puzzle/play/gameplay_scene.h"
+#include "services/ads_analytics/analytics_controller.h"
+#include "services/publisher_sdk/dwh/dwh_log.h"
+#include "services/publisher_sdk/vantrel_sdk.h"
 #include "puzzle/tutorial/tutorial_controller.h"
 #include "pvp/pvp_setup.h"
 
@@ -77,6 +81,20 @@ void LinkEconomy(engine::Engine& engine) {
   };
 }
 
+// The level logs the gameplay scenes write: analytics, attribution and the
+// publisher's warehouse.
+void LinkLevelLogs(engine::Engine& engine) {
+  puzzle::LevelLogLinks& logs = engine.Extension<puzzle::LevelLogLinks>();
+  logs.logStartLevel = [](int level) { ads_analytics::AnalyticsController::LogStartLevel(level); };
+  logs.logLevelComplete = [](int level, float seconds) {
+    ads_analytics::AnalyticsController::LogLevelComplet(level, seconds);
+  };
+  logs.publisherReady = [&engine] { return publisher_sdk::VantrelSdk::Of(engine).main().InitComplete(); };
+  logs.logLevelPass = [](int level, int seconds) {
+    publisher_sdk::DWHLog::Log().LevelLog(level, seconds, 0, "normal", publisher_sdk::LevelStatus::Pass);
+  };
+}
+
 }  // namespace
 
 void RegisterAll(engine::Engine& engine) {
@@ -85,6 +103,7 @@ void RegisterAll(engine::Engine& engine) {
   economy::RegisterEconomyTemplates(engine);
   economy::RegisterEconomyScreens(engine);
   LinkEconomy(engine);
+  LinkLevelLogs(engine);
   InstallStartupHooks();
   engine::SceneManager& scenes = engine.scenes();
   scenes.Register(std::string(shell::SceneName::LOADING_SCENE), BuildLoadingScene);

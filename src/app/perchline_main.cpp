@@ -13,6 +13,7 @@
 #include "app/dev_scene.h"
 #include "app/headless_run.h"
 #include "app/preview_scenes.h"
+#include "app/service_popups.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/headless_app.h"
 #include "platform/engine/log.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
   app::RegisterAll(game);
   app::RegisterDevScene(game);
   app::ConfirmPurchasesInPopups(game);
+  app::ShowConsentFormsInPopups(game);
+  app::ShowAdsInPopups(game);
   app::RegisterPreviewScenes(game);
   if (!server.empty() && !app::UseBackendServer(game, server)) return 1;
   const std::string first = scene.empty() ? app::FirstScene(game) : scene;

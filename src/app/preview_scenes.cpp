@@ -13,6 +13,9 @@
 #include "economy/offers/sale_pack_database.h"
 #include "economy/screens/offers/pack_box.h"
 #include "economy/store/iap_controller.h"
+#include "app/service_popups.h"
+#include "platform/ads/local_app_open_network.h"
+#include "platform/ads/mediation.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "economy/screens/shop/shop_box.h"
 #include "progression/features/feature_box.h"
@@ -193,6 +196,22 @@ void RegisterPreviewScenes(engine::Engine& engine) {
         shop->OnClickPack();
       }
     });
+  });
+  // A rewarded video over the level in play, as the window shows it.
+  engine.scenes().Register("AdPopupPreview", [](engine::Engine& e) {
+    engine::Object* services = e.CreateObject("PreviewServices");
+    services->DontDestroyOnLoad();
+    auto* ads = services->AddComponent<ads_analytics::AdmobAds>();
+    ShowAdsInPopups(e);
+    ads::LocalAppOpenNetwork::InstallOn(e).SetFill(false);
+    ads->Init();
+    BuildPreview(e, {{[&e] { return ads::Mediation::Of(e).IsRewardedVideoAvailable(); },
+                      [ref = ads->RefAs<ads_analytics::AdmobAds>()] {
+                        if (ads_analytics::AdmobAds* live = ref.get()) {
+                          live->ShowVideoReward(nullptr, nullptr, nullptr, ads_analytics::ActionWatchVideo::BuyStand,
+                                                "", "Video_ExtraBranch");
+                        }
+                      }}});
   });
   engine.scenes().Register("SettingBoxPreview", [](engine::Engine& e) {
     BuildPreview(e, {{nullptr, [] { progression::FeatureBox::Setup(); }},

@@ -126,9 +126,10 @@ TEST_F(StartUpTest, OnlineStartWaitsForTheFetchBeforeConsent) {
   EXPECT_GE(run.now(), 1.0);
   EXPECT_LT(run.now(), 1.5);
   EXPECT_TRUE(RemoteConfigController::isFetchDone());
-  // The remote switch is off: yes, without asking the consent platform.
+  // The remote switch is off: no question, and with no earlier choice known
+  // the ads start without consent.
   EXPECT_FALSE(run.consent->lastRequest().has_value());
-  EXPECT_TRUE(UseProfile::GDPRContentValue());
+  EXPECT_FALSE(UseProfile::GDPRContentValue());
 }
 
 TEST_F(StartUpTest, SlowFetchLeavesConsentToItsThreeSecondWait) {

@@ -10,6 +10,8 @@
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "services/ads_analytics/admob_ads.h"
+#include "services/ads_analytics/analytics_controller.h"
+#include "services/publisher_sdk/dwh/dwh_log.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/profile/use_profile.h"
 #include "shell/startup/game_controller.h"
@@ -106,7 +108,24 @@ void IapController::OnPurchaseSucceeded(const store::Purchase& purchase) {
     }
     pack->Claim(isIapInited(), true);
   }
+  // A restore gives back what was bought before: it earns nothing new.
+  if (!purchase.restored) LogPurchase(purchase);
   Post(shell::EventID::BUY_PRODUCT_SUCCESS, pack->ProductID());
+}
+
+void IapController::LogPurchase(const store::Purchase& purchase) {
+  const std::optional<store::Product> product = store::Store::Of(engine()).GetProduct(purchase.productId);
+  const std::string priceText = product ? product->priceText : std::string();
+  const std::string currency = product ? product->isoCurrencyCode : std::string();
+  ads_analytics::AnalyticsController::LogBuyInapp(purchase.productId, purchase.transactionId);
+  ads_analytics::AnalyticsController::AppsFlyerPurchaseEvent(purchase.productId,
+                                                             product ? product->localizedPrice : std::string(), currency);
+  try {
+    publisher_sdk::DWHLog::Log().InAppLog(shell::UseProfile::Current().CurrentLevel(), purchase.productId, currency,
+                                          priceText, purchase.transactionId, "", "shop");
+  } catch (const std::exception& e) {
+    engine::Log::Error(e.what());
+  }
 }
 
 void IapController::OnPurchaseFailed(const store::PurchaseFailure& failure) {

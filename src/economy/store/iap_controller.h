@@ -54,9 +54,14 @@ class IapController : public engine::Component {
   // The coin or gem price of that non-store pack (0 without one).
   int GetPriceNotInapp(TypePackIAP typePack);
 
-  // What the store reports (public for the store's listener).
+  // What the store reports (public for the store's listener). A new
+  // purchase (not a restore) that grants is also reported to analytics,
+  // attribution and the data warehouse.
   void OnPurchaseSucceeded(const store::Purchase& purchase);
   void OnPurchaseFailed(const store::PurchaseFailure& failure);
+
+ private:
+  void LogPurchase(const store::Purchase& purchase);
 };
 
 }  // namespace economy

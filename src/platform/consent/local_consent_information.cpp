@@ -80,6 +80,7 @@ bool LocalConsentInformation::IsOffline() { return knobs_.offline() || !device::
 
 void LocalConsentInformation::Update(const RequestParameters& parameters, UpdateDone done) {
   replies_.After(knobs_.latency(), [this, parameters, done = std::move(done)] {
+    ++updates_;
     lastRequest_ = parameters;
     std::optional<FormError> error;
     if (auto failure = knobs_.TakeNextFailure()) {

@@ -69,6 +69,8 @@ class LocalConsentInformation final : public ConsentInformation {
   std::optional<bool> storedChoice() const { return choice_; }
   const std::optional<RequestParameters>& lastRequest() const { return lastRequest_; }
   int formsShown() const { return formsShown_; }
+  // Updates answered so far.
+  int updates() const { return updates_; }
   int privacyOptionsRequests() const { return privacyOptionsRequests_; }
 
  private:
@@ -91,6 +93,7 @@ class LocalConsentInformation final : public ConsentInformation {
   std::optional<bool> choice_;
   std::optional<RequestParameters> lastRequest_;
   int formsShown_ = 0;
+  int updates_ = 0;
   int privacyOptionsRequests_ = 0;
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "platform/device/device.h"
@@ -16,6 +17,26 @@
 
 namespace store {
 namespace {
+
+// The number in a price text ("$2.99" gives "2.99"), "" when there is none.
+std::string PriceAmount(std::string_view text) {
+  const size_t first = text.find_first_of("0123456789");
+  if (first == std::string_view::npos) return {};
+  const size_t end = text.find_first_not_of("0123456789.", first);
+  std::string amount(text.substr(first, end == std::string_view::npos ? std::string_view::npos : end - first));
+  while (!amount.empty() && amount.back() == '.') amount.pop_back();
+  return amount;
+}
+
+// The currency a price text is written in, by its sign; US dollars otherwise.
+std::string PriceCurrency(std::string_view text) {
+  static constexpr std::pair<std::string_view, std::string_view> kSigns[] = {
+      {"\u20ac", "EUR"}, {"\u00a3", "GBP"}, {"\u00a5", "JPY"}, {"\u20a9", "KRW"}, {"\u20ab", "VND"}, {"\u20b9", "INR"}};
+  for (const auto& [sign, code] : kSigns) {
+    if (text.find(sign) != std::string_view::npos) return std::string(code);
+  }
+  return "USD";
+}
 
 using Json = engine::Json;
 
@@ -103,7 +124,10 @@ void LocalStore::LoadCatalogue() {
       auto found = row.is_object() ? row.find(name) : row.end();
       return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
     };
-    Product product{field("id"), ProductType::Consumable, field("title"), field("price")};
+    Product product{field("id"), ProductType::Consumable, field("title"), field("price"), field("amount"),
+                    field("currency")};
+    if (product.localizedPrice.empty()) product.localizedPrice = PriceAmount(product.priceText);
+    if (product.isoCurrencyCode.empty()) product.isoCurrencyCode = PriceCurrency(product.priceText);
     std::string problem;
     if (product.id.empty() || product.title.empty() || product.priceText.empty()) {
       problem = "needs an id, a title and a price";

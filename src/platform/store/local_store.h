@@ -17,7 +17,9 @@ namespace store {
 // The embedded store of a local run: it sells what its price table lists
 // and charges nothing. Prices and titles come from the designer table
 // "tables/StoreProducts": {"products": [{"id", "title", "price"}]}, the price
-// being the text the player sees. A row without an id, title or price, or
+// being the text the player sees; a row may give the price as a decimal
+// ("amount") and its currency's code ("currency"), else both are read from
+// the text ("$2.99": 2.99 in USD). A row without an id, title or price, or
 // repeating an id, is left out with one log line naming the table and row.
 //
 // Before a purchase completes the player confirms it: the game may install

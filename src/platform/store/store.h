@@ -33,6 +33,10 @@ struct Product {
   std::string title;
   // The price as the store prints it for the player ("$0.99").
   std::string priceText;
+  // The same price as a decimal number ("0.99") and the ISO 4217 code of its
+  // currency ("USD").
+  std::string localizedPrice;
+  std::string isoCurrencyCode;
 };
 
 // One successful purchase. Every purchase gets a transaction id of its own;

@@ -30,6 +30,10 @@ struct Decision {
   }
 };
 
+// What the consent platform itself knows of the player's choice; no answer
+// at all counts as no consent, so ads start non-personalised.
+bool PlatformAnswer() { return consent::ConsentInformation::Of(engine::Engine::Current()).CanShowPersonalizedAds(); }
+
 void RequestConsent(const std::shared_ptr<Decision>& decision) {
   consent::ConsentInformation& platform = consent::ConsentInformation::Of(engine::Engine::Current());
   consent::RequestParameters parameters;
@@ -43,7 +47,7 @@ void RequestConsent(const std::shared_ptr<Decision>& decision) {
     if (platform.consentStatus() != consent::ConsentStatus::kRequired) {
       Log::Info(Log::Line("VantrelUMP > OnConsentInfoUpdated === ConsentStatus: ",
                           consent::ConsentStatusName(platform.consentStatus())));
-      decision->Answer(true);
+      decision->Answer(PlatformAnswer());
       return;
     }
     platform.LoadForm([decision](std::shared_ptr<consent::ConsentForm> form, std::optional<consent::FormError> loadError) {
@@ -59,7 +63,8 @@ void RequestConsent(const std::shared_ptr<Decision>& decision) {
           decision->Answer(false);
           return;
         }
-        decision->Answer(true);
+        // Whatever the player chose in the form.
+        decision->Answer(PlatformAnswer());
       });
     });
   });
@@ -71,14 +76,14 @@ engine::Routine WaitForFetch(std::shared_ptr<Decision> decision) {
   if (shell::RemoteConfigController::GetBoolConfig(NorloUMP::ON_OFF_CMP, true)) {
     RequestConsent(decision);
   } else {
-    decision->Answer(true);
+    decision->Answer(PlatformAnswer());
   }
 }
 
 engine::Routine TimeOut(std::shared_ptr<Decision> decision) {
   co_await engine::Wait{NorloUMP::kFetchWaitSeconds};
   decision->loadConfigCrountine.Stop();
-  decision->Answer(true);
+  decision->Answer(PlatformAnswer());
 }
 
 }  // namespace
@@ -99,17 +104,31 @@ void NorloUMP::ShowConsentForm(std::function<void(bool)> onConsentValidated) {
     return;
   }
   if (!device::Device::Of(engine::Engine::Current()).isOnline()) {
-    decision->Answer(true);
+    decision->Answer(PlatformAnswer());
     return;
   }
   shell::GameController* root = shell::GameController::Instance();
   if (!root || !root->isActiveAndEnabled()) {
-    Log::Warning("The consent decision has no application root to wait on; answering yes");
-    decision->Answer(true);
+    Log::Warning("The consent decision has no application root to wait on; answering with what is known");
+    decision->Answer(PlatformAnswer());
     return;
   }
   decision->loadConfigCrountine = root->StartRoutine(WaitForFetch(decision));
   decision->timeOutCrountine = root->StartRoutine(TimeOut(decision));
+}
+
+bool NorloUMP::RequirePrivacyOptionsForm() {
+  return consent::ConsentInformation::Of(engine::Engine::Current()).privacyOptionsRequirementStatus() ==
+         consent::PrivacyOptionsRequirementStatus::kRequired;
+}
+
+void NorloUMP::ShowPrivacyOptionsForm(std::function<void()> onError) {
+  consent::ConsentInformation::Of(engine::Engine::Current())
+      .ShowPrivacyOptionsForm([onError = std::move(onError)](std::optional<consent::FormError> error) {
+        if (!error) return;
+        Log::Error("VantrelUMP > ShowPrivacyOptionsForm === Error: " + error->message);
+        if (onError) onError();
+      });
 }
 
 }  // namespace ads_analytics

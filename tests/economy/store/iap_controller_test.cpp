@@ -9,7 +9,13 @@
 
 #include "economy/store/purchase_ledger.h"
 #include "economy/support/economy_fixture.h"
+#include "platform/attribution/local_attribution.h"
+#include "platform/engine/json.h"
 #include "platform/engine/prefs.h"
+#include "platform/remote/local_remote_platform.h"
+#include "services/ads_analytics/analytics_controller.h"
+#include "services/publisher_sdk/dwh/dwh_log.h"
+#include "services/publisher_sdk/vantrel_sdk.h"
 #include "support/ads_stand_in.h"
 
 namespace economy {
@@ -167,6 +173,44 @@ TEST_F(IapControllerTest, FailuresAndUnknownProductsGrantNothing) {
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(log.Has("which no pack sells, grants nothing"));
   EXPECT_FALSE(PurchaseLedger(app.engine().prefs()).Has("T-1"));
+}
+
+TEST_F(IapControllerTest, ANewPurchaseIsReportedOnceWithItsRevenueAndARestoreIsNot) {
+  auto& attribution = attribution::LocalAttribution::InstallOn(app.engine());
+  auto& remote = remote::LocalRemotePlatform::InstallOn(app.engine());
+  ads_analytics::AnalyticsController::SetFirebaseInitialized(true);
+  auto inAppMessages = [&] {
+    std::vector<std::string> data;
+    for (const auto& w : publisher_sdk::VantrelSdk::Of(app.engine()).dwhLog().WaitingQueue()) {
+      if (w.Kind == "DwhInAppLog") data.push_back(w.Data);
+    }
+    return data;
+  };
+  store->DeliverNextSuccessTwice();
+  Buy(TypePackIAP::NoAdsPack);
+  ASSERT_EQ(attribution.Events("af_purchase").size(), 1u);
+  EXPECT_EQ(attribution.Events("af_purchase")[0]->values,
+            (attribution::Values{{"af_revenue", "2.093"}, {"af_content_id", "com.perchline.game.noads"},
+                                 {"af_currency", "USD"}}));
+  int inapp = 0;
+  for (const remote::AnalyticsRecord& r : remote.localAnalytics().records()) inapp += r.name == "inapp_event";
+  EXPECT_EQ(inapp, 1);
+  ASSERT_EQ(inAppMessages().size(), 1u);
+  const engine::Json message = engine::Json::parse(inAppMessages()[0]);
+  EXPECT_EQ(message["productId"], "com.perchline.game.noads");
+  EXPECT_EQ(message["currencyCode"], "USD");
+  EXPECT_EQ(message["price"], "$2.99");
+  EXPECT_EQ(message["purchaseToken"], "");
+  EXPECT_EQ(message["where"], "shop");
+  EXPECT_FALSE(message["transactionId"].get<std::string>().empty());
+
+  // Restored on a new install: granted again, reported no more.
+  app.engine().prefs().DeleteKey(PurchaseLedger::kKey);
+  iap().RestorePurchases();
+  app.Step(3);
+  EXPECT_EQ(attribution.Events("af_purchase").size(), 1u);
+  EXPECT_EQ(inAppMessages().size(), 1u);
+  ads_analytics::AnalyticsController::SetFirebaseInitialized(false);
 }
 
 TEST(IapControllerStart, AStoreThatIsNotReadyRefusesPurchasesAndGrantsNothing) {

@@ -80,6 +80,34 @@ TEST_F(LocalStoreTest, GetsReadyLaterWithThePricesOfTheRegisteredProducts) {
   EXPECT_TRUE(log.Has("\"com.test.missing\" is not sold here"));
 }
 
+TEST(LocalStorePrices, ThePriceAsADecimalAndItsCurrencyComeFromTheRowOrItsText) {
+  struct Case {
+    const char* row;
+    const char* amount;
+    const char* currency;
+  };
+  const Case cases[] = {
+      {R"("price": "$2.99")", "2.99", "USD"},
+      {R"("price": "4,99 \u20ac", "amount": "4.99", "currency": "EUR")", "4.99", "EUR"},
+      {R"("price": "\u00a5120")", "120", "JPY"},
+      {R"("price": "12.")", "12", "USD"},
+      {R"("price": "free")", "", "USD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    engine::HeadlessApp app;
+    device::LocalDevice::InstallOn(app.engine());
+    app.engine().resources().SetText(
+        "tables/StoreProducts", std::string(R"({"products": [{"id": "p", "title": "P", )") + c.row + "}]}");
+    LocalStore& store = LocalStore::InstallOn(app.engine());
+    store.Initialize({{"p", ProductType::Consumable}}, {});
+    app.Step();
+    ASSERT_TRUE(store.GetProduct("p"));
+    EXPECT_EQ(store.GetProduct("p")->localizedPrice, c.amount);
+    EXPECT_EQ(store.GetProduct("p")->isoCurrencyCode, c.currency);
+  }
+}
+
 TEST_F(LocalStoreTest, OfflineOrHeldTheStoreWaitsAndGetsReadyOnceItMay) {
   store->knobs().SetOffline(true);
   store->SetReadyHeld(true);

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     Platform, ConsentRequestTest,
     ::testing::Values(
         PlatformCase{"form_accepted", [](consent::ConsentScript&) {}, true, "", 1},
-        PlatformCase{"form_refused_still_yes", [](consent::ConsentScript& s) { s.accept = false; }, true, "", 1},
+        PlatformCase{"form_refused", [](consent::ConsentScript& s) { s.accept = false; }, false, "", 1},
         PlatformCase{"not_required",
                      [](consent::ConsentScript& s) { s.statusWhenUndecided = consent::ConsentStatus::kNotRequired; },
                      true, "VantrelUMP > OnConsentInfoUpdated === ConsentStatus: NotRequired", 0},
@@ -100,40 +100,90 @@ INSTANTIATE_TEST_SUITE_P(
                      false, "VantrelUMP > OnConsentInfoUpdated === ConsentForm load error: broken", 0}),
     [](const ::testing::TestParamInfo<PlatformCase>& info) { return std::string(info.param.name); });
 
-TEST_F(NorloUMPTest, OfflineAnswersYesAtOnceWithoutAsking) {
+// Without asking, the answer is what the platform kept of an earlier choice,
+// and no when it knows none.
+struct UnaskedCase {
+  const char* name;
+  std::optional<bool> earlierChoice;
+  bool answer;
+};
+
+class UnaskedTest : public NorloUMPTest, public ::testing::WithParamInterface<UnaskedCase> {
+ protected:
+  void SetUp() override {
+    if (const auto choice = GetParam().earlierChoice) {
+      consent->script().accept = *choice;
+      NorloUMP::ShowConsentForm([](bool) {});
+      FetchEnds(true);
+      app.Step(10);
+      ASSERT_EQ(consent->storedChoice(), choice);
+      shell::RemoteConfigController::Values(app.engine())->Update([](shell::RemoteValues& v) { v.fetchDone = false; });
+    }
+  }
+  int Requests() const { return consent->updates(); }
+};
+
+TEST_P(UnaskedTest, OfflineTheAnswerComesAtOnce) {
+  const int requests = Requests();
   device->SetOnline(false);
   Ask();
   EXPECT_EQ(answers, 1);
-  EXPECT_EQ(answer, true);
+  EXPECT_EQ(answer, GetParam().answer);
   app.Step(200);
   EXPECT_EQ(answers, 1);
-  EXPECT_FALSE(consent->lastRequest());
+  EXPECT_EQ(Requests(), requests);
 }
 
-TEST_F(NorloUMPTest, SwitchedOffRemotelyAnswersYesWhenTheFetchEnds) {
+TEST_P(UnaskedTest, SwitchedOffRemotelyTheAnswerComesWhenTheFetchEnds) {
+  const int requests = Requests();
   Ask();
   app.Step(30);
   EXPECT_EQ(answers, 0);
   FetchEnds(false);
   app.Step(2);
   EXPECT_EQ(answers, 1);
-  EXPECT_EQ(answer, true);
+  EXPECT_EQ(answer, GetParam().answer);
   app.Step(240);  // the time-out was stopped
   EXPECT_EQ(answers, 1);
-  EXPECT_FALSE(consent->lastRequest());
+  EXPECT_EQ(Requests(), requests);
 }
 
-TEST_F(NorloUMPTest, NoFetchWithinThreeSecondsAnswersYesAndALateFetchAsksNothing) {
+TEST_P(UnaskedTest, NoFetchWithinThreeSecondsAnswersThenAndALateFetchAsksNothing) {
+  const int requests = Requests();
   Ask();
   app.Step(179);
   EXPECT_EQ(answers, 0);
   app.Step(2);
   EXPECT_EQ(answers, 1);
-  EXPECT_EQ(answer, true);
+  EXPECT_EQ(answer, GetParam().answer);
   FetchEnds(true);
   app.Step(30);
   EXPECT_EQ(answers, 1);
-  EXPECT_FALSE(consent->lastRequest());
+  EXPECT_EQ(Requests(), requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, UnaskedTest,
+                         ::testing::Values(UnaskedCase{"nothing_known", std::nullopt, false},
+                                           UnaskedCase{"accepted_before", true, true},
+                                           UnaskedCase{"refused_before", false, false}),
+                         [](const ::testing::TestParamInfo<UnaskedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NorloUMPTest, ThePrivacyOptionsAreRequiredWhereConsentAppliesAndTheirErrorIsReported) {
+  EXPECT_FALSE(NorloUMP::RequirePrivacyOptionsForm());  // nothing asked yet
+  Ask();
+  FetchEnds(true);
+  app.Step(10);
+  EXPECT_TRUE(NorloUMP::RequirePrivacyOptionsForm());
+  int errors = 0;
+  consent->script().showError = consent::FormError{1, "broken form"};
+  NorloUMP::ShowPrivacyOptionsForm([&] { ++errors; });
+  app.Step(2);
+  EXPECT_EQ(errors, 1);
+  EXPECT_TRUE(log.Mentions("VantrelUMP > ShowPrivacyOptionsForm === Error: broken form"));
+  consent->script().showError.reset();
+  NorloUMP::ShowPrivacyOptionsForm([&] { ++errors; });
+  app.Step(2);
+  EXPECT_EQ(errors, 1);
 }
 
 TEST_F(NorloUMPTest, StoredChoiceIsStoredAsOneAndRead) {
