@@ -12,6 +12,7 @@
 #include "devtools/levels/level_file_passes.h"
 #include "devtools/levels/level_validator_run.h"
 #include "devtools/packs/assetbundle_test.h"
+#include "devtools/panels/quest_test.h"
 #include "devtools/pvp/show_pvp_config.h"
 #include "devtools/sheets/get_data_piece.h"
 #include "devtools/sheets/record_schema.h"
@@ -74,7 +75,8 @@ void BuildDevToolsScene(engine::Engine& e) {
   e.CreateObject("Main Camera");
   Object* canvas = ui::CreateCanvas(e, "DevToolsUI", ui::RenderMode::kScreenSpaceCamera, "Default", 0);
   ui::AddImage(*ui::CreateStretched(*canvas, "Backdrop"), "panel_dark");
-  Label(*canvas, "Title", "Developer tools", {700, 90}, {-150, -70}, 54);
+  Label(*canvas, "Title", "Developer tools", {520, 90}, {-250, -70}, 54);
+  ui::Button* quests = Button(*canvas, "QuestsBtn", "Quests", "button_blue", {150, -70}, {220, 90});
   ui::Button* back = Button(*canvas, "BackBtn", "Back", "button_grey", {380, -70}, {220, 90});
 
   // The level files.
@@ -155,6 +157,7 @@ void BuildDevToolsScene(engine::Engine& e) {
     }));
   };
   on(back, &DevToolsPanel::Back);
+  panel->Keep(quests->onClick.AddPersistentListener([] { engine::Engine::Current().scenes().LoadScene(kQuestTestScene); }));
   on(files, &DevToolsPanel::CheckFiles);
   on(placement, &DevToolsPanel::RunPlacement);
   on(lock, &DevToolsPanel::RunLock);
@@ -272,6 +275,7 @@ void DevToolsPanel::Back() { engine().scenes().LoadScene("GamePlay"); }
 void RegisterDevTools(engine::Engine& engine, DevToolsLinks links) {
   Links(engine) = std::move(links);
   engine.scenes().Register(kSceneName, BuildDevToolsScene);
+  RegisterQuestTest(engine);
   puzzle::ScreenEntries().openDevTools = [] { engine::Engine::Current().scenes().LoadScene(kSceneName); };
 }
 

@@ -32,7 +32,8 @@ DevToolsLinks& Links(engine::Engine& engine);
 
 // The developer tools screen ("DevTools", development builds only), reached
 // from the gameplay screen's developer strip: the level validator, the two
-// sheet importers, the content-pack panel and the duel configuration log.
+// sheet importers, the content-pack panel, the duel configuration log and
+// the way to the quest test panel.
 // Results go to the log; each section shows a one-line summary.
 class DevToolsPanel : public engine::Component {
  public:
