@@ -10,6 +10,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
+#include "shell/core/designer_table.h"
 #include "shell/profile/prefs_codec.h"
 #include "shell/profile/use_profile.h"
 #include "shell/profile/versioned_prefs.h"
@@ -40,23 +41,7 @@ std::string PieceKey(BirdName kind) {
   return std::string(shell::StringHelper::QUANTITY_PIECE_) + std::string(BirdNameText(kind));
 }
 
-struct CatalogueSlot {
-  explicit CatalogueSlot(engine::Engine& engine) {
-    const std::string* text = engine.resources().LoadText(BirdHomeDecorDatabase::kResourceName);
-    if (!text) {
-      engine::Log::Error(engine::Log::Line("No designer table \"", BirdHomeDecorDatabase::kResourceName, "\""));
-      return;
-    }
-    std::string error;
-    if (std::optional<BirdHomeDecorDatabase> parsed = BirdHomeDecorDatabase::Parse(*text, &error)) {
-      table = std::move(*parsed);
-    } else {
-      engine::Log::Error(engine::Log::Line("The designer table \"", BirdHomeDecorDatabase::kResourceName,
-                                           "\" is broken: ", error));
-    }
-  }
-  BirdHomeDecorDatabase table;
-};
+using CatalogueSlot = shell::DesignerTableSlot<BirdHomeDecorDatabase>;
 
 BirdHomeDecorData ReadBird(const Json& row) {
   BirdHomeDecorData bird;

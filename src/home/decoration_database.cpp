@@ -8,29 +8,14 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
+#include "shell/core/designer_table.h"
 
 namespace home {
 namespace {
 
 using shell::Json;
 
-struct CatalogueSlot {
-  explicit CatalogueSlot(engine::Engine& engine) {
-    const std::string* text = engine.resources().LoadText(DecorationDatabase::kResourceName);
-    if (!text) {
-      engine::Log::Error(engine::Log::Line("No designer table \"", DecorationDatabase::kResourceName, "\""));
-      return;
-    }
-    std::string error;
-    if (std::optional<DecorationDatabase> parsed = DecorationDatabase::Parse(*text, &error)) {
-      table = std::move(*parsed);
-    } else {
-      engine::Log::Error(engine::Log::Line("The designer table \"", DecorationDatabase::kResourceName,
-                                           "\" is broken: ", error));
-    }
-  }
-  DecorationDatabase table;
-};
+using CatalogueSlot = shell::DesignerTableSlot<DecorationDatabase>;
 
 template <typename Enum>
 Enum ReadName(const Json& row, const char* field, std::optional<Enum> (*fromName)(std::string_view)) {

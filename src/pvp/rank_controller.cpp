@@ -10,6 +10,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/random.h"
 #include "platform/engine/resources.h"
+#include "shell/core/designer_table.h"
 #include "shell/startup/game_controller.h"
 
 namespace pvp {
@@ -117,20 +118,7 @@ RankController* RankController::Instance() {
   return root ? root->services.Find<RankController>() : nullptr;
 }
 
-void RankController::OnCreated() {
-  const std::string* text = engine().resources().LoadText(RankDatabase::kResourceName);
-  if (!text) {
-    engine::Log::Error(engine::Log::Line("No designer table \"", RankDatabase::kResourceName, "\""));
-    return;
-  }
-  std::string error;
-  if (std::optional<RankDatabase> parsed = RankDatabase::Parse(*text, &error)) {
-    table = std::move(*parsed);
-  } else {
-    engine::Log::Error(
-        engine::Log::Line("The designer table \"", RankDatabase::kResourceName, "\" is broken: ", error));
-  }
-}
+void RankController::OnCreated() { table = shell::LoadDesignerTable<RankDatabase>(engine().resources()); }
 
 const RankData* RankController::GetRankData(int score) const {
   if (table.lsRanks.empty()) return nullptr;

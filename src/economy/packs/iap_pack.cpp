@@ -18,6 +18,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
+#include "shell/core/designer_table.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/popups/gift_reward_show.h"
 #include "shell/profile/use_profile.h"
@@ -100,22 +101,7 @@ std::vector<IAPPack> ReadList(const Json& document, const char* list, bool store
   return packs;
 }
 
-struct DatabaseSlot {
-  explicit DatabaseSlot(engine::Engine& engine) {
-    const std::string* text = engine.resources().LoadText(IAPDatabase::kResourceName);
-    if (!text) {
-      engine::Log::Error(engine::Log::Line("No designer table \"", IAPDatabase::kResourceName, "\""));
-      return;
-    }
-    std::string error;
-    if (std::optional<IAPDatabase> parsed = IAPDatabase::Parse(*text, &error)) {
-      table = std::move(*parsed);
-    } else {
-      engine::Log::Error(engine::Log::Line("The designer table \"", IAPDatabase::kResourceName, "\" is broken: ", error));
-    }
-  }
-  IAPDatabase table;
-};
+using DatabaseSlot = shell::DesignerTableSlot<IAPDatabase>;
 
 IAPPack* FirstOf(std::vector<IAPPack>& packs, TypePackIAP type) {
   auto found = std::find_if(packs.begin(), packs.end(), [&](const IAPPack& pack) { return pack.type == type; });

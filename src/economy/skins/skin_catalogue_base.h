@@ -13,13 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "economy/rewards/gift_type.h"
 #include "economy/packs/pack_types.h"
+#include "economy/rewards/gift_type.h"
 #include "economy/skins/pick_list.h"
 #include "economy/skins/skin_types.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
+#include "shell/core/designer_table.h"
 
 namespace economy::skin_catalogue {
 
@@ -32,17 +33,7 @@ template <typename Table>
 class Catalogue {
  public:
   // The built-in table; empty (and an error line) when it is missing or broken.
-  static Table Load(engine::Resources& resources) {
-    const std::string* text = resources.LoadText(Table::kResourceName);
-    if (!text) {
-      engine::Log::Error(engine::Log::Line("No designer table \"", Table::kResourceName, "\""));
-      return Table{};
-    }
-    std::string error;
-    if (std::optional<Table> table = Table::Parse(*text, &error)) return std::move(*table);
-    engine::Log::Error(engine::Log::Line("The designer table \"", Table::kResourceName, "\" is broken: ", error));
-    return Table{};
-  }
+  static Table Load(engine::Resources& resources) { return shell::LoadDesignerTable<Table>(resources); }
   // The engine's catalogue: the built-in table, loaded on first use, unless
   // one was installed.
   static const Table& Of(engine::Engine& engine) { return engine.Extension<Slot<Table>>().table; }

@@ -9,6 +9,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
 #include "progression/quests/quest_database.h"
+#include "shell/core/designer_table.h"
 #include "shell/profile/prefs_codec.h"
 
 namespace progression {
@@ -39,23 +40,7 @@ AchievementData ReadRow(const Json& row) {
   return data;
 }
 
-struct TableSlot {
-  explicit TableSlot(engine::Engine& engine) {
-    const std::string* text = engine.resources().LoadText(AchievementDatabase::kResourceName);
-    if (!text) {
-      engine::Log::Error(engine::Log::Line("No designer table \"", AchievementDatabase::kResourceName, "\""));
-      return;
-    }
-    std::string error;
-    if (std::optional<AchievementDatabase> parsed = AchievementDatabase::Parse(*text, &error)) {
-      table = std::move(*parsed);
-    } else {
-      engine::Log::Error(
-          engine::Log::Line("The designer table \"", AchievementDatabase::kResourceName, "\" is broken: ", error));
-    }
-  }
-  AchievementDatabase table;
-};
+using TableSlot = shell::DesignerTableSlot<AchievementDatabase>;
 
 }  // namespace
 

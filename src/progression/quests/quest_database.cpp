@@ -11,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/resources.h"
+#include "shell/core/designer_table.h"
 #include "shell/profile/prefs_codec.h"
 
 namespace progression {
@@ -99,23 +100,7 @@ QuestData ReadQuest(const Json& row) {
   return quest;
 }
 
-struct TableSlot {
-  explicit TableSlot(engine::Engine& engine) {
-    const std::string* text = engine.resources().LoadText(QuestDatabase::kResourceName);
-    if (!text) {
-      engine::Log::Error(engine::Log::Line("No designer table \"", QuestDatabase::kResourceName, "\""));
-      return;
-    }
-    std::string error;
-    if (std::optional<QuestDatabase> parsed = QuestDatabase::Parse(*text, &error)) {
-      table = std::move(*parsed);
-    } else {
-      engine::Log::Error(
-          engine::Log::Line("The designer table \"", QuestDatabase::kResourceName, "\" is broken: ", error));
-    }
-  }
-  QuestDatabase table;
-};
+using TableSlot = shell::DesignerTableSlot<QuestDatabase>;
 
 }  // namespace
 
