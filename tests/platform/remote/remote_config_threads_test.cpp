@@ -142,8 +142,9 @@ TEST(RemoteConfigThreads, ContinuationsRunOnTheTaskThreadOrTheMainThreadAsAsked)
   bool mainOnMain = false;
   auto fetch = r.config().FetchAsync(6h);
   fetch.ContinueWith([&](const Task<Done>& done) {
-    if (std::this_thread::get_id() != main) ++ranOffMain;
+    // The status first: the count is what the main thread waits on.
     ranOnWorkerWithStatus = static_cast<int>(done.status());
+    if (std::this_thread::get_id() != main) ++ranOffMain;
   });
   fetch.ContinueOnMainThread([&](const Task<Done>&) {
     ++mainRuns;
