@@ -8,46 +8,20 @@
 #include <memory>
 #include <string>
 
-#include "app/support/game_run.h"
+#include "devtools/support/panel_run.h"
 #include "platform/engine/object.h"
-#include "platform/engine/prefs.h"
-#include "platform/ui/input_field.h"
-#include "platform/ui/text.h"
 #include "puzzle/play/game_play_controller.h"
 #include "shell/profile/use_profile.h"
-#include "shell/startup/scene_fader.h"
 #include "support/log_capture.h"
-#include "support/temp_folder.h"
 
 namespace devtools {
 namespace {
 
-class DevToolsPanelTest : public ::testing::Test {
+class DevToolsPanelTest : public testing::PanelTest {
  protected:
-  void Reach(const char* scene) {
-    // The scene fades in over the old one, which takes the taps meanwhile.
-    ASSERT_TRUE(run.FramesUntil([&] { return run.scene() == scene && !shell::SceneFader::IsFading(); }, 5)) << scene;
-  }
-  bool Tap(const std::string& path) { return run.app().Tap(path); }
-  std::string Status(const std::string& path) {
-    engine::Object* o = run.engine().Find(path);
-    return o ? o->GetComponent<ui::Text>()->text : "(missing)";
-  }
-  void Type(const std::string& path, std::string text) {
-    run.engine().Find(path)->GetComponent<ui::InputField>()->SetText(std::move(text));
-  }
-
-  // Past the first levels, whose tutorial holds every tap but the board's.
-  static std::unique_ptr<engine::Prefs> PlayerAtLevel(int level) {
-    auto prefs = engine::Prefs::InMemory();
-    shell::UseProfile profile(*prefs);
-    profile.SetCurrentLevel(level);
-    profile.SetCurrentLevelPlay(level);
-    return prefs;
-  }
-
-  test_support::TempFolder folder{"devtools"};
-  app::testing::GameRun run{folder.path(), PlayerAtLevel(12)};
+  DevToolsPanelTest() : PanelTest("devtools") {}
+  std::string Status(const std::string& path) { return TextAt(path); }
+  void Type(const std::string& path, std::string text) { TypeAt(path, std::move(text)); }
 };
 
 TEST_F(DevToolsPanelTest, TheStripOpensTheToolsAndTheValidatorPlaysOnAThrowawayProfile) {

@@ -10,48 +10,25 @@
 #include <memory>
 #include <string>
 
-#include "app/support/game_run.h"
+#include "devtools/support/panel_run.h"
 #include "platform/engine/object.h"
-#include "platform/engine/prefs.h"
-#include "platform/ui/input_field.h"
-#include "platform/ui/text.h"
 #include "progression/achievements/achievement_controller.h"
 #include "progression/quests/quest_box.h"
 #include "progression/quests/quest_controller.h"
 #include "shell/popups/box_controller.h"
 #include "shell/profile/use_profile.h"
-#include "shell/startup/scene_fader.h"
 #include "support/log_capture.h"
-#include "support/temp_folder.h"
 
 namespace devtools {
 namespace {
 
 using progression::QuestController;
 
-class QuestTestPanelTest : public ::testing::Test {
+class QuestTestPanelTest : public testing::PanelTest {
  protected:
-  void Reach(const char* scene) {
-    ASSERT_TRUE(run.FramesUntil([&] { return run.scene() == scene && !shell::SceneFader::IsFading(); }, 5)) << scene;
-  }
-  bool Tap(const std::string& path) { return run.app().Tap(path); }
-  std::string Status() {
-    engine::Object* o = run.engine().Find("QuestTestUI/Status");
-    return o ? o->GetComponent<ui::Text>()->text : "(missing)";
-  }
-  void Type(const std::string& field, std::string text) {
-    run.engine().Find("QuestTestUI/" + field)->GetComponent<ui::InputField>()->SetText(std::move(text));
-  }
-  static std::unique_ptr<engine::Prefs> PlayerAtLevel(int level) {
-    auto prefs = engine::Prefs::InMemory();
-    shell::UseProfile profile(*prefs);
-    profile.SetCurrentLevel(level);
-    profile.SetCurrentLevelPlay(level);
-    return prefs;
-  }
-
-  test_support::TempFolder folder{"quest-panel"};
-  app::testing::GameRun run{folder.path(), PlayerAtLevel(12)};
+  QuestTestPanelTest() : PanelTest("quest-panel") {}
+  std::string Status() { return TextAt("QuestTestUI/Status"); }
+  void Type(const std::string& field, std::string text) { TypeAt("QuestTestUI/" + field, std::move(text)); }
 };
 
 TEST_F(QuestTestPanelTest, ThePanelStartsAddsPostsClaimsAndOpensThePopup) {
