@@ -30,20 +30,27 @@ bool Resources::IsSafeName(std::string_view name) {
   return true;
 }
 
-std::optional<std::filesystem::path> Resources::FileFor(std::string_view name) const {
+std::optional<std::filesystem::path> Resources::FileFor(std::string_view name) {
+  const std::filesystem::path base = folder_ / std::string(name);
+  const FolderIndex& index = IndexOf(base.parent_path());
+  auto it = index.find(base.filename().string());
+  if (it == index.end()) return std::nullopt;
+  return it->second;
+}
+
+const Resources::FolderIndex& Resources::IndexOf(const std::filesystem::path& dir) {
   namespace fs = std::filesystem;
-  const fs::path base = folder_ / std::string(name);
-  const fs::path dir = base.parent_path();
-  const std::string stem = base.filename().string();
+  auto [it, added] = folders_.try_emplace(dir.string());
+  if (!added) return it->second;
+  FolderIndex& index = it->second;
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return std::nullopt;
-  std::vector<fs::path> matches;
+  if (!fs::is_directory(dir, ec)) return index;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.is_regular_file(ec) && entry.path().stem().string() == stem) matches.push_back(entry.path());
+    if (!entry.is_regular_file(ec)) continue;
+    auto [pos, fresh] = index.try_emplace(entry.path().stem().string(), entry.path());
+    if (!fresh && entry.path() < pos->second) pos->second = entry.path();
   }
-  if (matches.empty()) return std::nullopt;
-  std::sort(matches.begin(), matches.end());
-  return matches.front();
+  return index;
 }
 
 const std::string* Resources::LoadText(std::string_view name) {

@@ -50,11 +50,18 @@ class Resources {
   static bool IsSafeName(std::string_view name);
 
  private:
-  std::optional<std::filesystem::path> FileFor(std::string_view name) const;
+  std::optional<std::filesystem::path> FileFor(std::string_view name);
+
+  // The files of one folder by name without extension (the first in path
+  // order when several share it). Listed once: a level folder holds
+  // thousands, and the shipped folders do not change while the game runs.
+  using FolderIndex = std::map<std::string, std::filesystem::path, std::less<>>;
+  const FolderIndex& IndexOf(const std::filesystem::path& dir);
 
   Engine& engine_;
   std::filesystem::path folder_;
   std::unordered_map<std::string, std::optional<std::string>> texts_;
+  std::unordered_map<std::string, FolderIndex> folders_;
   std::map<std::string, Builder, std::less<>> templates_;
 };
 

@@ -102,6 +102,21 @@ TEST_F(ResourcesTest, TextByNameWithoutExtensionAndFoldersInNaturalOrder) {
   EXPECT_THAT(res.ListFolder("Levels"), ElementsAre("Levels/Level_1", "Levels/Level_2", "Levels/Level_10"));
 }
 
+TEST_F(ResourcesTest, ANameSharedByTwoFilesTakesTheFirstInPathOrderAndFoldersStayApart) {
+  Write("Levels/Level_2.json", "json");
+  Write("Levels/Level_2.bytes", "bytes");
+  Write("Levels/Hard/Level_2.json", "hard");
+  HeadlessOptions options;
+  options.resourcesDir = dir.string();
+  HeadlessApp app(std::move(options));
+  Resources& res = app.engine().resources();
+  ASSERT_NE(res.LoadText("Levels/Level_2"), nullptr);
+  EXPECT_EQ(*res.LoadText("Levels/Level_2"), "bytes");
+  ASSERT_NE(res.LoadText("Levels/Hard/Level_2"), nullptr);
+  EXPECT_EQ(*res.LoadText("Levels/Hard/Level_2"), "hard");
+  EXPECT_EQ(res.LoadText("Levels/Hard"), nullptr) << "a folder is not a text";
+}
+
 TEST_F(ResourcesTest, NamesThatCouldLeaveTheFolderAreRefused) {
   Write("inside.txt", "ok");
   Write("../perchline-outside.txt", "secret");
