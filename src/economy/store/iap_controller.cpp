@@ -6,6 +6,7 @@
 #include "economy/rewards/gift_database.h"
 #include "economy/rewards/root_services.h"
 #include "economy/store/purchase_ledger.h"
+#include "platform/device/log_hash.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
@@ -95,7 +96,8 @@ void IapController::OnPurchaseSucceeded(const store::Purchase& purchase) {
   engine::Prefs& store = engine().prefs();
   PurchaseLedger ledger(store);
   if (!purchase.transactionId.empty() && ledger.Has(purchase.transactionId)) {
-    engine::Log::Info("IAP: transaction " + purchase.transactionId + " was granted already; nothing more");
+    engine::Log::Info("IAP: transaction " + device::HashForLog(purchase.transactionId) +
+                      " was granted already; nothing more");
     return;
   }
   {

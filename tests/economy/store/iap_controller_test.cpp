@@ -132,6 +132,9 @@ TEST_F(IapControllerTest, ASuccessDeliveredTwiceGrantsOnce) {
   EXPECT_EQ(profile().Gem(), gems + 100);
   EXPECT_EQ(events, std::vector<std::string>{"5:com.perchline.game.gem100"});
   EXPECT_TRUE(log.Has("was granted already"));
+  const std::vector<std::string> granted = PurchaseLedger(app.engine().prefs()).Entries();
+  ASSERT_EQ(granted.size(), 1u);
+  EXPECT_FALSE(log.Has(granted[0])) << "the log names a transaction by its digest only";
 }
 
 TEST_F(IapControllerTest, ARestoreGrantsOnlyWhatThisDeviceHasNotGranted) {
