@@ -9,6 +9,7 @@
 #include "puzzle/play/gameplay_parts.h"
 #include "pvp/pvp_config_controller.h"
 #include "pvp/score_controller.h"
+#include "pvp/shop_tickit_pvp_box.h"
 #include "pvp/sugget_login_pvp_box.h"
 #include "shell/localization/localization.h"
 #include "shell/localization/ui_localize.h"
@@ -60,6 +61,7 @@ void RegisterPvp(engine::Engine& engine) {
     parts.root->AddComponent<PvPConfigPart>();
   });
   engine.resources().RegisterTemplate(std::string(shell::PathTemplates::SUGGET_LOGIN_PVP_BOX), BuildSuggetLoginPvPBox);
+  RegisterShopTickitPvPBox(engine);
 }
 
 }  // namespace pvp
