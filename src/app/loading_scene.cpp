@@ -15,6 +15,7 @@
 #include "progression/achievements/achievement_controller.h"
 #include "progression/quests/quest_controller.h"
 #include "puzzle/tutorial/tutorial_controller.h"
+#include "pvp/duel_session_controller.h"
 #include "pvp/pvp_config_controller.h"
 #include "pvp/rank_controller.h"
 #include "puzzle/tutorial/tutorial_manager.h"
@@ -110,6 +111,7 @@ void BuildLoadingScene(engine::Engine& engine) {
   auto* login = root->AddComponent<online::LoginController>();
   auto* duels = root->AddComponent<pvp::PvPConfigController>();
   auto* ranks = root->AddComponent<pvp::RankController>();
+  auto* duelSession = root->AddComponent<pvp::DuelSessionController>();
   auto* centre = root->AddComponent<home::NotificationController>();
   auto* birds = root->AddComponent<home::BirdHomeDecorController>();
   // Dormant trackers: nothing in the game starts them.
@@ -136,6 +138,7 @@ void BuildLoadingScene(engine::Engine& engine) {
     controller.services.Install(login->RefAs<online::LoginController>());
     controller.services.Install(duels->RefAs<pvp::PvPConfigController>());
     controller.services.Install(ranks->RefAs<pvp::RankController>());
+    controller.services.Install(duelSession->RefAs<pvp::DuelSessionController>());
     controller.services.Install(centre->RefAs<home::NotificationController>());
     controller.services.Install(birds->RefAs<home::BirdHomeDecorController>());
     controller.services.Install(tutorials->RefAs<puzzle::TutorialManager>());

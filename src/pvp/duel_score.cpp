@@ -1,6 +1,7 @@
 #include "pvp/duel_score.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/cloud/cloud_client.h"
 #include "platform/engine/engine.h"
@@ -10,19 +11,22 @@
 
 namespace pvp {
 
-void PostDuelScore(int score) {
+void PostDuelScore(int score, std::function<void()> onDone) {
   cloud::CloudClient& client = cloud::CloudClient::Of(engine::Engine::Current());
   if (!client.isLoggedIn()) return;
   cloud::UpdatePlayerStatisticsRequest request;
   request.statistics.push_back({kDuelScoreStatistic, score});
   client.UpdatePlayerStatistics(
-      request, [](const cloud::UpdatePlayerStatisticsResult&) {},
+      request,
+      [onDone = std::move(onDone)](const cloud::UpdatePlayerStatisticsResult&) {
+        if (onDone) onDone();
+      },
       [](const cloud::CloudError& error) {
         engine::Log::Warning(engine::Log::Line("PvPScore post failed: ", error.message));
       });
 }
 
-int ApplyDuelLoss() {
+int ApplyDuelLoss(std::function<void()> onDone) {
   shell::UseProfile profile = shell::UseProfile::Current();
   int score = profile.ScorePvP();
   if (const RankController* ranks = RankController::Instance()) {
@@ -31,7 +35,7 @@ int ApplyDuelLoss() {
   }
   score = std::max(score, 0);
   profile.SetScorePvP(score);
-  PostDuelScore(score);
+  PostDuelScore(score, std::move(onDone));
   return score;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace pvp {
 
 // The backend statistic of the duel score.
@@ -7,10 +9,11 @@ inline constexpr const char* kDuelScoreStatistic = "PvPScore";
 
 // Posts the duel score to the backend statistic when logged in; a failure
 // is only logged (the next post carries the whole score again).
-void PostDuelScore(int score);
+// onDone runs once the backend took the score.
+void PostDuelScore(int score, std::function<void()> onDone = nullptr);
 
 // A lost match: the duel score moves by the loss points of its rung, never
 // below the ladder, and is posted. Gives the new score.
-int ApplyDuelLoss();
+int ApplyDuelLoss(std::function<void()> onDone = nullptr);
 
 }  // namespace pvp

@@ -52,6 +52,10 @@ class CloudClient {
   virtual bool isLoggedIn() const = 0;
   // The logged-in player's id; empty before a login.
   virtual std::string playerId() const = 0;
+  // The session's secret, for the one other service that must prove the
+  // same identity (the realtime rooms' connect). Never logged or stored;
+  // empty before a login.
+  virtual std::string sessionTicket() const { return {}; }
 
   virtual void UpdateUserData(const UpdateUserDataRequest& request, Success<UpdateUserDataResult> onSuccess,
                               ErrorCallback onError) = 0;

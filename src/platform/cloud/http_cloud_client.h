@@ -46,6 +46,7 @@ class HttpCloudClient final : public CloudClient {
   void LinkFacebookAccount(const LinkFacebookAccountRequest& request, std::function<void()> onSuccess,
                            ErrorCallback onError) override;
   bool isLoggedIn() const override { return !ticket_.empty(); }
+  std::string sessionTicket() const override { return ticket_; }
   std::string playerId() const override { return playerId_; }
   void UpdateUserData(const UpdateUserDataRequest& request, Success<UpdateUserDataResult> onSuccess,
                       ErrorCallback onError) override;

@@ -39,6 +39,7 @@ class LocalCloudClient final : public CloudClient {
   void LinkFacebookAccount(const LinkFacebookAccountRequest& request, std::function<void()> onSuccess,
                            ErrorCallback onError) override;
   bool isLoggedIn() const override { return !ticket_.empty(); }
+  std::string sessionTicket() const override { return ticket_; }
   std::string playerId() const override { return playerId_; }
   void UpdateUserData(const UpdateUserDataRequest& request, Success<UpdateUserDataResult> onSuccess,
                       ErrorCallback onError) override;

@@ -212,13 +212,17 @@ void LocalRealtimeClient::DestroyAll() {
 }
 
 void LocalRealtimeClient::Rpc(int viewId, const std::string& method, RpcTarget target, std::vector<Value> args) {
-  if (target == RpcTarget::kAllBuffered && InRoom() && listener_) {
-    // This device's copy runs at once, stamped as the room would stamp it.
-    listener_->OnRpc(RpcMessage{viewId, method, actor_, args});
-  }
+  const bool runHere = target == RpcTarget::kAllBuffered && InRoom() && listener_;
+  std::vector<Value> local = runHere ? args : std::vector<Value>{};
+  // Sent before this device's copy runs: what that copy asks of the room
+  // (leaving it, closing it) comes after the call itself.
   ToHub([viewId, method, target, args = std::move(args)](RoomHub& hub, RoomHub::ClientId id) mutable {
     hub.Rpc(id, viewId, method, target, std::move(args));
   });
+  if (runHere) {
+    // This device's copy runs at once, stamped as the room would stamp it.
+    listener_->OnRpc(RpcMessage{viewId, method, actor_, std::move(local)});
+  }
 }
 
 void LocalRealtimeClient::Deliver(const Event& event) {
