@@ -11,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/realtime/websocket_realtime_client.h"
 #include "platform/sdl/renderer.h"
 #include "shell/startup/application_start.h"
 
@@ -31,6 +32,14 @@ bool UseBackendServer(engine::Engine& engine, const std::string& url) {
     return false;
   }
   cloud::CloudClient::Install(engine, std::make_unique<cloud::HttpCloudClient>(engine, url));
+  // The duels meet in the same server's rooms, as the player the backend
+  // session proves.
+  engine::Engine* game = &engine;
+  realtime::RealtimeClient::Install(
+      engine, std::make_unique<realtime::WebSocketRealtimeClient>(engine, url, [game] {
+        auto* backend = dynamic_cast<cloud::HttpCloudClient*>(&cloud::CloudClient::Of(*game));
+        return backend ? backend->sessionTicket() : std::string();
+      }));
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include <chrono>
 #include <optional>
@@ -13,6 +14,8 @@
 
 #include "backend_routes.h"
 #include "platform/cloud/core/wire.h"
+#include "platform/realtime/core/room_wire.h"
+#include "rooms/room_session.h"
 
 namespace server {
 namespace {
@@ -28,6 +31,7 @@ constexpr unsigned kHeaderLimit = 16 * 1024;
 struct Shared {
   std::shared_ptr<cloud::BackendCore> core;
   std::function<void(const std::string&)> log;
+  std::shared_ptr<rooms::RoomService> rooms;
 };
 
 // One connection: requests in turn, kept alive while the client asks.
@@ -68,6 +72,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const http::request<http::string_body>& request = parser_->get();
     const std::string method(request.method_string());
     const std::string target(request.target());
+    if (beast::websocket::is_upgrade(request) && target == realtime::wire::kRoomsPath) {
+      Log(method, target, 101);
+      return rooms::AcceptRoomConnection(*shared_.rooms, stream_.release_socket(), parser_->release());
+    }
     const beast::string_view ticket =
         request[beast::string_view(cloud::wire::kTicketHeader.data(), cloud::wire::kTicketHeader.size())];
     HttpAnswer answer =
@@ -127,7 +135,8 @@ struct BackendServer::Impl {
 std::unique_ptr<BackendServer> BackendServer::Start(std::shared_ptr<cloud::BackendCore> core, ServerOptions options,
                                                     std::string& error) {
   auto impl = std::make_unique<Impl>();
-  impl->shared = Shared{std::move(core), std::move(options.log)};
+  auto rooms = std::make_shared<rooms::RoomService>(core, options.log);
+  impl->shared = Shared{std::move(core), std::move(options.log), std::move(rooms)};
   beast::error_code ec;
   // The loopback only: the server is for the players of this machine.
   const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), options.port);
@@ -159,6 +168,9 @@ void BackendServer::Stop() {
   impl_->io.stop();
   for (std::thread& thread : impl_->threads) thread.join();
   impl_->threads.clear();
+  impl_->shared.rooms->Stop();
 }
+
+rooms::RoomService& BackendServer::rooms() { return *impl_->shared.rooms; }
 
 }  // namespace server

@@ -8,6 +8,9 @@
 #include "platform/cloud/core/backend_core.h"
 
 namespace server {
+namespace rooms {
+class RoomService;
+}
 
 struct ServerOptions {
   // 0: any free port (see BackendServer::port).
@@ -20,7 +23,9 @@ struct ServerOptions {
 };
 
 // The backend over HTTP on 127.0.0.1 only (Boost.Beast): every request is
-// one call of the core, answered once the core has committed it. Requests
+// one call of the core, answered once the core has committed it. A
+// WebSocket upgrade at realtime::wire::kRoomsPath ("/rooms") is handed to
+// the realtime rooms (rooms/room_service.h) on the same listener. Requests
 // are read up to the wire's size limit; a longer one is answered 413 and
 // its connection closed, unread and with nothing changed.
 class BackendServer {
@@ -38,6 +43,8 @@ class BackendServer {
   // "http://127.0.0.1:<port>".
   std::string url() const;
   void Stop();
+  // The WebSocket rooms served on the same port.
+  rooms::RoomService& rooms();
 
  private:
   struct Impl;
