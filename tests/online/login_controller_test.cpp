@@ -18,6 +18,8 @@
 #include "online/n_socket.h"
 #include "online/player_data.h"
 #include "online/user_segment_config.h"
+#include "platform/cloud/core/backend_core.h"
+#include "platform/cloud/local_cloud_client.h"
 #include "platform/device/identity.h"
 #include "platform/device/local_user.h"
 #include "platform/engine/json.h"
@@ -212,6 +214,70 @@ TEST_F(LoginTest, TheConflictRuleAndTheNewAccountCasesAsOneTable) {
   }
 }
 
+// The statistics the game posts, once its login has settled: each is the
+// logged-in player's, its side effects follow only the backend's yes, and a
+// refusal reaches the caller instead of being dropped.
+TEST_F(LoginTest, EachStatisticIsPostedForThePlayerAndARefusalReachesItsCaller) {
+  Device d(folder.path(), PlayedProfile([](UseProfile& p) {
+    p.SetCurrentLevel(12);
+    p.SetScorePvP(30);
+    p.SetBirdHappyScore(5);
+  }));
+  ASSERT_TRUE(d.StartAndSettle());
+  const std::string me = d.calls->playerId();
+  ASSERT_FALSE(me.empty());
+  cloud::BackendCore& core = *d.run.cloud->sharedCore();
+  const std::string probe = core.LoginWithCustomId({"probe-install", true}).result.value().sessionTicket;
+  auto value = [&](const char* statistic) -> std::optional<int> {
+    auto board = core.GetLeaderboard(probe, {statistic, 0, 100, {}});
+    EXPECT_TRUE(board.ok());
+    if (!board.ok()) return std::nullopt;
+    for (const auto& row : board.result->leaderboard) {
+      if (row.playFabId == me) return row.statValue;
+    }
+    return std::nullopt;
+  };
+  using Post = void (*)(int, NConnection::Action, NConnection::Action);
+  struct Case {
+    const char* statistic;
+    Post post;
+    int value;
+    bool taken;
+    std::function<void(Device&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"PvPScore", &NConnection::UpdatePvPScore, 0, true,
+       [](Device& d) {
+         // The season reset's 0 still pushes the main record with it.
+         EXPECT_EQ(UseProfile::Current().ScorePvP(), 0);
+         EXPECT_EQ(engine::Json::parse(d.Stored(d.customId()).at("DATA_NORMAL_PLAYER"))["scorePVP"], 0);
+       }},
+      {"PvPScore", &NConnection::UpdatePvPScore, -3, false,
+       [](Device&) { EXPECT_EQ(UseProfile::Current().ScorePvP(), 0) << "a refused score is not the profile's"; }},
+      {"HappyScore", &NConnection::UpdateHappyScore, 44, true,
+       [](Device&) { EXPECT_EQ(UseProfile::Current().BirdHappyScore(), 44); }},
+      {"HappyScore", &NConnection::UpdateHappyScore, 100000001, false,
+       [](Device&) { EXPECT_EQ(UseProfile::Current().BirdHappyScore(), 44); }},
+      {"IQ_Ranking", &NConnection::UpdateIQScore, 131, true, [](Device&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.statistic) + " " + std::to_string(c.value));
+    const std::optional<int> before = value(c.statistic);
+    const int pushes = d.calls->count("UpdateUserData");
+    int done = 0;
+    int failed = 0;
+    c.post(c.value, [&] { ++done; }, [&] { ++failed; });
+    ASSERT_TRUE(d.run.FramesUntil([&] { return done + failed > 0; }, 3));
+    d.run.Advance(1);
+    EXPECT_EQ(done, c.taken ? 1 : 0);
+    EXPECT_EQ(failed, c.taken ? 0 : 1);
+    EXPECT_EQ(value(c.statistic), c.taken ? std::optional<int>(c.value) : before);
+    const bool pushed = d.calls->count("UpdateUserData") > pushes;
+    EXPECT_EQ(pushed, c.taken && std::string(c.statistic) == "PvPScore") << "only a taken duel score pushes the record";
+    c.check(d);
+  }
+}
+
 TEST_F(LoginTest, TwoReLoginsInOneFrameSendOneLoginAndEachHearsOneSuccess) {
   Device d(folder.path());
   d.run.cloud->knobs().SetLatency(0.5);
@@ -336,6 +402,11 @@ TEST_F(LoginTest, ANewInstallLogsInWithItsLoginSecretAndAnEarlierInstallKeepsIts
     installId = device::InstallId(d.run.engine());
     ASSERT_TRUE(d.StartAndSettle());
     EXPECT_EQ(d.run.cloud->playerId(), UseProfile::Current().PlayFabId());
+    // The login secret is a credential: no log line carries it.
+    const std::string secret = device::LoginSecret(d.run.engine());
+    ASSERT_GE(secret.size(), 16u);
+    ASSERT_FALSE(log.lines().empty());
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
     // The id other services are told opens no account.
     cloud::LocalCloudClient other(d.run.engine(), d.run.cloud->sharedCore());
     std::optional<cloud::CloudError> refused;

@@ -36,6 +36,16 @@ class CountingCloudClient final : public cloud::CloudClient {
     Count("LinkFacebookAccount");
     inner_->LinkFacebookAccount(r, std::move(ok), std::move(fail));
   }
+  void RegisterPlayFabUser(const cloud::RegisterPlayFabUserRequest& r, Success<cloud::LoginResult> ok,
+                           cloud::ErrorCallback fail) override {
+    Count("RegisterPlayFabUser");
+    inner_->RegisterPlayFabUser(r, std::move(ok), std::move(fail));
+  }
+  void LoginWithEmailAddress(const cloud::LoginWithEmailAddressRequest& r, Success<cloud::LoginResult> ok,
+                             cloud::ErrorCallback fail) override {
+    Count("LoginWithEmailAddress");
+    inner_->LoginWithEmailAddress(r, std::move(ok), std::move(fail));
+  }
   bool isLoggedIn() const override { return inner_->isLoggedIn(); }
   std::string playerId() const override { return inner_->playerId(); }
   void UpdateUserData(const cloud::UpdateUserDataRequest& r, Success<cloud::UpdateUserDataResult> ok,

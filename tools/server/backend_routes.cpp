@@ -42,6 +42,12 @@ const std::map<std::string, Handler, std::less<>>& Handlers() {
       {std::string(wire::kLoginWithFacebook),
        Calls<cloud::LoginWithFacebookRequest>(
            [](BackendCore& core, std::string_view, const auto& request) { return core.LoginWithFacebook(request); })},
+      {std::string(wire::kRegisterPlayFabUser),
+       Calls<cloud::RegisterPlayFabUserRequest>(
+           [](BackendCore& core, std::string_view, const auto& request) { return core.RegisterPlayFabUser(request); })},
+      {std::string(wire::kLoginWithEmailAddress),
+       Calls<cloud::LoginWithEmailAddressRequest>(
+           [](BackendCore& core, std::string_view, const auto& request) { return core.LoginWithEmailAddress(request); })},
       {std::string(wire::kLinkFacebookAccount),
        Calls<cloud::LinkFacebookAccountRequest>([](BackendCore& core, std::string_view ticket, const auto& request) {
          return core.LinkFacebookAccount(ticket, request);

@@ -12,6 +12,7 @@
 #include "devtools/levels/level_file_passes.h"
 #include "devtools/levels/level_validator_run.h"
 #include "devtools/packs/assetbundle_test.h"
+#include "devtools/panels/login_clone.h"
 #include "devtools/panels/quest_test.h"
 #include "devtools/pvp/show_pvp_config.h"
 #include "devtools/sheets/get_data_piece.h"
@@ -75,7 +76,8 @@ void BuildDevToolsScene(engine::Engine& e) {
   e.CreateObject("Main Camera");
   Object* canvas = ui::CreateCanvas(e, "DevToolsUI", ui::RenderMode::kScreenSpaceCamera, "Default", 0);
   ui::AddImage(*ui::CreateStretched(*canvas, "Backdrop"), "panel_dark");
-  Label(*canvas, "Title", "Developer tools", {520, 90}, {-250, -70}, 54);
+  Label(*canvas, "Title", "Developer tools", {360, 90}, {-350, -70}, 46);
+  ui::Button* accounts = Button(*canvas, "AccountsBtn", "Accounts", "button_purple", {-80, -70}, {220, 90});
   ui::Button* quests = Button(*canvas, "QuestsBtn", "Quests", "button_blue", {150, -70}, {220, 90});
   ui::Button* back = Button(*canvas, "BackBtn", "Back", "button_grey", {380, -70}, {220, 90});
 
@@ -158,6 +160,8 @@ void BuildDevToolsScene(engine::Engine& e) {
   };
   on(back, &DevToolsPanel::Back);
   panel->Keep(quests->onClick.AddPersistentListener([] { engine::Engine::Current().scenes().LoadScene(kQuestTestScene); }));
+  panel->Keep(
+      accounts->onClick.AddPersistentListener([] { engine::Engine::Current().scenes().LoadScene(kLoginCloneScene); }));
   on(files, &DevToolsPanel::CheckFiles);
   on(placement, &DevToolsPanel::RunPlacement);
   on(lock, &DevToolsPanel::RunLock);
@@ -276,6 +280,7 @@ void RegisterDevTools(engine::Engine& engine, DevToolsLinks links) {
   Links(engine) = std::move(links);
   engine.scenes().Register(kSceneName, BuildDevToolsScene);
   RegisterQuestTest(engine);
+  RegisterLoginClone(engine);
   puzzle::ScreenEntries().openDevTools = [] { engine::Engine::Current().scenes().LoadScene(kSceneName); };
 }
 

@@ -49,6 +49,11 @@ class CloudClient {
   // and the request does not force the link.
   virtual void LinkFacebookAccount(const LinkFacebookAccountRequest& request, std::function<void()> onSuccess,
                                    ErrorCallback onError) = 0;
+  // Accounts by e-mail and password; a registration logs the new account in.
+  virtual void RegisterPlayFabUser(const RegisterPlayFabUserRequest& request, Success<LoginResult> onSuccess,
+                                   ErrorCallback onError) = 0;
+  virtual void LoginWithEmailAddress(const LoginWithEmailAddressRequest& request, Success<LoginResult> onSuccess,
+                                     ErrorCallback onError) = 0;
   virtual bool isLoggedIn() const = 0;
   // The logged-in player's id; empty before a login.
   virtual std::string playerId() const = 0;

@@ -185,6 +185,16 @@ void HttpCloudClient::LoginWithFacebook(const LoginWithFacebookRequest& request,
   SendLogin(wire::kLoginWithFacebook, wire::ToJson(request).dump(), std::move(onSuccess), std::move(onError));
 }
 
+void HttpCloudClient::RegisterPlayFabUser(const RegisterPlayFabUserRequest& request, Success<LoginResult> onSuccess,
+                                          ErrorCallback onError) {
+  SendLogin(wire::kRegisterPlayFabUser, wire::ToJson(request).dump(), std::move(onSuccess), std::move(onError));
+}
+
+void HttpCloudClient::LoginWithEmailAddress(const LoginWithEmailAddressRequest& request, Success<LoginResult> onSuccess,
+                                            ErrorCallback onError) {
+  SendLogin(wire::kLoginWithEmailAddress, wire::ToJson(request).dump(), std::move(onSuccess), std::move(onError));
+}
+
 void HttpCloudClient::LinkFacebookAccount(const LinkFacebookAccountRequest& request, std::function<void()> onSuccess,
                                           ErrorCallback onError) {
   Send<Empty>(wire::kLinkFacebookAccount, wire::ToJson(request).dump(), Dropping<Empty>(std::move(onSuccess)),

@@ -45,6 +45,10 @@ class HttpCloudClient final : public CloudClient {
                          ErrorCallback onError) override;
   void LinkFacebookAccount(const LinkFacebookAccountRequest& request, std::function<void()> onSuccess,
                            ErrorCallback onError) override;
+  void RegisterPlayFabUser(const RegisterPlayFabUserRequest& request, Success<LoginResult> onSuccess,
+                           ErrorCallback onError) override;
+  void LoginWithEmailAddress(const LoginWithEmailAddressRequest& request, Success<LoginResult> onSuccess,
+                             ErrorCallback onError) override;
   bool isLoggedIn() const override { return !ticket_.empty(); }
   std::string sessionTicket() const override { return ticket_; }
   std::string playerId() const override { return playerId_; }

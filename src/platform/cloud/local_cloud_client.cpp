@@ -156,6 +156,18 @@ void LocalCloudClient::LoginWithFacebook(const LoginWithFacebookRequest& request
               std::move(onError));
 }
 
+void LocalCloudClient::RegisterPlayFabUser(const RegisterPlayFabUserRequest& request, Success<LoginResult> onSuccess,
+                                           ErrorCallback onError) {
+  AnswerLogin([request](BackendCore& backend) { return backend.RegisterPlayFabUser(request); }, std::move(onSuccess),
+              std::move(onError));
+}
+
+void LocalCloudClient::LoginWithEmailAddress(const LoginWithEmailAddressRequest& request,
+                                             Success<LoginResult> onSuccess, ErrorCallback onError) {
+  AnswerLogin([request](BackendCore& backend) { return backend.LoginWithEmailAddress(request); }, std::move(onSuccess),
+              std::move(onError));
+}
+
 void LocalCloudClient::LinkFacebookAccount(const LinkFacebookAccountRequest& request, std::function<void()> onSuccess,
                                            ErrorCallback onError) {
   Answer<Empty>([this, request](BackendCore& backend) { return backend.LinkFacebookAccount(ticket_, request); },

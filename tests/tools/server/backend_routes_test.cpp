@@ -101,6 +101,28 @@ TEST_F(RoutesTest, ABadRequestGetsAClearErrorAndChangesNothing) {
   EXPECT_EQ(Call("GetUserData", {{"PlayFabId", other}}, 401)["error"], "NotLoggedIn");
 }
 
+TEST_F(RoutesTest, AnEmailAccountIsRegisteredAndLoggedInOverTheWire) {
+  const Json made = Call("RegisterPlayFabUser",
+                         {{"Email", "qa7@accounts.invalid"}, {"Password", "pass-7"}, {"Username", "qa7"}});
+  const std::string player = made["data"]["PlayFabId"];
+  EXPECT_FALSE(player.empty());
+  EXPECT_EQ(made["data"]["NewlyCreated"], true);
+  const Json in = Call("LoginWithEmailAddress", {{"Email", "qa7@accounts.invalid"}, {"Password", "pass-7"}});
+  EXPECT_EQ(in["data"]["PlayFabId"], player);
+  ticket = in["data"]["SessionTicket"];
+  EXPECT_EQ(Call("GetUserData", Json::object())["data"]["DataVersion"], 0) << "the session acts for that account";
+
+  const Json wrong = Call("LoginWithEmailAddress", {{"Email", "qa7@accounts.invalid"}, {"Password", "pass-8"}}, 400);
+  EXPECT_EQ(wrong["error"], "InvalidEmailOrPassword");
+  EXPECT_FALSE(wrong.contains("data"));
+  const Json again = Call("RegisterPlayFabUser",
+                          {{"Email", "QA7@accounts.invalid"}, {"Password", "pass-9"}, {"Username", "qa8"}}, 400);
+  EXPECT_EQ(again["error"], "EmailAddressNotAvailable");
+  const Json mistyped = Call("LoginWithEmailAddress", {{"Email", "qa7@accounts.invalid"}, {"Password", 7}}, 400);
+  EXPECT_EQ(mistyped["error"], "InvalidParams");
+  EXPECT_NE(mistyped["errorMessage"].get<std::string>().find("Password"), std::string::npos);
+}
+
 TEST(WireTest, TimesAndAnswersReadBackAsWritten) {
   const auto moment = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'742'000'000'123));
   const std::string text = cloud::wire::FormatTime(moment);

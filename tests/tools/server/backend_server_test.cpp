@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/cloud/core/wire.h"
 #include "platform/cloud/http_cloud_client.h"
@@ -92,6 +95,53 @@ TEST_F(ServerTest, AForgedOrMissingTicketIsRefusedAndChangesNothing) {
   EXPECT_EQ(own.result->data.at("DATA_NORMAL_PLAYER").value, "mine");
   EXPECT_EQ(own.result->dataVersion, 1u);
   EXPECT_TRUE(players.Top(victim, "PvPScore").result->leaderboard.empty());
+}
+
+// An e-mail account through the game's HTTP client, on a server that logs
+// every call: the log names the calls, never a password or a session ticket.
+TEST(ServerLogTest, AnEmailAccountWorksOverTheClientAndTheLogHoldsNoSecret) {
+  test_support::TempFolder folder{"server-log"};
+  std::string error;
+  auto core = std::shared_ptr<cloud::BackendCore>(
+      cloud::BackendCore::Open((folder.path() / "cloud.db").string(), TitleRules(), error));
+  ASSERT_TRUE(core) << error;
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  ServerOptions options;
+  options.log = [&](const std::string& line) {
+    std::lock_guard lock(mutex);
+    lines.push_back(line);
+  };
+  std::unique_ptr<BackendServer> server = BackendServer::Start(core, std::move(options), error);
+  ASSERT_TRUE(server) << error;
+  Game game;
+  const std::string password = "pw-5512093";
+
+  HttpCloudClient client(game.app.engine(), server->url());
+  std::optional<cloud::LoginResult> made;
+  client.RegisterPlayFabUser({"log.test@accounts.invalid", password, "logtest"},
+                             [&](const cloud::LoginResult& r) { made = r; }, nullptr);
+  ASSERT_TRUE(game.Pump([&] { return made.has_value(); }));
+  EXPECT_TRUE(made->sessionTicket.empty()) << "the client keeps the ticket to itself";
+  EXPECT_EQ(client.playerId(), made->playerId);
+  std::optional<cloud::CloudError> refused;
+  client.LoginWithEmailAddress({"log.test@accounts.invalid", "pw-wrong"}, nullptr,
+                               [&](const cloud::CloudError& e) { refused = e; });
+  ASSERT_TRUE(game.Pump([&] { return refused.has_value(); }));
+  EXPECT_EQ(refused->code, ErrorCode::kInvalidEmailOrPassword);
+
+  const net::HttpResponse in = game.Raw(server->url(), "LoginWithEmailAddress",
+                                        Json{{"Email", "log.test@accounts.invalid"}, {"Password", password}}.dump(), "");
+  ASSERT_EQ(in.statusCode, 200) << in.body;
+  const std::string ticket = Json::parse(in.body)["data"]["SessionTicket"];
+  ASSERT_EQ(game.Raw(server->url(), "GetUserData", "{}", ticket).statusCode, 200);
+
+  std::lock_guard lock(mutex);
+  ASSERT_GE(lines.size(), 4u);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find(password), std::string::npos) << line;
+    EXPECT_EQ(line.find(ticket), std::string::npos) << line;
+  }
 }
 
 TEST_F(ServerTest, AnOversizedRequestIsRefusedUnreadAndTheServerGoesOn) {

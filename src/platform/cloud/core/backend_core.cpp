@@ -1,6 +1,7 @@
 #include "platform/cloud/core/backend_core.h"
 
 #include <openssl/evp.h>
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
 
@@ -59,7 +60,14 @@ constexpr const char* kSchema =
     " social_id TEXT NOT NULL) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS social_links ("
     " social_id TEXT PRIMARY KEY NOT NULL,"
-    " player_id TEXT NOT NULL UNIQUE) WITHOUT ROWID;";
+    " player_id TEXT NOT NULL UNIQUE) WITHOUT ROWID;"
+    // Only a salted, slow digest of each password.
+    "CREATE TABLE IF NOT EXISTS email_accounts ("
+    " email TEXT PRIMARY KEY NOT NULL COLLATE NOCASE,"
+    " username TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " player_id TEXT NOT NULL UNIQUE,"
+    " salt TEXT NOT NULL,"
+    " password_digest TEXT NOT NULL) WITHOUT ROWID;";
 
 // A record is members, lists of values and lists of small records; deeper
 // text is not a record and is not read (reading recurses once a level).
@@ -102,6 +110,43 @@ std::string Sha256Hex(std::string_view text) {
   unsigned int size = 0;
   if (EVP_Digest(text.data(), text.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1) return {};
   return Hex(digest.data(), size, false);
+}
+
+constexpr int kPasswordRounds = 20'000;
+
+// PBKDF2-HMAC-SHA256 of a password under its salt, as hex; empty when
+// OpenSSL cannot make it.
+std::string PasswordDigest(std::string_view password, std::string_view salt) {
+  std::array<unsigned char, 32> digest{};
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                        kPasswordRounds, EVP_sha256(), static_cast<int>(digest.size()), digest.data()) != 1) {
+    return {};
+  }
+  return Hex(digest.data(), digest.size(), false);
+}
+
+// A plain address: something, one at sign, a domain with a dot; no spaces
+// or control characters.
+bool IsEmailAddress(std::string_view email) {
+  if (email.size() < 5 || email.size() > Limits::kMaxEmailBytes) return false;
+  const size_t at = email.find('@');
+  if (at == std::string_view::npos || at == 0 || email.find('@', at + 1) != std::string_view::npos) return false;
+  const std::string_view domain = email.substr(at + 1);
+  const size_t dot = domain.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == domain.size()) return false;
+  return std::none_of(email.begin(), email.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+bool IsUsername(std::string_view name) {
+  if (name.size() < Limits::kMinUsernameBytes || name.size() > Limits::kMaxUsernameBytes) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
+bool IsPassword(std::string_view password) {
+  return password.size() >= Limits::kMinPasswordBytes && password.size() <= Limits::kMaxPasswordBytes;
 }
 
 bool IsCountryCode(std::string_view code) {
@@ -485,6 +530,67 @@ Reply<LoginResult> BackendCore::LoginWithFacebook(const LoginWithFacebookRequest
   }
   if (!transaction.Commit()) return Reply<LoginResult>::Fail(db_->StorageError());
   return StartSession(std::move(result));
+}
+
+Reply<LoginResult> BackendCore::RegisterPlayFabUser(const RegisterPlayFabUserRequest& request) {
+  if (!IsEmailAddress(request.email)) return Fail<LoginResult>(ErrorCode::kInvalidParams, "The e-mail address is not valid");
+  if (!IsUsername(request.username)) {
+    return Fail<LoginResult>(ErrorCode::kInvalidParams, "A user name has 3 to 20 letters, digits, '_' or '-'");
+  }
+  if (!IsPassword(request.password)) return Fail<LoginResult>(ErrorCode::kInvalidParams, "A password has 6 to 100 bytes");
+  const std::string salt = RandomHex(16, false);
+  const std::string digest = salt.empty() ? std::string() : PasswordDigest(request.password, salt);
+  if (digest.empty()) return Fail<LoginResult>(ErrorCode::kServiceUnavailable, "Cannot keep the password");
+  std::lock_guard lock(mutex_);
+  sqlite3* db = db_->get();
+  Transaction transaction(db);
+  if (!transaction.began()) return Reply<LoginResult>::Fail(db_->StorageError());
+  Statement taken(db, "SELECT email = ?1 COLLATE NOCASE FROM email_accounts WHERE email = ?1 OR username = ?2");
+  taken.Bind(1, request.email).Bind(2, request.username);
+  const int rc = taken.Step();
+  if (rc == SQLITE_ROW) {
+    return taken.Int(0) ? Fail<LoginResult>(ErrorCode::kEmailAddressNotAvailable, "The e-mail address is taken")
+                        : Fail<LoginResult>(ErrorCode::kUsernameNotAvailable, "The user name is taken");
+  }
+  if (rc != SQLITE_DONE) return Reply<LoginResult>::Fail(db_->StorageError());
+  // As with a social account, the custom id is a secret nobody holds.
+  const std::string secret = RandomHex(32, false);
+  if (secret.empty()) return Fail<LoginResult>(ErrorCode::kServiceUnavailable, "Cannot make an account id");
+  Reply<FoundPlayer> made = FindOrMakePlayer(db, "email-" + secret, true, db_->StorageError());
+  if (!made.ok()) return Reply<LoginResult>::Fail(made.error);
+  Statement insert(db,
+                   "INSERT INTO email_accounts (email, username, player_id, salt, password_digest) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5)");
+  insert.Bind(1, request.email).Bind(2, request.username).Bind(3, made.result->playerId).Bind(4, salt).Bind(5, digest);
+  if (insert.Step() != SQLITE_DONE || !transaction.Commit()) return Reply<LoginResult>::Fail(db_->StorageError());
+  return StartSession(LoginResult{made.result->playerId, true, {}});
+}
+
+Reply<LoginResult> BackendCore::LoginWithEmailAddress(const LoginWithEmailAddressRequest& request) {
+  const CloudError refused{ErrorCode::kInvalidEmailOrPassword, "The e-mail address or the password is wrong"};
+  if (!IsEmailAddress(request.email) || !IsPassword(request.password)) return Reply<LoginResult>::Fail(refused);
+  std::string playerId, salt, stored;
+  {
+    std::lock_guard lock(mutex_);
+    Statement find(db_->get(), "SELECT player_id, salt, password_digest FROM email_accounts WHERE email = ?1");
+    find.Bind(1, request.email);
+    const int rc = find.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Reply<LoginResult>::Fail(db_->StorageError());
+    if (rc == SQLITE_ROW) {
+      playerId = find.Text(0);
+      salt = find.Text(1);
+      stored = find.Text(2);
+    }
+  }
+  // The digest is worked out for an unknown address too, so that the time
+  // of the answer does not tell which addresses have accounts.
+  const std::string digest = PasswordDigest(request.password, salt.empty() ? std::string(32, '0') : salt);
+  if (playerId.empty() || digest.size() != stored.size() ||
+      CRYPTO_memcmp(digest.data(), stored.data(), digest.size()) != 0) {
+    return Reply<LoginResult>::Fail(refused);
+  }
+  std::lock_guard lock(mutex_);
+  return StartSession(LoginResult{playerId, false, {}});
 }
 
 Reply<Empty> BackendCore::LinkFacebookAccount(std::string_view ticket, const LinkFacebookAccountRequest& request) {

@@ -55,6 +55,10 @@ class BackendCore {
   Reply<LoginResult> LoginWithCustomId(const LoginWithCustomIdRequest& request);
   Reply<LoginResult> LoginWithFacebook(const LoginWithFacebookRequest& request);
   Reply<Empty> LinkFacebookAccount(std::string_view ticket, const LinkFacebookAccountRequest& request);
+  // A new account under an e-mail address (any case counts as one), a
+  // password and a user name, logged in at once.
+  Reply<LoginResult> RegisterPlayFabUser(const RegisterPlayFabUserRequest& request);
+  Reply<LoginResult> LoginWithEmailAddress(const LoginWithEmailAddressRequest& request);
   Reply<UpdateUserDataResult> UpdateUserData(std::string_view ticket, const UpdateUserDataRequest& request);
   Reply<GetUserDataResult> GetUserData(std::string_view ticket, const GetUserDataRequest& request);
   Reply<UpdatePlayerStatisticsResult> UpdatePlayerStatistics(std::string_view ticket,

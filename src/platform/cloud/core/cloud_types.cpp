@@ -6,7 +6,7 @@
 namespace cloud {
 namespace {
 
-constexpr std::array<std::pair<ErrorCode, std::string_view>, 10> kNames{{
+constexpr std::array<std::pair<ErrorCode, std::string_view>, 13> kNames{{
     {ErrorCode::kUnknown, "Unknown"},
     {ErrorCode::kConnectionError, "ConnectionError"},
     {ErrorCode::kServiceUnavailable, "ServiceUnavailable"},
@@ -17,6 +17,9 @@ constexpr std::array<std::pair<ErrorCode, std::string_view>, 10> kNames{{
     {ErrorCode::kStorageError, "StorageError"},
     {ErrorCode::kInvalidSocialToken, "InvalidSocialToken"},
     {ErrorCode::kLinkedAccountAlreadyClaimed, "LinkedAccountAlreadyClaimed"},
+    {ErrorCode::kEmailAddressNotAvailable, "EmailAddressNotAvailable"},
+    {ErrorCode::kUsernameNotAvailable, "UsernameNotAvailable"},
+    {ErrorCode::kInvalidEmailOrPassword, "InvalidEmailOrPassword"},
 }};
 
 }  // namespace

@@ -29,6 +29,11 @@ enum class ErrorCode : int {
   kInvalidSocialToken = 1005,
   // The social identity already belongs to another account.
   kLinkedAccountAlreadyClaimed = 1012,
+  // An e-mail address or user name another account registered.
+  kEmailAddressNotAvailable = 1006,
+  kUsernameNotAvailable = 1009,
+  // The same answer for an unknown address and a wrong password.
+  kInvalidEmailOrPassword = 1142,
 };
 std::string_view ErrorCodeName(ErrorCode code);
 // The code of a name ErrorCodeName gives; nothing for another text.
@@ -192,6 +197,20 @@ struct LoginWithFacebookRequest {
   bool createAccount = true;
 };
 
+// Accounts reached by e-mail and password (test and staff accounts; the
+// game's players log in by custom id). A registration logs the new account
+// in. The password never leaves the request: the backend keeps a salted,
+// slow digest of it.
+struct RegisterPlayFabUserRequest {
+  std::string email;
+  std::string password;
+  std::string username;
+};
+struct LoginWithEmailAddressRequest {
+  std::string email;
+  std::string password;
+};
+
 // The limits every backend applies.
 struct Limits {
   static constexpr size_t kMaxCustomIdBytes = 100;
@@ -203,6 +222,11 @@ struct Limits {
   static constexpr size_t kMaxNameBytes = 100;
   static constexpr size_t kMaxUrlBytes = 1000;
   static constexpr size_t kMaxTokenBytes = 4096;
+  static constexpr size_t kMaxEmailBytes = 100;
+  static constexpr size_t kMinPasswordBytes = 6;
+  static constexpr size_t kMaxPasswordBytes = 100;
+  static constexpr size_t kMinUsernameBytes = 3;
+  static constexpr size_t kMaxUsernameBytes = 20;
 };
 
 }  // namespace cloud

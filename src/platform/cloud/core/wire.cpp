@@ -142,6 +142,12 @@ Json ToJson(const LoginWithCustomIdRequest& request) {
 Json ToJson(const LoginWithFacebookRequest& request) {
   return {{"AccessToken", request.accessToken}, {"CreateAccount", request.createAccount}};
 }
+Json ToJson(const RegisterPlayFabUserRequest& request) {
+  return {{"Email", request.email}, {"Password", request.password}, {"Username", request.username}};
+}
+Json ToJson(const LoginWithEmailAddressRequest& request) {
+  return {{"Email", request.email}, {"Password", request.password}};
+}
 Json ToJson(const LinkFacebookAccountRequest& request) {
   return {{"AccessToken", request.accessToken}, {"ForceLink", request.forceLink}};
 }
@@ -192,6 +198,16 @@ template <>
 LoginWithFacebookRequest FromJson(const Json& json) {
   Object(json, "the request");
   return {Text(json, "AccessToken", true), Bool(json, "CreateAccount", false)};
+}
+template <>
+RegisterPlayFabUserRequest FromJson(const Json& json) {
+  Object(json, "the request");
+  return {Text(json, "Email", true), Text(json, "Password", true), Text(json, "Username", true)};
+}
+template <>
+LoginWithEmailAddressRequest FromJson(const Json& json) {
+  Object(json, "the request");
+  return {Text(json, "Email", true), Text(json, "Password", true)};
 }
 template <>
 LinkFacebookAccountRequest FromJson(const Json& json) {
@@ -429,7 +445,10 @@ int HttpStatusOf(ErrorCode code) {
     case ErrorCode::kAccountNotFound:
     case ErrorCode::kDataTooLarge:
     case ErrorCode::kInvalidSocialToken:
-    case ErrorCode::kLinkedAccountAlreadyClaimed: return 400;
+    case ErrorCode::kLinkedAccountAlreadyClaimed:
+    case ErrorCode::kEmailAddressNotAvailable:
+    case ErrorCode::kUsernameNotAvailable:
+    case ErrorCode::kInvalidEmailOrPassword: return 400;
     case ErrorCode::kConnectionError: return 502;
     case ErrorCode::kServiceUnavailable: return 503;
     case ErrorCode::kUnknown:

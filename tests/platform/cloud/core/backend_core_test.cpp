@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +289,62 @@ TEST(BackendRulesTest, TextThatIsNotRulesIsRefusedWithAReason) {
   }
   std::string error;
   EXPECT_TRUE(BackendRules::Parse("{}", error)) << error;
+}
+
+TEST_F(CoreTest, EmailAccountsLogInOnlyWithTheirPasswordWhichIsNotKeptInTheClear) {
+  const std::string password = "Secret-482913";
+  Reply<LoginResult> made = core->RegisterPlayFabUser({"Tester1@accounts.invalid", password, "tester1"});
+  ASSERT_TRUE(made.ok()) << made.error.message;
+  EXPECT_TRUE(made.result->newlyCreated);
+  EXPECT_EQ(core->PlayerOf(made.result->sessionTicket), made.result->playerId) << "a registration logs in";
+
+  Reply<LoginResult> again = core->LoginWithEmailAddress({"tester1@ACCOUNTS.invalid", password});
+  ASSERT_TRUE(again.ok()) << again.error.message;
+  EXPECT_EQ(again.result->playerId, made.result->playerId) << "the address in any case is one account";
+  EXPECT_FALSE(again.result->newlyCreated);
+
+  // A wrong password and an unknown address answer alike, and start no session.
+  for (const LoginWithEmailAddressRequest& wrong :
+       {LoginWithEmailAddressRequest{"tester1@accounts.invalid", "Secret-482914"},
+        LoginWithEmailAddressRequest{"tester1@accounts.invalid", ""},
+        LoginWithEmailAddressRequest{"nobody@accounts.invalid", password}}) {
+    Reply<LoginResult> refused = core->LoginWithEmailAddress(wrong);
+    EXPECT_FALSE(refused.ok()) << wrong.email << " / " << wrong.password;
+    EXPECT_EQ(refused.error.code, ErrorCode::kInvalidEmailOrPassword) << wrong.email;
+  }
+
+  // Taken addresses and names, and requests that are no account at all.
+  const std::vector<std::pair<RegisterPlayFabUserRequest, ErrorCode>> refusals = {
+      {{"TESTER1@accounts.invalid", password, "tester2"}, ErrorCode::kEmailAddressNotAvailable},
+      {{"tester2@accounts.invalid", password, "Tester1"}, ErrorCode::kUsernameNotAvailable},
+      {{"no-at-sign.invalid", password, "tester3"}, ErrorCode::kInvalidParams},
+      {{"tester3@nodot", password, "tester3"}, ErrorCode::kInvalidParams},
+      {{"tes ter3@accounts.invalid", password, "tester3"}, ErrorCode::kInvalidParams},
+      {{"tester3@accounts.invalid", "12345", "tester3"}, ErrorCode::kInvalidParams},
+      {{"tester3@accounts.invalid", password, "t3"}, ErrorCode::kInvalidParams},
+      {{"tester3@accounts.invalid", password, "tester'; DROP TABLE players;--"}, ErrorCode::kInvalidParams},
+  };
+  for (const auto& [request, code] : refusals) {
+    Reply<LoginResult> refused = core->RegisterPlayFabUser(request);
+    EXPECT_FALSE(refused.ok()) << request.email << " " << request.username;
+    EXPECT_EQ(refused.error.code, code) << request.email << " " << request.username;
+  }
+  EXPECT_EQ(core->LoginWithEmailAddress({"tester3@accounts.invalid", password}).error.code,
+            ErrorCode::kInvalidEmailOrPassword)
+      << "no refused registration made an account";
+
+  // What is on disk holds no password, and a restart still knows the account.
+  core.reset();
+  for (const char* file : {"cloud.db", "cloud.db-wal"}) {
+    std::ifstream in(folder.path() / file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find(password), std::string::npos) << file;
+  }
+  core = OpenCore();
+  ASSERT_TRUE(core);
+  Reply<LoginResult> reopened = core->LoginWithEmailAddress({"tester1@accounts.invalid", password});
+  ASSERT_TRUE(reopened.ok()) << reopened.error.message;
+  EXPECT_EQ(reopened.result->playerId, made.result->playerId);
 }
 
 }  // namespace
