@@ -71,9 +71,6 @@ class HttpCloudClient final : public CloudClient {
                      ErrorCallback onError) override;
 
   const std::string& serverUrl() const { return url_; }
-  // The session's ticket, for the same server's realtime rooms, which take
-  // it as the proof of who connects; empty when logged out. Never log it.
-  const std::string& sessionTicket() const { return ticket_; }
   // Offline, latency and scripted failures, as on the embedded backend.
   device::ServiceKnobs& knobs() { return knobs_; }
   // Forgets the session (the server keeps it until it restarts).
