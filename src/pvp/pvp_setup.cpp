@@ -7,6 +7,8 @@
 #include "platform/ui/builders.h"
 #include "puzzle/play/game_links.h"
 #include "puzzle/play/gameplay_parts.h"
+#include "platform/ui/input_field.h"
+#include "pvp/player_name.h"
 #include "pvp/pvp_config_controller.h"
 #include "pvp/score_controller.h"
 #include "pvp/shop_tickit_pvp_box.h"
@@ -39,15 +41,33 @@ ui::Text* Localized(ui::Text& text, std::string key) {
 Object* BuildSuggetLoginPvPBox(engine::Engine& e, Object* parent) {
   Object* root = shell::CreatePopupRoot(e, "SuggetLoginPvPBox");
   shell::AddDimmedBackground(*root);
-  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_login"), {880, 640});
+  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_login"), {880, 980});
   Localized(*parts.title, "s_login");
-  Localized(*shell::AddBodyText(*parts.body, "Message", shell::LocalizedText("s_login_suggest")), "s_login_suggest");
-  parts.buttons->SetActive(false);
+  Object* message = ui::CreateUiObject(*parts.body, "MessageArea", {0.5f, 1}, {800, 200}, {0, -110});
+  Localized(*shell::AddBodyText(*message, "Message", shell::LocalizedText("s_login_suggest")), "s_login_suggest");
+  // The social and platform accounts go by their own names in every language.
+  ui::Button* facebook = shell::AddRowButton(*parts.buttons, "LoginFBButton", "button_blue", "Facebook");
+  ui::Button* google = shell::AddRowButton(*parts.buttons, "LoginGGButton", "button_green", "Google");
+  Object* row = ui::CreateUiObject(*parts.body, "NameRow", {0.5f, 0.5f}, {800, 120}, {0, -60});
+  ui::InputField* field =
+      ui::CreateInputField(*row, "NameField", shell::LocalizedText("s_please_enter_name"), {540, 100}, {0, 0.5f}, {280, 0});
+  field->characterLimit = kMaxNameChars;
+  ui::Button* confirm = ui::CreateButton(*row, "ConfirmButton", "button_orange", "", {220, 100}, {1, 0.5f}, {-110, 0});
+  Object* confirmLabel = ui::CreateUiObject(confirm->object(), "Label", {0.5f, 0.5f}, {200, 80});
+  Localized(*ui::AddText(*confirmLabel, shell::LocalizedText("s_ok"), 44, engine::Color::White(),
+                         ui::TextAnchor::kMiddleCenter),
+            "s_ok")
+       ->raycastTarget = false;
   ui::Button* close = shell::AddCloseButton(*parts.panel);
   root->AddComponentWith<SuggetLoginPvPBox>([&](SuggetLoginPvPBox& box) {
     box.isPopup = true;
     box.mainPanel = parts.panel->ref();
     box.btnClose = close->RefAs<ui::Button>();
+    box.btnLoginFB = facebook->RefAs<ui::Button>();
+    box.btnLoginGG = google->RefAs<ui::Button>();
+    box.ipfName = row->ref();
+    box.nameField = field->RefAs<ui::InputField>();
+    box.btnConfirm = confirm->RefAs<ui::Button>();
   });
   if (parent) root->SetParent(parent);
   return root;
