@@ -9,11 +9,19 @@
 #include "platform/engine/object.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "pvp/player_name.h"
+#include "pvp/popup_select_avatar.h"
+#include "pvp/rank_controller.h"
 #include "pvp/sugget_login_pvp_box.h"
+#include "shell/effects/money_effect_controller.h"
+#include "shell/localization/localization.h"
+#include "shell/localization/ui_localize.h"
 #include "shell/core/event_dispatcher.h"
+#include "shell/popups/popup_builders.h"
 #include "shell/profile/use_profile.h"
 
 namespace pvp {
@@ -23,10 +31,22 @@ using shell::EventID;
 void LableInfo::Init() {
   if (!isInited) {
     isInited = true;
-    if (ui::Button* suggest = btnShowPopupSuggetLogin.get()) {
-      suggest->onClick.RemoveAllListeners();
-      Keep(suggest->onClick.AddListener([self = RefAs<LableInfo>()] {
-        if (LableInfo* label = self.get()) label->HandleShowPopupSuggetLogin();
+    const engine::Ref<LableInfo> self = RefAs<LableInfo>();
+    const auto wire = [&](engine::Ref<ui::Button>& button, void (LableInfo::*handler)()) {
+      ui::Button* live = button.get();
+      if (!live) return;
+      live->onClick.RemoveAllListeners();
+      Keep(live->onClick.AddListener([self, handler] {
+        if (LableInfo* label = self.get()) (label->*handler)();
+      }));
+    };
+    wire(btnShowPopupSuggetLogin, &LableInfo::HandleShowPopupSuggetLogin);
+    wire(btnConfirm, &LableInfo::HandleButtonConfirm);
+    wire(btnEdit, &LableInfo::HandleBtnEdit);
+    wire(btnAvatar, &LableInfo::HandleButtonSetAvatar);
+    if (ui::InputField* field = ipfName.get()) {
+      Keep(field->onValueChanged.AddListener([self](const std::string& text) {
+        if (LableInfo* label = self.get()) label->InputName(text);
       }));
     }
   }
@@ -35,6 +55,7 @@ void LableInfo::Init() {
 }
 
 void LableInfo::SetUp() {
+  ShowRename(false);
   const shell::UseProfile profile = shell::UseProfile::Current();
   const bool social = profile.IsLoggedInByFBorGG();
   if (ui::Button* suggest = btnShowPopupSuggetLogin.get()) suggest->object().SetActive(!social);
@@ -58,6 +79,50 @@ void LableInfo::HandleLocalAvatar() {
   // An index from another device's record that this build has no picture for.
   if (!ui::UiSystem::Of(engine()).sprites().Has(sprite)) sprite = std::string(kAvatarPrefix) + "0";
   avatar->SetSprite(std::move(sprite));
+  ui::Image* frame = frames.get();
+  const RankController* ranks = RankController::Instance();
+  const RankData* rung = ranks ? ranks->GetRankData(shell::UseProfile::Current().ScorePvP()) : nullptr;
+  if (!frame || !rung) return;
+  frame->SetSprite(rung->frames);
+  if (!wasNativeSize) frame->SetNativeSize();
+}
+
+void LableInfo::ShowRename(bool on) {
+  if (ui::InputField* field = ipfName.get()) field->object().SetActive(on);
+  if (ui::Button* confirm = btnConfirm.get()) confirm->object().SetActive(on);
+  if (ui::Text* name = tvName.get()) name->object().SetActive(!on);
+}
+
+void LableInfo::HandleBtnEdit() {
+  inputString.clear();
+  if (ui::InputField* field = ipfName.get()) field->SetTextWithoutNotify("");
+  ShowRename(true);
+}
+
+void LableInfo::InputName(const std::string& text) { inputString = text; }
+
+void LableInfo::HandleButtonConfirm() {
+  const CheckedName checked = CheckPlayerName(inputString);
+  if (checked.check == NameCheck::kEmpty) {
+    ShowRename(false);
+    if (ui::Text* name = tvName.get()) name->text = shell::UseProfile::Current().NamePlayer();
+    engine::Log::Error("HandleNull");
+    return;
+  }
+  if (checked.check != NameCheck::kOk) {
+    ui::Button* confirm = btnConfirm.get();
+    shell::MoneyEffectController::Instance().SpawnEffectText_FlyUp(
+        (confirm ? confirm->object() : object()).position(), shell::Localize(NameCheckToast(checked.check)));
+    return;
+  }
+  shell::UseProfile::Current().SetNamePlayer(checked.name);
+  if (ui::Text* name = tvName.get()) name->text = checked.name;
+  ShowRename(false);
+  engine::Log::Error("HandleButtonConfirm");
+}
+
+void LableInfo::HandleButtonSetAvatar() {
+  if (PopupSelectAvatar* picker = PopupSelectAvatar::Setup(false, nullptr)) picker->Show();
 }
 
 void LableInfo::HandleShowPopupSuggetLogin() {
@@ -81,11 +146,11 @@ engine::Object* BuildLableInfo(engine::Object& parent) {
   using engine::Color;
   engine::Object* root = ui::CreateStretched(parent, "LableInfo");
   ui::AddImage(*root, "hud_pill", Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
-  engine::Object* avatar = ui::CreateUiObject(*root, "Avatar", {0, 0.5f}, {124, 124}, {80, 0});
-  ui::Image* picture = ui::AddImage(*avatar, std::string(LableInfo::kAvatarPrefix) + "0", Color::White(),
-                                    ui::Image::Type::kSimple);
-  picture->raycastTarget = false;
-  engine::Object* frame = ui::CreateUiObject(*avatar, "Frame", {0.5f, 0.5f}, {136, 136});
+  ui::Button* avatar = ui::CreateButton(*root, "Avatar", std::string(LableInfo::kAvatarPrefix) + "0", "", {124, 124},
+                                        {0, 0.5f}, {80, 0});
+  ui::Image* picture = avatar->object().GetComponent<ui::Image>();
+  picture->type = ui::Image::Type::kSimple;
+  engine::Object* frame = ui::CreateUiObject(avatar->object(), "Frame", {0.5f, 0.5f}, {136, 136});
   ui::Image* rim = ui::AddImage(*frame, "avatar_frame", Color::White(), ui::Image::Type::kSimple);
   rim->raycastTarget = false;
   engine::Object* name = ui::CreateUiObject(*root, "Name", {0, 0.5f}, {440, 90}, {390, 0});
@@ -94,11 +159,31 @@ engine::Object* BuildLableInfo(engine::Object& parent) {
   text->resizeTextForBestFit = true;
   text->resizeTextMinSize = 24;
   text->resizeTextMaxSize = 52;
+  // The whole name area is the edit control, not only the glyphs.
+  engine::Object* editArea = ui::CreateStretched(*name, "EditArea");
+  ui::AddImage(*editArea, "", Color{1, 1, 1, 0});
+  ui::Button* edit = editArea->AddComponent<ui::Button>();
+  ui::InputField* field = ui::CreateInputField(*root, "NameField", shell::LocalizedText("s_please_enter_name"),
+                                               {400, 90}, {0, 0.5f}, {370, 0});
+  field->characterLimit = kMaxNameChars;
+  field->object().SetActive(false);
+  ui::Button* confirm = ui::CreateButton(*root, "ConfirmButton", "button_green", "", {120, 90}, {0, 0.5f}, {640, 0});
+  engine::Object* confirmLabel = ui::CreateUiObject(confirm->object(), "Label", {0.5f, 0.5f}, {110, 70});
+  ui::Text* ok = ui::AddText(*confirmLabel, shell::LocalizedText("s_ok"), 40, Color::White(),
+                             ui::TextAnchor::kMiddleCenter);
+  ok->raycastTarget = false;
+  confirmLabel->AddComponentWith<shell::UILocalize>([](shell::UILocalize& l) { l.key = "s_ok"; });
+  confirm->object().SetActive(false);
   ui::Button* suggest = ui::CreateButton(*root, "SuggestLoginButton", "icon_login", "", {96, 96}, {1, 0.5f}, {-70, 0});
   root->AddComponentWith<LableInfo>([&](LableInfo& label) {
     label.thumnail = picture->RefAs<ui::Image>();
     label.frames = rim->RefAs<ui::Image>();
+    label.wasNativeSize = true;
     label.tvName = text->RefAs<ui::Text>();
+    label.btnEdit = edit->RefAs<ui::Button>();
+    label.btnAvatar = avatar->RefAs<ui::Button>();
+    label.ipfName = field->RefAs<ui::InputField>();
+    label.btnConfirm = confirm->RefAs<ui::Button>();
     label.btnShowPopupSuggetLogin = suggest->RefAs<ui::Button>();
   });
   return root;

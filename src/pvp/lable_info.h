@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
 
@@ -9,18 +11,20 @@ class Object;
 namespace ui {
 class Button;
 class Image;
+class InputField;
 class Text;
 }  // namespace ui
 
 namespace pvp {
 
 // The player's own label: the avatar in the frame of his duel rung, his
-// name and the login-suggestion button. Placed in the features hub (and
-// later the duel lobby and the home scene). Init sets it up, and again
-// whenever a name or avatar changes (UPDATE_NAME_AVATAR) while it shows.
+// name with its rename field, and the login-suggestion button. Placed in the
+// features hub, the duel lobby and the home scene. Init sets it up, and
+// again whenever a name or avatar changes (UPDATE_NAME_AVATAR) while it
+// shows. Tapping the name opens the rename field.
 //
-// So far it shows the built-in avatar and the name; renaming in place, the
-// avatar picker, picture downloads and the rung frames come with the duels.
+// Picture downloads of a social avatar come with the social login's
+// pictures; the built-in avatar shows meanwhile.
 class LableInfo : public engine::Component {
  public:
   static constexpr const char* kAvatarPrefix = "UI/Sprite/Avatars/Avatar";
@@ -30,18 +34,36 @@ class LableInfo : public engine::Component {
   engine::Ref<ui::Image> frames;
   engine::Ref<ui::Button> btnShowPopupSuggetLogin;
   engine::Ref<ui::Text> tvName;
+  // The name's button (the edit control) and the avatar's (the picker).
+  engine::Ref<ui::Button> btnEdit;
+  engine::Ref<ui::Button> btnAvatar;
+  engine::Ref<ui::InputField> ipfName;
+  engine::Ref<ui::Button> btnConfirm;
+  // Keep the frame at its placed size instead of its sprite's.
+  bool wasNativeSize = false;
 
+  std::string inputString;
   bool isInited = false;
 
   void Init();
   void SetUp();
   void HandleShowPopupSuggetLogin();
+  // Shows the rename field and its confirm button in place of the name.
+  void HandleBtnEdit();
+  void InputName(const std::string& text);
+  // An empty field brings the old name back; a name that cannot be used
+  // gets its toast and the field stays; otherwise it becomes the player's
+  // name (sent to the backend as the display name).
+  void HandleButtonConfirm();
+  // Opens the avatar picker.
+  void HandleButtonSetAvatar();
 
  protected:
   void OnHidden() override;
 
  private:
   void HandleLocalAvatar();
+  void ShowRename(bool on);
   void Listen(bool on);
 
   engine::Subscription nameChanged_;

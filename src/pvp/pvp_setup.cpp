@@ -9,6 +9,7 @@
 #include "puzzle/play/gameplay_parts.h"
 #include "platform/ui/input_field.h"
 #include "pvp/player_name.h"
+#include "pvp/popup_select_avatar.h"
 #include "pvp/pvp_config_controller.h"
 #include "pvp/score_controller.h"
 #include "pvp/shop_tickit_pvp_box.h"
@@ -82,6 +83,7 @@ void RegisterPvp(engine::Engine& engine) {
   });
   engine.resources().RegisterTemplate(std::string(shell::PathTemplates::SUGGET_LOGIN_PVP_BOX), BuildSuggetLoginPvPBox);
   RegisterShopTickitPvPBox(engine);
+  RegisterPopupSelectAvatar(engine);
 }
 
 }  // namespace pvp

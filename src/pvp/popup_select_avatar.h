@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/handle.h"
+#include "shell/popups/base_box.h"
+
+namespace engine {
+class Engine;
+class Object;
+}  // namespace engine
+namespace ui {
+class Button;
+class Image;
+class Text;
+}  // namespace ui
+
+namespace pvp {
+
+// One cell of the avatar picker: a built-in picture and its index.
+class SelectAvatar : public engine::Component {
+ public:
+  int id = 0;
+  engine::Ref<ui::Button> btnAvatar;
+  engine::Ref<ui::Image> thumnail;
+
+  // The picture becomes the player's avatar and the picker closes. Labels
+  // show it the next time they are set up.
+  void HandleOnClick();
+};
+
+// The picker's grid: a cell per built-in picture under "UI/Sprite/Avatars",
+// in their order, made by the cell template under `parent`.
+class LableSelect : public engine::Component {
+ public:
+  using CellTemplate = std::function<SelectAvatar*(engine::Object& parent)>;
+
+  std::vector<engine::Ref<SelectAvatar>> lsSelectAvatar;
+  CellTemplate selectAvatar;
+  engine::ObjectRef parent;
+
+  void Init();
+};
+
+// The built-in avatar picker, with the player's duel score on top.
+class PopupSelectAvatar : public shell::BaseBox {
+ public:
+  static constexpr const char* kAvatarFolder = "UI/Sprite/Avatars/";
+
+  // ---- designer values ----
+  engine::Ref<ui::Text> tvPvPScore;
+  engine::Ref<LableSelect> grid;
+
+  static PopupSelectAvatar* instance();
+  // Made from "UI/Popups/PopupSelectAvatar" once per scene (its grid built
+  // then); every call shows the duel score. The caller shows it.
+  static PopupSelectAvatar* Setup(bool isSaveBox, std::function<void()> reopen);
+};
+
+void RegisterPopupSelectAvatar(engine::Engine& engine);
+
+}  // namespace pvp
