@@ -61,7 +61,7 @@ class DuelSessionController : public engine::Component, public realtime::Realtim
   // Room creations tried in a row before the search gives up.
   static constexpr int kMaxCreateRetries = 5;
   // Error replies sent to one room (a flood of bad calls gets no more).
-  static constexpr int kMaxErrorReplies = 8;
+  static constexpr int kMaxErrorReplies = 16;
   // What play can score: branch completions per second at the best combo
   // row, with a margin for the time calls take.
   static constexpr int kMaxStepsPerSecond = 4;
