@@ -169,6 +169,8 @@ class DuelSessionController : public engine::Component, public realtime::Realtim
   void HandleSyncScore(int playerId, int delta);
   void HandleSurrender(int playerId);
 
+  // The service the session listens to.
+  mutable realtime::RealtimeClient* bound_ = nullptr;
   std::vector<Pending> pending_;
   uint64_t search_ = 0;
   uint64_t roomVisit_ = 1;

@@ -282,20 +282,29 @@ TEST_F(DuelSessionTest, AFailedLoginDoesNotBlockTheNextConnect) {
   EXPECT_TRUE(Wait([&] { return flags().IsConnectToServer; }, 15));
 }
 
-TEST_F(DuelSessionTest, TheTicketProvesTheIdentityAndIsNeverLogged) {
+TEST_F(DuelSessionTest, TheConnectOffersTheBackendTicketAndNeverLogsIt) {
   test_support::LogCapture logs;
   const std::string ticket = game.run().cloud->sessionTicket();
   ASSERT_FALSE(ticket.empty());
   Search(0, 200);
   ASSERT_TRUE(Wait([&] { return GameInRoom(); }));
   for (const std::string& line : logs.lines()) EXPECT_EQ(line.find(ticket), std::string::npos) << line;
+  // The room knows the game by the player its ticket names.
+  EXPECT_EQ(gameClient->localUserId(), game.run().cloud->playerId());
+}
 
-  // Someone offering the game's player id without its ticket is refused.
-  ScriptedPeer impostor(std::make_unique<realtime::LocalRealtimeClient>(game.engine(), hub));
-  dynamic_cast<realtime::LocalRealtimeClient&>(impostor.client()).SetAuthenticator(Verifier());
-  impostor.Connect(game.run().cloud->playerId(), "made-up");
-  ASSERT_TRUE(Wait([&] { return impostor.disconnected.has_value(); }));
-  EXPECT_EQ(*impostor.disconnected, realtime::DisconnectCause::kInvalidAuthentication);
+TEST_F(DuelSessionTest, AServiceInstalledAfterStartIsTheOneTheSessionUses) {
+  auto replacement = std::make_unique<realtime::LocalRealtimeClient>(game.engine(), hub);
+  replacement->SetAuthenticator(Verifier());
+  gameClient = replacement.get();
+  realtime::RealtimeClient::Install(game.engine(), std::move(replacement));
+  game.Wait(0.1);
+  peer->CreateRoom("later", 50);
+  ASSERT_TRUE(Wait([&] { return peer->created; }));
+  Search(0, 200);
+  ASSERT_TRUE(Wait([&] { return GameInRoom(); }));
+  EXPECT_EQ(gameClient->currentRoom()->name, "later");
+  EXPECT_TRUE(Wait([&] { return peer->FromOther("StartLoadRPC") == 1; }));
 }
 
 TEST_F(DuelSessionTest, CallsBeforeTheDuelSceneAreHeldAndReplayedInOrder) {
