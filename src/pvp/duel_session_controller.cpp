@@ -241,6 +241,8 @@ void DuelSessionController::StartMatchmaking(int minRank, int maxRank) {
       [this, search, minRank, maxRank] {
         SessionState& st = State();
         st.IsPlaying = 2;
+        // A new search: the last match's room no longer counts.
+        st.IsConnectedToMatch = false;
         st._isSurrender = false;
         st.IsLoaded = false;
         st.IsOnMatchMaking = true;

@@ -380,6 +380,14 @@ TEST_F(DuelSessionTest, TheOpponentsSurrenderIsAWin) {
   EXPECT_EQ(match().lastResult, EndGameType::Win);
   EXPECT_TRUE(match().lastByOtherSurrender);
   EXPECT_EQ(game.profile().ScorePvP(), 25);
+  // The winner closes the room; the next search starts clean.
+  ASSERT_TRUE(Wait([&] { return !GameInRoom() && peer->disconnected.has_value(); }));
+  Search(0, 200);
+  ASSERT_TRUE(Wait([&] { return GameInRoom(); }));
+  EXPECT_FALSE(flags().IsConnectedToMatch);
+  EXPECT_TRUE(flags().IsOnMatchMaking);
+  EXPECT_EQ(flags().IsPlaying, 2);
+  EXPECT_FALSE(match().data.has_value());
 }
 
 TEST_F(DuelSessionTest, TheOpponentLeavingWinsOnlyWithMoreThanThreeSecondsLeft) {
