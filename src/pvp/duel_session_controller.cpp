@@ -500,7 +500,14 @@ void DuelSessionController::OnRpc(const realtime::RpcMessage& m) {
     if (!Matches(m.args, {Arg::kInt})) return Refuse(m, "wrong arguments");
     const int id = std::get<int>(m.args[0]);
     if (!claimed(id)) return;
-    HandleSurrender(id);
+    if (fromSelf) {
+      // This device's copy runs inside the send; what it does to the room
+      // (closing, leaving) waits a frame so the call itself goes out first,
+      // whichever service carries it.
+      After(0, [this, id] { HandleSurrender(id); });
+    } else {
+      HandleSurrender(id);
+    }
   } else if (m.method == kErrorReply) {
     if (!fromSelf && guard_.errorReplies < kMaxErrorReplies) {
       ++guard_.errorReplies;
