@@ -77,12 +77,21 @@ void DuelSessionController::Disconnect() {
   if (DuelSessionController* session = Singleton()) session->client().Disconnect();
 }
 
-realtime::RealtimeClient& DuelSessionController::client() const { return realtime::RealtimeClient::Of(engine()); }
+realtime::RealtimeClient& DuelSessionController::client() const {
+  realtime::RealtimeClient& c = realtime::RealtimeClient::Of(engine());
+  // Another service may be installed after the root is made (the server's
+  // rooms): the session listens to whichever is in place.
+  if (&c != bound_) {
+    c.SetListener(const_cast<DuelSessionController*>(this));
+    bound_ = &c;
+  }
+  return c;
+}
 
 double DuelSessionController::Now() const { return engine().time().unscaledTime(); }
 
 void DuelSessionController::OnCreated() {
-  client().SetListener(this);
+  client();
   // A duel's combo steps travel to the opponent as totals.
   DuelSyncScore() = [](int value) {
     if (DuelSessionController* session = Singleton()) session->SyncScore(value);
@@ -93,7 +102,7 @@ void DuelSessionController::OnStarted() { State().IsConnectToServer = false; }
 
 void DuelSessionController::OnRemoved() {
   if (!engine::Engine::HasCurrent()) return;
-  client().SetListener(nullptr);
+  realtime::RealtimeClient::Of(engine()).SetListener(nullptr);
   DuelSyncScore() = nullptr;
 }
 
@@ -118,6 +127,7 @@ bool DuelSessionController::Stale(const Pending& p) const {
 }
 
 void DuelSessionController::OnFrame() {
+  client();
   const double dt = engine().time().deltaTime();
   // In the order they were made; a held call never overtakes an earlier
   // one still held, so they replay in room order. What a step adds waits
@@ -231,6 +241,8 @@ void DuelSessionController::StartMatchmaking(int minRank, int maxRank) {
       [this, search, minRank, maxRank] {
         SessionState& st = State();
         st.IsPlaying = 2;
+        // A new search: the last match's room no longer counts.
+        st.IsConnectedToMatch = false;
         st._isSurrender = false;
         st.IsLoaded = false;
         st.IsOnMatchMaking = true;
@@ -488,7 +500,14 @@ void DuelSessionController::OnRpc(const realtime::RpcMessage& m) {
     if (!Matches(m.args, {Arg::kInt})) return Refuse(m, "wrong arguments");
     const int id = std::get<int>(m.args[0]);
     if (!claimed(id)) return;
-    HandleSurrender(id);
+    if (fromSelf) {
+      // This device's copy runs inside the send; what it does to the room
+      // (closing, leaving) waits a frame so the call itself goes out first,
+      // whichever service carries it.
+      After(0, [this, id] { HandleSurrender(id); });
+    } else {
+      HandleSurrender(id);
+    }
   } else if (m.method == kErrorReply) {
     if (!fromSelf && guard_.errorReplies < kMaxErrorReplies) {
       ++guard_.errorReplies;

@@ -61,7 +61,7 @@ class DuelSessionController : public engine::Component, public realtime::Realtim
   // Room creations tried in a row before the search gives up.
   static constexpr int kMaxCreateRetries = 5;
   // Error replies sent to one room (a flood of bad calls gets no more).
-  static constexpr int kMaxErrorReplies = 8;
+  static constexpr int kMaxErrorReplies = 16;
   // What play can score: branch completions per second at the best combo
   // row, with a margin for the time calls take.
   static constexpr int kMaxStepsPerSecond = 4;
@@ -169,6 +169,8 @@ class DuelSessionController : public engine::Component, public realtime::Realtim
   void HandleSyncScore(int playerId, int delta);
   void HandleSurrender(int playerId);
 
+  // The service the session listens to.
+  mutable realtime::RealtimeClient* bound_ = nullptr;
   std::vector<Pending> pending_;
   uint64_t search_ = 0;
   uint64_t roomVisit_ = 1;

@@ -79,6 +79,9 @@ void PvP1Controller::Init() {
   m.Timer = kDefaultMatchSeconds;
   if (ScoreMatchUI* bar = scoreMatchUI()) bar->InitState();
   m.stateMatch = StateMatch::Loading;
+  m.lastResult.reset();
+  m.lastByOtherSurrender = false;
+  m.lastLostConnect = false;
   announced_ = false;
   loadCheck_ = true;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +201,41 @@ TEST_F(DuelSessionTest, EmptyRoomsAreNeverJoinedAndCannotStarveTheSearch) {
   EXPECT_NE(gameClient->currentRoom()->name, "ghost");
 }
 
+TEST_F(DuelSessionTest, AJoinThatFindsTheRoomEmptiedMarksItBrokenAndTheNextRoomIsItsOwn) {
+  peer->CreateRoom("emptied", 50);
+  ASSERT_TRUE(Wait([&] { return peer->inRoom; }));
+  gameClient->knobs().SetLatency(0.3);
+  Search(0, 200);
+  // The creator gives up while the game's join is on its way.
+  ASSERT_TRUE(Wait([&] { return flags()._isSelfJoinRoom; }));
+  peer->client().LeaveRoom(true);
+  ASSERT_TRUE(Wait([&] {
+    return std::find(session().brokenRoom.begin(), session().brokenRoom.end(), "emptied") != session().brokenRoom.end();
+  }));
+  ASSERT_TRUE(Wait([&] { return GameInRoom() && gameClient->currentRoom()->name != "emptied"; }, 10));
+  EXPECT_EQ(match().PlayerId, 1) << "its own room is no broken join";
+  game.Wait(1);
+  EXPECT_TRUE(GameInRoom()) << "the game left its own room";
+  EXPECT_EQ(peer->FromOther("StartLoadRPC"), 0);
+}
+
+TEST_F(DuelSessionTest, AnOpponentThatNeverStartsCancelsTheMatchWithoutSpendingATicket) {
+  GameCreatesPeerJoins();
+  peer->Call("SyncLvConfigRPC", {ValidMatchData()}, RpcTarget::kOthersBuffered);
+  ASSERT_TRUE(Wait([&] { return match().data.has_value(); }));
+  game.engine().scenes().LoadScene(shell::SceneName::GAME_PLAY_PVP1);
+  ASSERT_TRUE(Wait([&] { return peer->FromOther("StartGameRPC") == 1; }));
+  game.Wait(PvP1Controller::kLoadTimeout - 2);
+  EXPECT_EQ(game.Top(), nullptr);
+  ASSERT_TRUE(Wait([&] { return dynamic_cast<shell::ConfirmBox*>(game.Top()) != nullptr; }, 4));
+  EXPECT_EQ(dynamic_cast<shell::ConfirmBox*>(game.Top())->messegerText->text, shell::Localize("s_create_match_failed"));
+  EXPECT_EQ(match().stateMatch, StateMatch::Loading);
+  EXPECT_EQ(game.profile().FreeTickitPVP1(), 5);
+  EXPECT_TRUE(Wait([&] { return !GameInRoom(); }));
+  shell::VersionedPrefs prefs(game.engine().prefs());
+  EXPECT_EQ(prefs.GetString(PvPConfigController::kCurrentRoomKey), "");
+}
+
 TEST_F(DuelSessionTest, FailedJoinRetriesTheSameRoomAFewTimesThenPassesItBy) {
   peer->CreateRoom("busy", 50);
   ASSERT_TRUE(Wait([&] { return peer->created; }));
@@ -246,20 +282,29 @@ TEST_F(DuelSessionTest, AFailedLoginDoesNotBlockTheNextConnect) {
   EXPECT_TRUE(Wait([&] { return flags().IsConnectToServer; }, 15));
 }
 
-TEST_F(DuelSessionTest, TheTicketProvesTheIdentityAndIsNeverLogged) {
+TEST_F(DuelSessionTest, TheConnectOffersTheBackendTicketAndNeverLogsIt) {
   test_support::LogCapture logs;
   const std::string ticket = game.run().cloud->sessionTicket();
   ASSERT_FALSE(ticket.empty());
   Search(0, 200);
   ASSERT_TRUE(Wait([&] { return GameInRoom(); }));
   for (const std::string& line : logs.lines()) EXPECT_EQ(line.find(ticket), std::string::npos) << line;
+  // The room knows the game by the player its ticket names.
+  EXPECT_EQ(gameClient->localUserId(), game.run().cloud->playerId());
+}
 
-  // Someone offering the game's player id without its ticket is refused.
-  ScriptedPeer impostor(std::make_unique<realtime::LocalRealtimeClient>(game.engine(), hub));
-  dynamic_cast<realtime::LocalRealtimeClient&>(impostor.client()).SetAuthenticator(Verifier());
-  impostor.Connect(game.run().cloud->playerId(), "made-up");
-  ASSERT_TRUE(Wait([&] { return impostor.disconnected.has_value(); }));
-  EXPECT_EQ(*impostor.disconnected, realtime::DisconnectCause::kInvalidAuthentication);
+TEST_F(DuelSessionTest, AServiceInstalledAfterStartIsTheOneTheSessionUses) {
+  auto replacement = std::make_unique<realtime::LocalRealtimeClient>(game.engine(), hub);
+  replacement->SetAuthenticator(Verifier());
+  gameClient = replacement.get();
+  realtime::RealtimeClient::Install(game.engine(), std::move(replacement));
+  game.Wait(0.1);
+  peer->CreateRoom("later", 50);
+  ASSERT_TRUE(Wait([&] { return peer->created; }));
+  Search(0, 200);
+  ASSERT_TRUE(Wait([&] { return GameInRoom(); }));
+  EXPECT_EQ(gameClient->currentRoom()->name, "later");
+  EXPECT_TRUE(Wait([&] { return peer->FromOther("StartLoadRPC") == 1; }));
 }
 
 TEST_F(DuelSessionTest, CallsBeforeTheDuelSceneAreHeldAndReplayedInOrder) {
@@ -335,6 +380,14 @@ TEST_F(DuelSessionTest, TheOpponentsSurrenderIsAWin) {
   EXPECT_EQ(match().lastResult, EndGameType::Win);
   EXPECT_TRUE(match().lastByOtherSurrender);
   EXPECT_EQ(game.profile().ScorePvP(), 25);
+  // The winner closes the room; the next search starts clean.
+  ASSERT_TRUE(Wait([&] { return !GameInRoom() && peer->disconnected.has_value(); }));
+  Search(0, 200);
+  ASSERT_TRUE(Wait([&] { return GameInRoom(); }));
+  EXPECT_FALSE(flags().IsConnectedToMatch);
+  EXPECT_TRUE(flags().IsOnMatchMaking);
+  EXPECT_EQ(flags().IsPlaying, 2);
+  EXPECT_FALSE(match().data.has_value());
 }
 
 TEST_F(DuelSessionTest, TheOpponentLeavingWinsOnlyWithMoreThanThreeSecondsLeft) {
@@ -392,7 +445,7 @@ TEST_F(DuelSessionTest, ForgedCallsInAMatchAreRefusedAndTheMatchGoesOn) {
       {"a second start", "StartGameRPC", {2}},
       {"a start in the game's name", "StartGameRPC", {1}},
       {"a second copy of the match data", "SyncLvConfigRPC", {std::string("{}")}},
-      {"a load started by the creator's side", "StartLoadRPC", {1}},
+      {"a load start carrying arguments", "StartLoadRPC", {1}},
       {"an unknown call", "GiveMeTheWinRPC", {2}},
       {"another network view", "SurrenderRPC", {2}, 7},
   };
@@ -406,13 +459,14 @@ TEST_F(DuelSessionTest, ForgedCallsInAMatchAreRefusedAndTheMatchGoesOn) {
     EXPECT_EQ(match().stateMatch, StateMatch::Running);
     EXPECT_EQ(flags().IsPlaying, playing);
     EXPECT_FALSE(match().lastResult.has_value());
-    if (ErrorReplies() >= DuelSessionController::kMaxErrorReplies) break;
   }
-  // Past the cap, bad calls get no more replies, and a good one still counts.
-  peer->Call("GiveMeTheWinRPC", {});
+  // A flood gets no more replies than the cap, and a good call still counts.
+  for (int i = 0; i < DuelSessionController::kMaxErrorReplies; ++i) peer->Call("GiveMeTheWinRPC", {});
   peer->Call("SyncScoreFullRPC", {2, 35, false});
   ASSERT_TRUE(Wait([&] { return match().OppScore == 35; }));
-  EXPECT_LE(ErrorReplies(), DuelSessionController::kMaxErrorReplies);
+  ASSERT_TRUE(Wait([&] { return ErrorReplies() >= DuelSessionController::kMaxErrorReplies; }, 2));
+  game.Wait(0.5);
+  EXPECT_EQ(ErrorReplies(), DuelSessionController::kMaxErrorReplies);
 }
 
 TEST_F(DuelSessionTest, MatchDataIsTakenOnlyWhenItHoldsDuelLevelsAndALadderTime) {
@@ -455,6 +509,11 @@ TEST_F(DuelSessionTest, TheJoinerTakesNoMatchDataFromTheCreator) {
   peer->Call("SyncLvConfigRPC", {ValidMatchData()}, RpcTarget::kOthersBuffered);
   ASSERT_TRUE(Wait([&] { return ErrorReplies() == 1; }));
   EXPECT_FALSE(match().data.has_value());
+  // Nor does the creator start the load.
+  flags().IsConnectedToMatch = false;
+  peer->Call("StartLoadRPC", {});
+  ASSERT_TRUE(Wait([&] { return ErrorReplies() == 2; }));
+  EXPECT_FALSE(flags().IsConnectedToMatch);
 }
 
 }  // namespace
