@@ -36,10 +36,8 @@ bool UseBackendServer(engine::Engine& engine, const std::string& url) {
   // session proves.
   engine::Engine* game = &engine;
   realtime::RealtimeClient::Install(
-      engine, std::make_unique<realtime::WebSocketRealtimeClient>(engine, url, [game] {
-        auto* backend = dynamic_cast<cloud::HttpCloudClient*>(&cloud::CloudClient::Of(*game));
-        return backend ? backend->sessionTicket() : std::string();
-      }));
+      engine, std::make_unique<realtime::WebSocketRealtimeClient>(
+                  engine, url, [game] { return cloud::CloudClient::Of(*game).sessionTicket(); }));
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "backend_server.h"
 #include "online/login_controller.h"
 #include "platform/engine/json.h"
+#include "platform/realtime/websocket_realtime_client.h"
 #include "shell/profile/use_profile.h"
 #include "support/temp_folder.h"
 
@@ -63,6 +64,32 @@ TEST(ServerPlayTest, TwoInstallsOnOneServerKeepTheirOwnRecordsAndSeeEachOthersNa
   EXPECT_EQ(record.value("namePlayer", "").substr(1), "Robin");
   EXPECT_FALSE(record.contains("currentLevel"));
   EXPECT_FALSE(record.contains("linkedId")) << "another player never sees the id that logs the account in";
+}
+
+TEST(ServerPlayTest, OnAServerTheDuelRoomsAreTheServersAndKnowThePlayerByTheLogin) {
+  test_support::TempFolder folder{"server-rooms"};
+  std::string error;
+  std::optional<cloud::BackendRules> rules = cloud::BackendRules::LoadFromResources(PERCHLINE_RESOURCES_DIR, error);
+  ASSERT_TRUE(rules) << error;
+  std::shared_ptr<cloud::BackendCore> core =
+      cloud::BackendCore::Open((folder.path() / "server.db").string(), std::move(*rules), error);
+  ASSERT_TRUE(core) << error;
+  std::unique_ptr<server::BackendServer> backend = server::BackendServer::Start(core, {}, error);
+  ASSERT_TRUE(backend) << error;
+
+  GameRun game(folder.path());
+  game.UseServer(backend->url());
+  game.Start();
+  ASSERT_TRUE(game.FramesUntil([] { return LoginController::isSyncingData(); }, 8));
+  realtime::RealtimeClient& rooms = realtime::RealtimeClient::Of(game.engine());
+  ASSERT_NE(dynamic_cast<realtime::WebSocketRealtimeClient*>(&rooms), nullptr);
+  // The id the game offers is not what counts: the login's session is.
+  rooms.SetAuthValues({"anyone", ""});
+  ASSERT_TRUE(rooms.ConnectUsingSettings());
+  ASSERT_TRUE(game.FramesUntil([&] { return rooms.IsConnectedAndReady(); }, 5));
+  EXPECT_EQ(rooms.localUserId(), UseProfile::Current().PlayFabId());
+  rooms.Disconnect();
+  game.Advance(0.1);
 }
 
 }  // namespace

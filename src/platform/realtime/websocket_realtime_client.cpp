@@ -403,17 +403,20 @@ void WebSocketRealtimeClient::DestroyAll() {
 }
 
 void WebSocketRealtimeClient::Rpc(int viewId, const std::string& method, RpcTarget target, std::vector<Value> args) {
-  if (target == RpcTarget::kAllBuffered && InRoom() && listener_) {
-    // This device's copy runs at once, stamped as the room would stamp it.
-    listener_->OnRpc(RpcMessage{viewId, method, actor_, args});
-  }
+  const bool runHere = target == RpcTarget::kAllBuffered && InRoom() && listener_;
   Request request;
   request.op = wire::Request::Op::kRpc;
   request.viewId = viewId;
   request.method = method;
   request.target = target;
-  request.args = std::move(args);
+  request.args = runHere ? args : std::move(args);
+  // Sent before this device's copy runs: what that copy asks of the room
+  // (leaving it, closing it) comes after the call itself.
   Send(std::move(request));
+  if (runHere) {
+    // This device's copy runs at once, stamped as the room would stamp it.
+    listener_->OnRpc(RpcMessage{viewId, method, actor_, std::move(args)});
+  }
 }
 
 void WebSocketRealtimeClient::OnClosed(uint64_t generation) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/app_setup.h"
+#include "app/headless_run.h"
 #include "economy/offers/sale_pack_database.h"
 #include "platform/ads/local_mediation.h"
 #include "platform/cloud/http_cloud_client.h"
@@ -61,7 +62,8 @@ class GameRun {
   // (`cloud` is then null), as `perchline --server` does.
   void UseServer(const std::string& url) {
     cloud = nullptr;
-    cloud::CloudClient::Install(app_.engine(), std::make_unique<cloud::HttpCloudClient>(app_.engine(), url));
+    // As `perchline --server URL` does: the backend and the duel rooms.
+    if (!app::UseBackendServer(app_.engine(), url)) ADD_FAILURE() << "not a server address: " << url;
   }
 
   // The start hook, then the first scene.

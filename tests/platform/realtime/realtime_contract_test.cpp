@@ -137,6 +137,28 @@ TEST_P(RealtimeContractTest, CallsCarryTheRoomsStampAndTheSendersCopyComesBackFr
   EXPECT_TRUE(a->InRoom());
 }
 
+// The surrendering side leaves from its own copy of the call.
+struct LeavesOnSurrender : Recorder {
+  RealtimeClient* client = nullptr;
+  void OnRpc(const RpcMessage& m) override {
+    Recorder::OnRpc(m);
+    if (m.method == "SurrenderRPC") client->LeaveRoom(false);
+  }
+};
+
+TEST_P(RealtimeContractTest, ACallTheSenderRunsAtOnceReachesTheRoomBeforeWhatThatCopyDoes) {
+  Matched();
+  LeavesOnSurrender leaver;
+  leaver.client = b.client.get();
+  b->SetListener(&leaver);
+  a.heard.lines.clear();
+  b->Rpc(2, "SurrenderRPC", RpcTarget::kAllBuffered, {2});
+  ASSERT_TRUE(Until([&] { return a.heard.Heard("other left 2"); }));
+  EXPECT_EQ(a.heard.lines, (std::vector<std::string>{"rpc SurrenderRPC from 2 2", "other left 2"}));
+  EXPECT_EQ(leaver.lines.front(), "rpc SurrenderRPC from 2 2");
+  b->SetListener(&b.heard);
+}
+
 TEST_P(RealtimeContractTest, ALaterJoinerHearsTheBufferedCallsInTheOrderTheRoomTookThem) {
   InLobby(a);
   InLobby(b);

@@ -38,6 +38,9 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   void Open() {
     beast::get_lowest_layer(ws_).expires_never();
+    // Room messages are small and answered at once: no waiting to batch them.
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
     websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
     // Pings at half of it: a peer that went without a word is found.
     timeouts.idle_timeout = std::chrono::seconds(60);
