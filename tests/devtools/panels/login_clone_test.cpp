@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -111,7 +112,28 @@ class LoginCloneTest : public ::testing::Test {
   std::string profileBefore;
 };
 
+TEST(LoginCloneSettingsTest, TheAccountsComeFromTheEnvironmentAndThePasswordPrefixHasNoDefault) {
+  unsetenv(LoginCloneSettings::kPasswordPrefixVariable);
+  unsetenv(LoginCloneSettings::kAccountPrefixVariable);
+  unsetenv(LoginCloneSettings::kMailDomainVariable);
+  EXPECT_TRUE(LoginCloneSettings::FromEnvironment().passwordPrefix.empty());
+  EXPECT_TRUE(LoginCloneSettings::FromEnvironment().Problem());
+
+  setenv(LoginCloneSettings::kPasswordPrefixVariable, "730164", 1);
+  setenv(LoginCloneSettings::kAccountPrefixVariable, "qa", 1);
+  setenv(LoginCloneSettings::kMailDomainVariable, "lab.invalid", 1);
+  const LoginCloneSettings s = LoginCloneSettings::FromEnvironment();
+  unsetenv(LoginCloneSettings::kPasswordPrefixVariable);
+  unsetenv(LoginCloneSettings::kAccountPrefixVariable);
+  unsetenv(LoginCloneSettings::kMailDomainVariable);
+  EXPECT_FALSE(s.Problem());
+  EXPECT_EQ(s.UserName(200001), "qa200001");
+  EXPECT_EQ(s.Email(200001), "qa200001@lab.invalid");
+  EXPECT_EQ(s.Password(200001), "730164200001");
+}
+
 TEST_F(LoginCloneTest, WithoutAPasswordPrefixSetNoRunStarts) {
+  unsetenv(LoginCloneSettings::kPasswordPrefixVariable);
   LoginClone& panel = Open();
   ASSERT_TRUE(panel.settings.Problem()) << "no password prefix is built in";
   test_support::LogCapture log;
