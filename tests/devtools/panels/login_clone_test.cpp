@@ -13,20 +13,16 @@
 #include <memory>
 #include <string>
 
-#include "app/support/game_run.h"
+#include "devtools/support/panel_run.h"
+#include "online/login_controller.h"
 #include "platform/cloud/cloud_client.h"
 #include "platform/cloud/core/backend_core.h"
 #include "platform/cloud/local_cloud_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
-#include "platform/engine/prefs.h"
 #include "platform/engine/time.h"
-#include "online/login_controller.h"
-#include "platform/ui/input_field.h"
 #include "shell/profile/use_profile.h"
-#include "shell/startup/scene_fader.h"
 #include "support/log_capture.h"
-#include "support/temp_folder.h"
 
 namespace devtools {
 namespace {
@@ -48,15 +44,10 @@ bool HasLine(const test_support::LogCapture& log, const std::string& line) {
   return false;
 }
 
-class LoginCloneTest : public ::testing::Test {
+class LoginCloneTest : public testing::PanelTest {
  protected:
-  void Reach(const char* scene) {
-    ASSERT_TRUE(run.FramesUntil([&] { return run.scene() == scene && !shell::SceneFader::IsFading(); }, 8)) << scene;
-  }
-  bool Tap(const std::string& path) { return run.app().Tap(path); }
-  void Type(const std::string& field, std::string text) {
-    run.engine().Find("LoginCloneUI/" + field)->GetComponent<ui::InputField>()->SetText(std::move(text));
-  }
+  LoginCloneTest() : PanelTest("login-clone") {}
+  void Type(const std::string& field, std::string text) { TypeAt("LoginCloneUI/" + field, std::move(text)); }
   // The panel, reached the way a developer does, once the game has logged in.
   LoginClone& Open() {
     run.Start();
@@ -106,8 +97,6 @@ class LoginCloneTest : public ::testing::Test {
     EXPECT_EQ(Score(probe.result->sessionTicket, playerId), -1) << "the player has no duel score";
   }
 
-  test_support::TempFolder folder{"login-clone"};
-  app::testing::GameRun run{folder.path(), engine::Prefs::InMemory()};
   std::string playerId;
   std::string profileBefore;
 };
