@@ -9,23 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "app/support/game_run.h"
+#include "devtools/support/panel_run.h"
+#include "online/login_controller.h"
 #include "platform/cloud/cloud_client.h"
 #include "platform/cloud/core/backend_core.h"
 #include "platform/cloud/local_cloud_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
-#include "platform/engine/prefs.h"
 #include "platform/engine/time.h"
-#include "online/login_controller.h"
-#include "platform/ui/input_field.h"
 #include "shell/profile/use_profile.h"
-#include "shell/startup/scene_fader.h"
 #include "support/log_capture.h"
-#include "support/temp_folder.h"
 
 namespace devtools {
 namespace {
@@ -47,15 +44,10 @@ bool HasLine(const test_support::LogCapture& log, const std::string& line) {
   return false;
 }
 
-class LoginCloneTest : public ::testing::Test {
+class LoginCloneTest : public testing::PanelTest {
  protected:
-  void Reach(const char* scene) {
-    ASSERT_TRUE(run.FramesUntil([&] { return run.scene() == scene && !shell::SceneFader::IsFading(); }, 8)) << scene;
-  }
-  bool Tap(const std::string& path) { return run.app().Tap(path); }
-  void Type(const std::string& field, std::string text) {
-    run.engine().Find("LoginCloneUI/" + field)->GetComponent<ui::InputField>()->SetText(std::move(text));
-  }
+  LoginCloneTest() : PanelTest("login-clone") {}
+  void Type(const std::string& field, std::string text) { TypeAt("LoginCloneUI/" + field, std::move(text)); }
   // The panel, reached the way a developer does, once the game has logged in.
   LoginClone& Open() {
     run.Start();
@@ -105,13 +97,32 @@ class LoginCloneTest : public ::testing::Test {
     EXPECT_EQ(Score(probe.result->sessionTicket, playerId), -1) << "the player has no duel score";
   }
 
-  test_support::TempFolder folder{"login-clone"};
-  app::testing::GameRun run{folder.path(), engine::Prefs::InMemory()};
   std::string playerId;
   std::string profileBefore;
 };
 
+TEST(LoginCloneSettingsTest, TheAccountsComeFromTheEnvironmentAndThePasswordPrefixHasNoDefault) {
+  unsetenv(LoginCloneSettings::kPasswordPrefixVariable);
+  unsetenv(LoginCloneSettings::kAccountPrefixVariable);
+  unsetenv(LoginCloneSettings::kMailDomainVariable);
+  EXPECT_TRUE(LoginCloneSettings::FromEnvironment().passwordPrefix.empty());
+  EXPECT_TRUE(LoginCloneSettings::FromEnvironment().Problem());
+
+  setenv(LoginCloneSettings::kPasswordPrefixVariable, "730164", 1);
+  setenv(LoginCloneSettings::kAccountPrefixVariable, "qa", 1);
+  setenv(LoginCloneSettings::kMailDomainVariable, "lab.invalid", 1);
+  const LoginCloneSettings s = LoginCloneSettings::FromEnvironment();
+  unsetenv(LoginCloneSettings::kPasswordPrefixVariable);
+  unsetenv(LoginCloneSettings::kAccountPrefixVariable);
+  unsetenv(LoginCloneSettings::kMailDomainVariable);
+  EXPECT_FALSE(s.Problem());
+  EXPECT_EQ(s.UserName(200001), "qa200001");
+  EXPECT_EQ(s.Email(200001), "qa200001@lab.invalid");
+  EXPECT_EQ(s.Password(200001), "730164200001");
+}
+
 TEST_F(LoginCloneTest, WithoutAPasswordPrefixSetNoRunStarts) {
+  unsetenv(LoginCloneSettings::kPasswordPrefixVariable);
   LoginClone& panel = Open();
   ASSERT_TRUE(panel.settings.Problem()) << "no password prefix is built in";
   test_support::LogCapture log;
