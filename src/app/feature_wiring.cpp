@@ -11,6 +11,8 @@
 #include "progression/achievements/achievement_controller.h"
 #include "home/game_decor_controller.h"
 #include "online/leader_board_iq_box.h"
+#include "online/leaderboard/laybel_leader_board.h"
+#include "pvp/rank_controller.h"
 #include "online/login_controller.h"
 #include "online/n_connection.h"
 #include "online/user_segment_config.h"
@@ -80,6 +82,13 @@ void LinkFeatures(engine::Engine& engine) {
   links.openHomeDecor = [](engine::Object* from) { home::GameDecorController::OpenHomeDecor(from); };
 
   online::LeaderBoardLinks::Of(engine).openFeatureBox = [] { progression::FeatureBox::Setup(); };
+  // Both boards frame a row by the duel rung of its score.
+  online::LeaderBoardFrames::Of(engine).frameOf = [](int score) -> std::optional<std::string> {
+    const pvp::RankController* ranks = pvp::RankController::Instance();
+    const pvp::RankData* rung = ranks ? ranks->GetRankData(score) : nullptr;
+    if (!rung || rung->frames.empty()) return std::nullopt;
+    return rung->frames;
+  };
 }
 
 void LinkSocialStandIn(engine::Engine& engine) {
