@@ -152,6 +152,20 @@ TEST_F(LeaderBoardListTest, MedalsAndColoursByPlaceAndPlainNames) {
     EXPECT_FALSE(row->tvName->richText);
   }
   EXPECT_EQ(row->bgLableNew->color.a, 0);
+
+  // The frame comes from the ladder's rung of the score; a score on no
+  // rung (the happy score read on the duel ladder) shows none.
+  auto& frames = LeaderBoardFrames::Of(game.run.engine()).frameOf;
+  ASSERT_TRUE(frames) << "the app installs the lookup";
+  frames = [](int score) -> std::optional<std::string> {
+    if (score > 1000) return std::nullopt;
+    return std::string("frame_rank_1");
+  };
+  row->SetInfoRank(4, 500);
+  EXPECT_TRUE(row->frames->object().activeSelf());
+  EXPECT_EQ(row->frames->sprite, "frame_rank_1");
+  row->SetInfoRank(4, 5000);
+  EXPECT_FALSE(row->frames->object().activeSelf());
   row->laybelInfo = TypeLableInfoPlayer::Player;
   row->SetUpLaybel(3);
   EXPECT_EQ(row->headlabelNew->color, engine::Color::Bytes(255, 173, 17, 255));
