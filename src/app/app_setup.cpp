@@ -119,6 +119,7 @@ void RegisterAll(engine::Engine& engine) {
   online::RegisterOnline(engine);
   LinkFeatures(engine);
   LinkLevelEnd(engine);
+  LinkSocialStandIn(engine);
   minigames::RegisterMiniGames(engine);
   puzzle::RegisterPuzzle(engine);
   puzzle::RegisterTutorialHands(engine);

@@ -11,11 +11,15 @@
 #include "progression/achievements/achievement_controller.h"
 #include "home/game_decor_controller.h"
 #include "online/leader_board_iq_box.h"
+#include "online/leaderboard/laybel_leader_board.h"
+#include "pvp/rank_controller.h"
 #include "online/login_controller.h"
 #include "online/n_connection.h"
 #include "online/user_segment_config.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
+#include "platform/cloud/local_cloud_client.h"
+#include "platform/social/local_social_network.h"
 #include "progression/features/feature_box.h"
 #include "progression/features/feature_links.h"
 #include "progression/level_end/level_end_links.h"
@@ -26,6 +30,16 @@
 #include "shell/startup/game_controller.h"
 
 namespace app {
+namespace {
+
+// The people of the local social network of a run without a server.
+const cloud::SocialIdentity kLocalSocialIdentities[] = {
+    {"100001", "Robin Local", "https://pictures.perchline.example/Perchline/avatar/Avatar1.png"},
+    {"100002", "Wren Local", "https://pictures.perchline.example/Perchline/avatar/Avatar2.png"},
+    {"100003", "Finch Local", "https://pictures.perchline.example/Perchline/avatar/Avatar3.png"},
+};
+
+}  // namespace
 
 void LinkFeatures(engine::Engine& engine) {
   using Action = std::function<void()>;
@@ -68,6 +82,28 @@ void LinkFeatures(engine::Engine& engine) {
   links.openHomeDecor = [](engine::Object* from) { home::GameDecorController::OpenHomeDecor(from); };
 
   online::LeaderBoardLinks::Of(engine).openFeatureBox = [] { progression::FeatureBox::Setup(); };
+  // Both boards frame a row by the duel rung of its score.
+  online::LeaderBoardFrames::Of(engine).frameOf = [](int score) -> std::optional<std::string> {
+    const pvp::RankController* ranks = pvp::RankController::Instance();
+    const pvp::RankData* rung = ranks ? ranks->GetRankData(score) : nullptr;
+    if (!rung || rung->frames.empty()) return std::nullopt;
+    return rung->frames;
+  };
+}
+
+void LinkSocialStandIn(engine::Engine& engine) {
+  social::LocalSocialNetwork* network = social::LocalSocialNetwork::Find(engine);
+  if (!network) return;
+  // The local network's people live in the embedded backend, so that its
+  // tokens are the ones the backend's social login accepts.
+  network->SetBackendSource([&engine]() -> std::shared_ptr<cloud::BackendCore> {
+    auto* local = dynamic_cast<cloud::LocalCloudClient*>(&cloud::CloudClient::Of(engine));
+    std::shared_ptr<cloud::BackendCore> core = local ? local->sharedCore() : nullptr;
+    if (core && core->SocialIdentities().empty()) {
+      for (const cloud::SocialIdentity& who : kLocalSocialIdentities) core->AddSocialIdentity(who);
+    }
+    return core;
+  });
 }
 
 void LinkLevelEnd(engine::Engine& engine) {

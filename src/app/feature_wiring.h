@@ -14,5 +14,8 @@ void LinkFeatures(engine::Engine& engine);
 // to the home's pet-bird catalogue and pieces; the achievements to the
 // home's decor catalogue.
 void LinkLevelEnd(engine::Engine& engine);
+// Gives the local social network (a run without a server) its people in
+// the embedded backend.
+void LinkSocialStandIn(engine::Engine& engine);
 
 }  // namespace app

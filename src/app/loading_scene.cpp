@@ -7,6 +7,7 @@
 #include "economy/store/iap_controller.h"
 #include "home/bird_home_decor_controller.h"
 #include "home/notification_controller.h"
+#include "online/facebook_and_play_fab_manager.h"
 #include "online/home_decor_player_data.h"
 #include "online/login_controller.h"
 #include "online/player_data.h"
@@ -109,6 +110,7 @@ void BuildLoadingScene(engine::Engine& engine) {
   });
   auto* analytics = root->AddComponent<ads_analytics::AnalyticsController>();
   auto* login = root->AddComponent<online::LoginController>();
+  auto* socialLogin = root->AddComponent<online::FacebookAndPlayFabManager>();
   auto* duels = root->AddComponent<pvp::PvPConfigController>();
   auto* ranks = root->AddComponent<pvp::RankController>();
   auto* duelSession = root->AddComponent<pvp::DuelSessionController>();
@@ -136,6 +138,7 @@ void BuildLoadingScene(engine::Engine& engine) {
     controller.services.Install(ads->RefAs<ads_analytics::AdmobAds>());
     controller.services.Install(analytics->RefAs<ads_analytics::AnalyticsController>());
     controller.services.Install(login->RefAs<online::LoginController>());
+    controller.services.Install(socialLogin->RefAs<online::FacebookAndPlayFabManager>());
     controller.services.Install(duels->RefAs<pvp::PvPConfigController>());
     controller.services.Install(ranks->RefAs<pvp::RankController>());
     controller.services.Install(duelSession->RefAs<pvp::DuelSessionController>());

@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   app::ConfirmPurchasesInPopups(game);
   app::ShowConsentFormsInPopups(game);
   app::ShowAdsInPopups(game);
+  app::ShowSocialLoginInPopups(game);
   app::RegisterPreviewScenes(game);
   if (!server.empty() && !app::UseBackendServer(game, server)) return 1;
   const std::string first = scene.empty() ? app::FirstScene(game) : scene;

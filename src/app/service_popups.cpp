@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/ads/ad_screen.h"
 #include "platform/ads/local_app_open_network.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/scheduler.h"
 #include "platform/engine/time.h"
+#include "platform/social/local_social_network.h"
 #include "platform/ui/builders.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/box_controller.h"
@@ -179,6 +181,66 @@ void PresentConsentForm(engine::Engine& engine, bool privacyOptions, std::functi
   });
 }
 
+// The social network's login dialog: one button per identity of the local
+// network, and a close that cancels. Over everything, holding the back key.
+class IdentityPickerView : public engine::Component {
+ public:
+  social::LocalSocialNetwork::Choice choose;
+  std::vector<std::pair<engine::Ref<ui::Button>, std::string>> picks;
+  engine::Ref<ui::Button> closeBtn;
+
+ protected:
+  void OnCreated() override {
+    if (shell::BoxController* boxes = shell::BoxController::Live()) {
+      lockedBefore_ = boxes->isLockEscape;
+      boxes->isLockEscape = true;
+    }
+    for (auto& [button, socialId] : picks) {
+      if (ui::Button* b = button.get()) {
+        Keep(b->onClick.AddListener([this, id = socialId] { Pick(id); }));
+      }
+    }
+    if (ui::Button* close = closeBtn.get()) Keep(close->onClick.AddListener([this] { Pick(std::nullopt); }));
+  }
+  void OnRemoved() override {
+    Answer(std::nullopt);
+    if (shell::BoxController* boxes = shell::BoxController::Live()) boxes->isLockEscape = lockedBefore_;
+  }
+
+ private:
+  void Pick(std::optional<std::string> socialId) {
+    shell::PlayClickSound();
+    Answer(std::move(socialId));
+    object().Destroy();
+  }
+  void Answer(std::optional<std::string> socialId) {
+    if (auto reply = std::exchange(choose, nullptr)) reply(std::move(socialId));
+  }
+
+  bool lockedBefore_ = false;
+};
+
+void PresentIdentityPicker(engine::Engine& engine, const std::vector<cloud::SocialIdentity>& identities,
+                           social::LocalSocialNetwork::Choice choose) {
+  Object* root = ui::CreateCanvas(engine, "SocialLogin", ui::RenderMode::kScreenSpaceOverlay, kAdLayer, kFormOrder);
+  root->DontDestroyOnLoad();
+  shell::AddDimmedBackground(*root);
+  shell::PanelParts parts = shell::CreatePanel(*root, shell::LocalizedText("s_login"));
+  std::vector<std::pair<engine::Ref<ui::Button>, std::string>> picks;
+  for (size_t i = 0; i < identities.size() && i < 4; ++i) {
+    ui::Button* pick = ui::CreateButton(*parts.body, "Identity" + std::to_string(i), "button_blue", identities[i].name,
+                                        {600, 110}, {0.5f, 1.0f}, {0, -80.0f - 130.0f * static_cast<float>(i)});
+    picks.emplace_back(pick->RefAs<ui::Button>(), identities[i].socialId);
+  }
+  parts.buttons->SetActive(false);
+  ui::Button* close = shell::AddCloseButton(*parts.panel);
+  root->AddComponentWith<IdentityPickerView>([&](IdentityPickerView& view) {
+    view.choose = std::move(choose);
+    view.picks = std::move(picks);
+    view.closeBtn = close->RefAs<ui::Button>();
+  });
+}
+
 // The bottom banner: one strip for the run, shown and hidden as the
 // mediation says.
 struct BannerStrip {
@@ -214,6 +276,15 @@ void ShowConsentFormsInPopups(engine::Engine& engine) {
                                     std::function<void(bool accepted)> answer) {
     PresentConsentForm(engine, kind == consent::LocalConsentInformation::FormKind::kPrivacyOptions,
                        std::move(answer));
+  });
+}
+
+void ShowSocialLoginInPopups(engine::Engine& engine) {
+  social::LocalSocialNetwork* local = social::LocalSocialNetwork::Find(engine);
+  if (!local) return;
+  local->SetPicker([&engine](const std::vector<cloud::SocialIdentity>& identities,
+                             social::LocalSocialNetwork::Choice choose) {
+    PresentIdentityPicker(engine, identities, std::move(choose));
   });
 }
 

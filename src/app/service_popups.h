@@ -11,6 +11,10 @@ namespace app {
 // too), Yes giving consent and No refusing it.
 void ShowConsentFormsInPopups(engine::Engine& engine);
 
+// The window's face of the local social network's login: a dialog over
+// everything with one button per identity; its close cancels the login.
+void ShowSocialLoginInPopups(engine::Engine& engine);
+
 // The window's faces of the local ad services: each full-screen ad is a
 // popup over everything with its placement, a countdown and a close button
 // (a rewarded video closed before its countdown ends earns nothing); the

@@ -1,5 +1,7 @@
 #include "online/leader_board_iq_box.h"
 
+#include "online/leaderboard/laybel_leader_board.h"
+
 #include <string>
 
 #include "platform/device/device.h"
@@ -141,6 +143,7 @@ void LeaderBoardIQBox::Close() {
 
 void RegisterOnline(engine::Engine& engine) {
   engine.resources().RegisterTemplate(std::string(shell::PathTemplates::LEADER_BOARD_IQ_BOX), BuildLeaderBoardIQBox);
+  RegisterLeaderBoardTemplates(engine);
 }
 
 }  // namespace online

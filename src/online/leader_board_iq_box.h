@@ -76,7 +76,8 @@ class LeaderBoardIQBox : public shell::BaseBox {
   void Close() override;
 };
 
-// Registers the online screens' templates ("UI/Popups/LeaderBoardIQBox").
+// Registers the online screens' templates ("UI/Popups/LeaderBoardIQBox", the
+// boards' rows and lists).
 void RegisterOnline(engine::Engine& engine);
 
 }  // namespace online

@@ -72,6 +72,9 @@ class LoginController : public engine::Component {
   void OnClickLoginGameCenter() {}
 
   bool isTryLogin() const { return _isTryLogin; }
+  // The custom id of the login under way or last made (after a redirect,
+  // the account it went to).
+  const std::string& customId() const { return customId_; }
   bool IsLoginPlayfab() const { return IsConnected(); }
 
   // The last five characters of a backend id, last first; "00000" for none.

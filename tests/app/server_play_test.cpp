@@ -3,14 +3,22 @@
 // sees the other only through the public part of its record.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/support/game_run.h"
 #include "backend_server.h"
+#include "online/facebook_and_play_fab_manager.h"
 #include "online/login_controller.h"
 #include "platform/engine/json.h"
+#include "platform/engine/object.h"
 #include "platform/realtime/websocket_realtime_client.h"
+#include "platform/social/local_social_network.h"
+#include "platform/ui/text.h"
+#include "shell/popups/confirm_box.h"
+#include "shell/popups/popup_builders.h"
 #include "shell/profile/use_profile.h"
+#include "shell/startup/scene_fader.h"
 #include "support/temp_folder.h"
 
 namespace app::testing {
@@ -64,6 +72,52 @@ TEST(ServerPlayTest, TwoInstallsOnOneServerKeepTheirOwnRecordsAndSeeEachOthersNa
   EXPECT_EQ(record.value("namePlayer", "").substr(1), "Robin");
   EXPECT_FALSE(record.contains("currentLevel"));
   EXPECT_FALSE(record.contains("linkedId")) << "another player never sees the id that logs the account in";
+}
+
+// The social network's people live in the server's backend; each install
+// logs in through it with a token the server takes.
+TEST(ServerPlayTest, AnIdentityLinkedByOneInstallIsClaimedForTheOther) {
+  test_support::TempFolder folder{"server-social"};
+  std::string error;
+  std::optional<cloud::BackendRules> rules = cloud::BackendRules::LoadFromResources(PERCHLINE_RESOURCES_DIR, error);
+  ASSERT_TRUE(rules) << error;
+  std::shared_ptr<cloud::BackendCore> core =
+      cloud::BackendCore::Open((folder.path() / "server.db").string(), std::move(*rules), error);
+  ASSERT_TRUE(core) << error;
+  ASSERT_TRUE(core->AddSocialIdentity({"3001", "Shared Sam", "https://pictures.example/sam.png"}));
+  std::unique_ptr<server::BackendServer> backend = server::BackendServer::Start(core, {}, error);
+  ASSERT_TRUE(backend) << error;
+
+  auto play = [&](const char* name, const std::function<void(GameRun&)>& check) {
+    std::filesystem::create_directories(folder.path() / name);
+    GameRun run(folder.path() / name);
+    run.UseServer(backend->url());
+    social::LocalSocialNetwork& network = social::LocalSocialNetwork::InstallOn(run.engine());
+    network.SetBackend(core);
+    network.ChooseNextLogin("3001");
+    run.Start();
+    ASSERT_TRUE(run.FramesUntil([&] {
+      return run.scene() == "GamePlay" && !shell::SceneFader::IsFading() && LoginController::isSyncingData();
+    }, 15));
+    LoginController::Find()->Login(online::TypeLogin::FB);
+    check(run);
+  };
+  std::string linkedTo;
+  play("a", [&](GameRun& run) {
+    ASSERT_TRUE(run.FramesUntil([] { return UseProfile::Current().IsLoggedIn(); }, 10));
+    linkedTo = UseProfile::Current().PlayFabId();
+    run.Advance(1);
+  });
+  ASSERT_FALSE(linkedTo.empty());
+  play("b", [&](GameRun& run) {
+    EXPECT_NE(UseProfile::Current().PlayFabId(), linkedTo);
+    ASSERT_TRUE(run.FramesUntil([] {
+      shell::ConfirmBox* box = shell::ConfirmBox::instance();
+      return box && box->object().activeSelf();
+    }, 10)) << "the identity belongs to the first install's account";
+    EXPECT_EQ(shell::ConfirmBox::instance()->textYes->text, shell::LocalizedText("s_server"));
+    EXPECT_FALSE(UseProfile::Current().IsLoggedIn());
+  });
 }
 
 TEST(ServerPlayTest, OnAServerTheDuelRoomsAreTheServersAndKnowThePlayerByTheLogin) {

@@ -11,6 +11,7 @@
 #include "economy/rewards/gift_database.h"
 #include "platform/ads/local_app_open_network.h"
 #include "platform/engine/missing_names.h"
+#include "platform/social/local_social_network.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
@@ -136,6 +137,34 @@ TEST_F(ServicePopupsTest, TheBannerIsAStripAtTheBottomUntilAdsAreRemoved) {
   economy::GiftDatabase::Of(run.engine()).Claim(economy::GiftType::RemoveAds, 1, economy::Reason::none, false);
   run.Frames(2);
   EXPECT_FALSE(strip->activeInHierarchy());
+}
+
+TEST_F(ServicePopupsTest, TheSocialLoginDialogOffersEachIdentityAndItsCloseCancels) {
+  GameRun run(folder.path());
+  StartPlaying(run);
+  social::LocalSocialNetwork& network = social::LocalSocialNetwork::InstallOn(run.engine());
+  network.SetBackend(run.cloud->sharedCore());
+  run.cloud->core()->AddSocialIdentity({"501", "Ana", "https://pictures.example/a.png"});
+  run.cloud->core()->AddSocialIdentity({"502", "Ben", "https://pictures.example/b.png"});
+  ShowSocialLoginInPopups(run.engine());
+  for (const bool pick : {true, false}) {
+    SCOPED_TRACE(pick ? "pick Ben" : "close");
+    std::optional<social::Result> answer;
+    network.LogInWithReadPermissions({"public_profile"}, [&](const social::Result& r) { answer = r; });
+    ASSERT_TRUE(run.FramesUntil([&] { return run.engine().Find("SocialLogin") != nullptr; }, 2));
+    EXPECT_EQ(TextAt(run.engine(), "SocialLogin/Panel/Body/Identity1/Label"), "Ben");
+    run.app().PressBack();  // reaches nothing under the dialog
+    run.Frames(2);
+    EXPECT_FALSE(answer);
+    ASSERT_TRUE(run.app().Tap(run.engine().Find(pick ? "SocialLogin/Panel/Body/Identity1" : "SocialLogin/Panel/CloseButton")));
+    ASSERT_TRUE(run.FramesUntil([&] { return answer.has_value(); }, 1));
+    EXPECT_EQ(answer->cancelled, !pick);
+    if (pick) {
+      EXPECT_EQ(network.CurrentAccessToken()->userId, "502");
+    }
+    run.Frames(2);
+    EXPECT_EQ(run.engine().Find("SocialLogin"), nullptr);
+  }
 }
 
 }  // namespace

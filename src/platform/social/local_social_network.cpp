@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
+#include "platform/device/device.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 
 namespace social {
 namespace {
@@ -13,11 +16,32 @@ struct SocialSlot {
   std::unique_ptr<SocialNetwork> network;
 };
 
+Result Error(std::string text) {
+  Result result;
+  result.error = std::move(text);
+  return result;
+}
+
+Result FromJson(const engine::Json& json) {
+  Result result;
+  result.rawResult = json.dump();
+  for (const auto& [key, value] : json.items()) {
+    if (value.is_string()) result.resultDictionary[key] = value.get<std::string>();
+  }
+  return result;
+}
+
+engine::Json PersonJson(const cloud::SocialIdentity& who, bool withPicture) {
+  engine::Json json = {{"id", who.socialId}, {"name", who.name}};
+  if (withPicture) json["picture"] = {{"data", {{"url", who.pictureUrl}, {"width", 100}, {"height", 100}}}};
+  return json;
+}
+
 }  // namespace
 
 SocialNetwork& SocialNetwork::Of(engine::Engine& engine) {
   SocialSlot& slot = engine.Extension<SocialSlot>();
-  if (!slot.network) slot.network = std::make_unique<LocalSocialNetwork>();
+  if (!slot.network) slot.network = std::make_unique<LocalSocialNetwork>(engine);
   return *slot.network;
 }
 
@@ -25,8 +49,10 @@ void SocialNetwork::Install(engine::Engine& engine, std::unique_ptr<SocialNetwor
   engine.Extension<SocialSlot>().network = std::move(network);
 }
 
+LocalSocialNetwork::LocalSocialNetwork(engine::Engine& engine) : engine_(engine), replies_(engine.scheduler()) {}
+
 LocalSocialNetwork& LocalSocialNetwork::InstallOn(engine::Engine& engine) {
-  auto network = std::make_unique<LocalSocialNetwork>();
+  auto network = std::make_unique<LocalSocialNetwork>(engine);
   LocalSocialNetwork& ref = *network;
   Install(engine, std::move(network));
   return ref;
@@ -60,6 +86,192 @@ int LocalSocialNetwork::Count(std::string_view name) const {
   return static_cast<int>(std::count_if(records_.begin(), records_.end(), [name](const AppEventRecord& r) {
     return r.kind == AppEventRecord::Kind::kAppEvent && r.name == name;
   }));
+}
+
+cloud::BackendCore* LocalSocialNetwork::backend() {
+  if (!core_ && backendSource_) core_ = backendSource_();
+  return core_.get();
+}
+
+std::optional<std::string> LocalSocialNetwork::CallError() {
+  if (auto failure = knobs_.TakeNextFailure()) return failure->message.empty() ? "Request failed" : failure->message;
+  if (knobs_.offline() || !device::Device::Of(engine_).isOnline()) return "The network cannot be reached";
+  if (!backend()) return "The social network is not available";
+  return std::nullopt;
+}
+
+void LocalSocialNetwork::Answer(ResultCallback callback, std::function<Result()> make) {
+  replies_.After(knobs_.latency(), [this, callback = std::move(callback), make = std::move(make)] {
+    Result result = [&] {
+      if (auto error = CallError()) return Error(*error);
+      return make();
+    }();
+    if (callback) callback(result);
+  });
+}
+
+void LocalSocialNetwork::Init(std::function<void()> onInitComplete) {
+  replies_.After(knobs_.latency(), [onInitComplete = std::move(onInitComplete)] {
+    if (onInitComplete) onInitComplete();
+  });
+}
+
+void LocalSocialNetwork::LogInWithReadPermissions(const std::vector<std::string>& permissions,
+                                                  ResultCallback callback) {
+  ++logins_;
+  lastPermissions_ = permissions;
+  replies_.After(knobs_.latency(), [this, permissions, callback = std::move(callback)]() mutable {
+    if (cancelNext_) {
+      cancelNext_ = false;
+      Result cancelled;
+      cancelled.cancelled = true;
+      if (callback) callback(cancelled);
+      return;
+    }
+    if (failNext_) {
+      Result failed = Error(*std::exchange(failNext_, std::nullopt));
+      if (callback) callback(failed);
+      return;
+    }
+    if (auto error = CallError()) {
+      if (callback) callback(Error(*error));
+      return;
+    }
+    if (nextChoice_) {
+      FinishLogin(std::exchange(nextChoice_, std::nullopt), std::move(permissions), std::move(callback));
+      return;
+    }
+    std::vector<cloud::SocialIdentity> identities = core_->SocialIdentities();
+    if (picker_) {
+      // The choice may come frames later (a popup); it is taken once.
+      auto taken = std::make_shared<bool>(false);
+      picker_(identities, [this, taken, permissions, callback](std::optional<std::string> socialId) mutable {
+        if (std::exchange(*taken, true)) return;
+        FinishLogin(std::move(socialId), std::move(permissions), std::move(callback));
+      });
+      return;
+    }
+    FinishLogin(identities.empty() ? std::nullopt : std::optional(identities.front().socialId), std::move(permissions),
+                std::move(callback));
+  });
+}
+
+void LocalSocialNetwork::FinishLogin(std::optional<std::string> socialId, std::vector<std::string> permissions,
+                                     ResultCallback callback) {
+  if (!socialId) {
+    Result cancelled;
+    cancelled.cancelled = true;
+    if (callback) callback(cancelled);
+    return;
+  }
+  const std::string token = core_ ? core_->IssueSocialToken(*socialId) : std::string();
+  if (token.empty()) {
+    if (callback) callback(Error("Unknown identity"));
+    return;
+  }
+  if (token_ && core_) core_->RevokeSocialToken(token_->tokenString);
+  token_ = AccessToken{token, *socialId, std::move(permissions)};
+  Result result = FromJson({{"user_id", *socialId}, {"access_token", token}, {"granted_permissions", token_->permissions}});
+  if (callback) callback(result);
+}
+
+bool LocalSocialNetwork::LogInAs(const std::string& socialId) {
+  const std::string token = backend() ? core_->IssueSocialToken(socialId) : std::string();
+  if (token.empty()) return false;
+  token_ = AccessToken{token, socialId, {"public_profile"}};
+  return true;
+}
+
+void LocalSocialNetwork::LogOut() {
+  if (token_ && core_) core_->RevokeSocialToken(token_->tokenString);
+  token_.reset();
+}
+
+void LocalSocialNetwork::API(std::string_view query, HttpMethod method, ResultCallback callback) {
+  Answer(std::move(callback), [this, query = std::string(query), method] { return Graph(query, method); });
+}
+
+Result LocalSocialNetwork::Graph(const std::string& query, HttpMethod method) {
+  if (!token_) return Error("Not logged in");
+  std::optional<cloud::SocialIdentity> me = core_->SocialIdentityOf(token_->tokenString);
+  if (!me) return Error("The access token is not valid");
+  const size_t mark = query.find('?');
+  std::string path = query.substr(0, mark);
+  const std::string fields = mark == std::string::npos ? std::string() : query.substr(mark + 1);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const bool picture = fields.find("picture") != std::string::npos;
+
+  if (method == HttpMethod::kDelete) {
+    const std::string id = path.size() > 1 ? path.substr(1) : std::string();
+    auto found = std::find_if(requests_.begin(), requests_.end(), [&](const AppRequestRecord& r) { return r.id == id; });
+    if (found == requests_.end()) return Error("Unknown object");
+    if (found->toId != me->socialId) return Error("Permission denied");
+    requests_.erase(found);
+    return FromJson({{"success", true}});
+  }
+  if (method != HttpMethod::kGet) return Error("Unsupported method");
+
+  if (path == "/me/apprequests") {
+    engine::Json data = engine::Json::array();
+    for (const AppRequestRecord& r : requests_) {
+      if (r.toId != me->socialId) continue;
+      data.push_back({{"id", r.id},
+                      {"created_time", "2026-01-01T00:00:00+0000"},
+                      {"data", r.data},
+                      {"message", r.message},
+                      {"from", {{"id", r.fromId}, {"name", r.fromName}}}});
+    }
+    return FromJson({{"data", data}});
+  }
+  if (path == "/me/friends" || path == "/me/invitable_friends") {
+    return FromJson({{"data", engine::Json::array()}, {"paging", engine::Json::object()}});
+  }
+  if (path == "/me") return FromJson(PersonJson(*me, picture));
+  if (path.size() > 1 && path.find('/', 1) == std::string::npos) {
+    const std::string id = path.substr(1);
+    for (const cloud::SocialIdentity& who : core_->SocialIdentities()) {
+      if (who.socialId == id) return FromJson(PersonJson(who, picture));
+    }
+    return Error("Unknown object");
+  }
+  return Error("Unknown query");
+}
+
+void LocalSocialNetwork::ShareLink(std::string_view contentUrl, std::string_view, std::string_view, std::string_view,
+                                   ResultCallback callback) {
+  Answer(std::move(callback), [this, url = std::string(contentUrl)] {
+    if (!token_) return Error("Not logged in");
+    if (url.empty()) return Error("Nothing to share");
+    return FromJson({{"postId", token_->userId + "_" + std::to_string(nextRequest_++)}});
+  });
+}
+
+void LocalSocialNetwork::AppRequest(std::string_view message, const std::vector<std::string>& to, int maxRecipients,
+                                    std::string_view data, std::string_view, ResultCallback callback) {
+  Answer(std::move(callback), [this, message = std::string(message), to, maxRecipients, data = std::string(data)] {
+    if (!token_) return Error("Not logged in");
+    std::optional<cloud::SocialIdentity> me = core_->SocialIdentityOf(token_->tokenString);
+    if (!me) return Error("The access token is not valid");
+    // With no recipients named the player would pick them; the local
+    // network has no dialog, so it is closed unused.
+    if (to.empty()) {
+      Result closed;
+      closed.cancelled = true;
+      return closed;
+    }
+    if (maxRecipients > 0 && static_cast<int>(to.size()) > maxRecipients) return Error("Too many recipients");
+    engine::Json ids = engine::Json::array();
+    for (const std::string& recipient : to) {
+      AppRequestRecord record{std::to_string(nextRequest_++), me->socialId, me->name, recipient, data, message};
+      ids.push_back(record.id);
+      requests_.push_back(std::move(record));
+    }
+    return FromJson({{"request", ids.front()}, {"to", to}});
+  });
+}
+
+void LocalSocialNetwork::GetAppLink(ResultCallback callback) {
+  Answer(std::move(callback), [this] { return FromJson({{"url", appLink_}}); });
 }
 
 }  // namespace social

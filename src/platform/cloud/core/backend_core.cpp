@@ -58,6 +58,11 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS social_tokens ("
     " token_sha256 TEXT PRIMARY KEY NOT NULL,"
     " social_id TEXT NOT NULL) WITHOUT ROWID;"
+    // The social network's own people, as its stand-in shows them.
+    "CREATE TABLE IF NOT EXISTS social_identities ("
+    " social_id TEXT PRIMARY KEY NOT NULL,"
+    " name TEXT NOT NULL,"
+    " picture_url TEXT NOT NULL) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS social_links ("
     " social_id TEXT PRIMARY KEY NOT NULL,"
     " player_id TEXT NOT NULL UNIQUE) WITHOUT ROWID;"
@@ -989,6 +994,56 @@ bool BackendCore::AddSocialToken(const std::string& accessToken, const std::stri
                    "ON CONFLICT (token_sha256) DO UPDATE SET social_id = excluded.social_id");
   upsert.Bind(1, digest).Bind(2, socialId);
   return upsert.Step() == SQLITE_DONE;
+}
+
+bool BackendCore::AddSocialIdentity(const SocialIdentity& identity) {
+  if (identity.socialId.empty()) return false;
+  std::lock_guard lock(mutex_);
+  Statement upsert(db_->get(),
+                   "INSERT INTO social_identities (social_id, name, picture_url) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (social_id) DO UPDATE SET name = excluded.name, picture_url = excluded.picture_url");
+  upsert.Bind(1, identity.socialId).Bind(2, identity.name).Bind(3, identity.pictureUrl);
+  return upsert.Step() == SQLITE_DONE;
+}
+
+std::vector<SocialIdentity> BackendCore::SocialIdentities() const {
+  std::lock_guard lock(mutex_);
+  std::vector<SocialIdentity> identities;
+  Statement all(db_->get(), "SELECT social_id, name, picture_url FROM social_identities ORDER BY social_id");
+  while (all.Step() == SQLITE_ROW) identities.push_back({all.Text(0), all.Text(1), all.Text(2)});
+  return identities;
+}
+
+std::string BackendCore::IssueSocialToken(const std::string& socialId) {
+  {
+    std::lock_guard lock(mutex_);
+    Statement known(db_->get(), "SELECT 1 FROM social_identities WHERE social_id = ?1");
+    known.Bind(1, socialId);
+    if (known.Step() != SQLITE_ROW) return {};
+  }
+  std::string token = RandomHex(32, false);
+  if (token.empty() || !AddSocialToken(token, socialId)) return {};
+  return token;
+}
+
+std::optional<SocialIdentity> BackendCore::SocialIdentityOf(const std::string& accessToken) const {
+  if (accessToken.empty() || accessToken.size() > Limits::kMaxTokenBytes) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  Statement who(db_->get(),
+                "SELECT i.social_id, i.name, i.picture_url FROM social_tokens t "
+                "JOIN social_identities i ON i.social_id = t.social_id WHERE t.token_sha256 = ?1");
+  who.Bind(1, Sha256Hex(accessToken));
+  if (who.Step() != SQLITE_ROW) return std::nullopt;
+  return SocialIdentity{who.Text(0), who.Text(1), who.Text(2)};
+}
+
+void BackendCore::RevokeSocialToken(const std::string& accessToken) {
+  const std::string digest = Sha256Hex(accessToken);
+  if (digest.empty()) return;
+  std::lock_guard lock(mutex_);
+  Statement drop(db_->get(), "DELETE FROM social_tokens WHERE token_sha256 = ?1");
+  drop.Bind(1, digest);
+  drop.Step();
 }
 
 }  // namespace cloud

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -94,6 +95,17 @@ class BackendCore {
   // A token the social network would accept for this identity; only its
   // digest is kept.
   bool AddSocialToken(const std::string& accessToken, const std::string& socialId);
+  // The social network's people (the stand-in's identities), added or
+  // renamed; all of them in id order.
+  bool AddSocialIdentity(const SocialIdentity& identity);
+  std::vector<SocialIdentity> SocialIdentities() const;
+  // A fresh token for a known identity (empty for an unknown one): what the
+  // social network hands its client at a login.
+  std::string IssueSocialToken(const std::string& socialId);
+  // Whose token this is; nothing for a token no login issued or one revoked.
+  std::optional<SocialIdentity> SocialIdentityOf(const std::string& accessToken) const;
+  // A log-out: the token is no longer accepted.
+  void RevokeSocialToken(const std::string& accessToken);
 
  private:
   class Database;

@@ -211,6 +211,13 @@ struct LoginWithEmailAddressRequest {
   std::string password;
 };
 
+// A person of the social network: its id, name and picture address.
+struct SocialIdentity {
+  std::string socialId;
+  std::string name;
+  std::string pictureUrl;
+};
+
 // The limits every backend applies.
 struct Limits {
   static constexpr size_t kMaxCustomIdBytes = 100;
