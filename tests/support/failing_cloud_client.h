@@ -44,8 +44,19 @@ class FailingCloudClient final : public cloud::CloudClient {
     if (Fails("LinkFacebookAccount", fail)) return;
     inner_->LinkFacebookAccount(r, std::move(ok), std::move(fail));
   }
+  void RegisterPlayFabUser(const cloud::RegisterPlayFabUserRequest& r, Success<cloud::LoginResult> ok,
+                           cloud::ErrorCallback fail) override {
+    if (Fails("RegisterPlayFabUser", fail)) return;
+    inner_->RegisterPlayFabUser(r, std::move(ok), std::move(fail));
+  }
+  void LoginWithEmailAddress(const cloud::LoginWithEmailAddressRequest& r, Success<cloud::LoginResult> ok,
+                             cloud::ErrorCallback fail) override {
+    if (Fails("LoginWithEmailAddress", fail)) return;
+    inner_->LoginWithEmailAddress(r, std::move(ok), std::move(fail));
+  }
   bool isLoggedIn() const override { return inner_->isLoggedIn(); }
   std::string playerId() const override { return inner_->playerId(); }
+  std::string sessionTicket() const override { return inner_->sessionTicket(); }
   void UpdateUserData(const cloud::UpdateUserDataRequest& r, Success<cloud::UpdateUserDataResult> ok,
                       cloud::ErrorCallback fail) override {
     // The main record's writes only: the home record is not part of a move.
