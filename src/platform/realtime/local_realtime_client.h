@@ -9,6 +9,7 @@
 #include "platform/device/service_knobs.h"
 #include "platform/realtime/core/room_hub.h"
 #include "platform/realtime/realtime_client.h"
+#include "platform/realtime/room_client_base.h"
 
 namespace realtime {
 
@@ -18,7 +19,7 @@ namespace realtime {
 //
 // Knobs: offline (connecting fails), latency, fail the next room creation or
 // join, and Drop (the connection is lost, as when the network goes).
-class LocalRealtimeClient final : public RealtimeClient {
+class LocalRealtimeClient final : public RoomClientBase {
  public:
   // Says who an offered identity belongs to: the verified user id, or none
   // when it does not hold (the connection is refused).
@@ -36,17 +37,7 @@ class LocalRealtimeClient final : public RealtimeClient {
   // Without one, the user id offered is taken as it is.
   void SetAuthenticator(Authenticator authenticator) { authenticator_ = std::move(authenticator); }
 
-  void SetListener(RealtimeListener* listener) override { listener_ = listener; }
-  void SetOfflineMode(bool offline) override { offlineMode_ = offline; }
-  bool offlineMode() const override { return offlineMode_; }
-  void SetAuthValues(AuthValues auth) override { auth_ = std::move(auth); }
-  void SetNickName(std::string name) override { nickName_ = std::move(name); }
   bool ConnectUsingSettings() override;
-  bool IsConnected() const override { return state_ != State::kDisconnected; }
-  bool IsConnectedAndReady() const override { return state_ == State::kConnected; }
-  bool InLobby() const override { return IsConnectedAndReady() && inLobby_ && !room_; }
-  bool InRoom() const override { return IsConnectedAndReady() && room_.has_value(); }
-  bool IsMasterClient() const override;
   void Disconnect() override;
 
   void JoinLobby(const TypedLobby& lobby) override;
@@ -55,9 +46,6 @@ class LocalRealtimeClient final : public RealtimeClient {
   void JoinRoom(const std::string& name) override;
   void LeaveRoom(bool becomeInactive) override;
 
-  const RoomState* currentRoom() const override { return room_ ? &*room_ : nullptr; }
-  int localActor() const override { return room_ ? actor_ : 0; }
-  std::string localUserId() const override { return userId_; }
 
   void SetRoomOpen(bool open) override;
   void SetRoomVisible(bool visible) override;
@@ -76,32 +64,22 @@ class LocalRealtimeClient final : public RealtimeClient {
   RoomHub& hub() { return *hub_; }
 
  private:
-  enum class State { kDisconnected, kConnecting, kConnected };
 
   double Latency() const;
   // Runs `step` on the hub after the latency, unless the connection it was
   // asked on has gone by then.
   void ToHub(std::function<void(RoomHub&, RoomHub::ClientId)> step);
   void Deliver(const Event& event);
-  void Lost(DisconnectCause cause);
+  void Lost(DisconnectCause cause) override;
 
   engine::Engine& engine_;
   std::shared_ptr<RoomHub> hub_;
   device::ReplyQueue replies_;
   device::ServiceKnobs knobs_;
   Authenticator authenticator_;
-  RealtimeListener* listener_ = nullptr;
-  bool offlineMode_ = false;
-  AuthValues auth_;
-  std::string nickName_;
-  std::string userId_;
-  State state_ = State::kDisconnected;
   // Counts connections, so answers meant for an earlier one are dropped.
   uint64_t generation_ = 0;
   RoomHub::ClientId hubId_ = 0;
-  bool inLobby_ = false;
-  std::optional<RoomState> room_;
-  int actor_ = 0;
   bool failNextCreate_ = false;
   bool failNextJoin_ = false;
 };

@@ -247,10 +247,6 @@ WebSocketRealtimeClient::~WebSocketRealtimeClient() {
   io_->Shutdown();
 }
 
-bool WebSocketRealtimeClient::IsMasterClient() const {
-  return room_ && room_->masterActor == actor_ && actor_ != 0;
-}
-
 bool WebSocketRealtimeClient::ConnectUsingSettings() {
   if (state_ != State::kDisconnected) return false;
   state_ = State::kConnecting;
@@ -443,57 +439,7 @@ void WebSocketRealtimeClient::OnMessage(uint64_t generation, const wire::ServerM
     case Kind::kEvent: break;
   }
   if (state_ != State::kConnected) return;
-  const Event& event = message.event;
-  using EventKind = Event::Kind;
-  switch (event.kind) {
-    case EventKind::kCreatedRoom:
-    case EventKind::kJoinedRoom:
-      room_ = event.room;
-      actor_ = event.player.actorNumber;
-      inLobby_ = false;
-      if (listener_) {
-        if (event.kind == EventKind::kCreatedRoom) listener_->OnCreatedRoom();
-        listener_->OnJoinedRoom();
-      }
-      return;
-    case EventKind::kCreateRoomFailed:
-      if (listener_) listener_->OnCreateRoomFailed(event.code, event.message);
-      return;
-    case EventKind::kJoinRoomFailed:
-      if (listener_) listener_->OnJoinRoomFailed(event.code, event.message);
-      return;
-    case EventKind::kLeftRoom:
-      room_.reset();
-      actor_ = 0;
-      inLobby_ = false;
-      // Leaving a room comes back to the master server, as a fresh connection.
-      if (listener_) listener_->OnLeftRoom();
-      if (listener_ && state_ == State::kConnected) listener_->OnConnectedToMaster();
-      return;
-    case EventKind::kPlayerEntered:
-      if (room_) room_ = event.room;
-      if (listener_) listener_->OnPlayerEnteredRoom(event.player);
-      return;
-    case EventKind::kPlayerLeft:
-      if (room_) room_ = event.room;
-      if (listener_) listener_->OnPlayerLeftRoom(event.player);
-      return;
-    case EventKind::kRoomChanged:
-      if (room_) room_ = event.room;
-      return;
-    case EventKind::kRoomList:
-      if (listener_) listener_->OnRoomListUpdate(event.rooms);
-      return;
-    case EventKind::kRpc:
-      if (listener_ && room_) listener_->OnRpc(event.rpc);
-      return;
-    case EventKind::kClosedByMaster: Lost(DisconnectCause::kDisconnectByServer); return;
-    case EventKind::kRoomListFailed:
-    case EventKind::kRefused:
-      engine::Log::Warning(engine::Log::Line("Realtime: refused (", event.code, "): ", event.message));
-      if (listener_) listener_->OnOperationRefused(event.code, event.message);
-      return;
-  }
+  ApplyEvent(message.event);
 }
 
 }  // namespace realtime

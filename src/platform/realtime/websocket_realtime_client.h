@@ -9,6 +9,7 @@
 #include "platform/device/service_knobs.h"
 #include "platform/realtime/core/room_wire.h"
 #include "platform/realtime/realtime_client.h"
+#include "platform/realtime/room_client_base.h"
 
 namespace realtime {
 
@@ -23,7 +24,7 @@ namespace realtime {
 // not count. Plain ws is taken only for the loopback, like the backend
 // client's http; an address that is not one fails each connect as
 // kServerUnreachable.
-class WebSocketRealtimeClient final : public RealtimeClient {
+class WebSocketRealtimeClient final : public RoomClientBase {
  public:
   using TicketSource = std::function<std::string()>;
 
@@ -41,17 +42,7 @@ class WebSocketRealtimeClient final : public RealtimeClient {
   };
   static std::optional<Endpoint> RoomsEndpoint(std::string_view serverUrl);
 
-  void SetListener(RealtimeListener* listener) override { listener_ = listener; }
-  void SetOfflineMode(bool offline) override { offlineMode_ = offline; }
-  bool offlineMode() const override { return offlineMode_; }
-  void SetAuthValues(AuthValues auth) override { auth_ = std::move(auth); }
-  void SetNickName(std::string name) override { nickName_ = std::move(name); }
   bool ConnectUsingSettings() override;
-  bool IsConnected() const override { return state_ != State::kDisconnected; }
-  bool IsConnectedAndReady() const override { return state_ == State::kConnected; }
-  bool InLobby() const override { return IsConnectedAndReady() && inLobby_ && !room_; }
-  bool InRoom() const override { return IsConnectedAndReady() && room_.has_value(); }
-  bool IsMasterClient() const override;
   void Disconnect() override;
 
   void JoinLobby(const TypedLobby& lobby) override;
@@ -60,9 +51,6 @@ class WebSocketRealtimeClient final : public RealtimeClient {
   void JoinRoom(const std::string& name) override;
   void LeaveRoom(bool becomeInactive) override;
 
-  const RoomState* currentRoom() const override { return room_ ? &*room_ : nullptr; }
-  int localActor() const override { return room_ ? actor_ : 0; }
-  std::string localUserId() const override { return userId_; }
 
   void SetRoomOpen(bool open) override;
   void SetRoomVisible(bool visible) override;
@@ -78,7 +66,6 @@ class WebSocketRealtimeClient final : public RealtimeClient {
   void Drop();
 
  private:
-  enum class State { kDisconnected, kConnecting, kConnected };
   struct Io;
   struct Request;
 
@@ -86,25 +73,16 @@ class WebSocketRealtimeClient final : public RealtimeClient {
   // On the main thread, for the connection of `generation`.
   void OnMessage(uint64_t generation, const wire::ServerMessage& message);
   void OnClosed(uint64_t generation);
-  void Lost(DisconnectCause cause);
+  void Lost(DisconnectCause cause) override;
   void Reset();
 
   engine::Engine& engine_;
   std::optional<Endpoint> endpoint_;
   TicketSource tickets_;
   device::ServiceKnobs knobs_;
-  RealtimeListener* listener_ = nullptr;
-  bool offlineMode_ = false;
-  AuthValues auth_;
-  std::string nickName_;
-  std::string userId_;
-  State state_ = State::kDisconnected;
   // Counts connections, so what an earlier one sent is dropped.
   uint64_t generation_ = 0;
   uint64_t nextSeq_ = 1;
-  bool inLobby_ = false;
-  std::optional<RoomState> room_;
-  int actor_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::shared_ptr<Io> io_;
 };
