@@ -388,7 +388,10 @@ void FacebookAndPlayFabManager::GetUserNameFB(bool isSync) {
   GetFacebookUserName("me", [alive = std::weak_ptr<bool>(alive_), this, isSync](const social::Result& result) {
     if (alive.expired()) return;
     auto name = result.resultDictionary.find("name");
-    if (name == result.resultDictionary.end()) return;
+    if (name == result.resultDictionary.end()) {
+      Log::Warning("Social name reply without a name: the profile keeps its name");
+      return;
+    }
     FacebookUserName = name->second;
     UseProfile::Current().SetNamePlayer(FacebookUserName);
     Post(EventID::RELOAD_NAME);

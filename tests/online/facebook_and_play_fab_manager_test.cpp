@@ -186,6 +186,15 @@ TEST_F(SocialLinkTest, AFreeIdentityLinksToThisAccountAndReloadsWithTheHub) {
   // account's pushed record carries the link.
   ASSERT_TRUE(p.run.FramesUntil([] { return UseProfile::Current().AvatarLink() == kPicture; }, 5));
   EXPECT_EQ(UseProfile::Current().NamePlayer(), "Social Sam");
+
+  // A name reply without its name changes nothing and is logged.
+  FacebookAndPlayFabManager* manager = FacebookAndPlayFabManager::Find();
+  ASSERT_NE(manager, nullptr);
+  p.social->knobs().FailNextCall({0, "graph down"});
+  manager->GetAvatarLink();
+  p.run.Frames(3);
+  EXPECT_EQ(UseProfile::Current().AvatarLink(), kPicture);
+  EXPECT_EQ(UseProfile::Current().NamePlayer(), "Social Sam");
   ASSERT_TRUE(p.run.FramesUntil([&] { return p.Stored(p.customId()).value("isLogin", false); }, 5));
   EXPECT_EQ(p.Stored(p.customId())["linkedId"], p.customId());
 }
