@@ -8,32 +8,13 @@
 #include <vector>
 
 #include "platform/engine/headless_app.h"
+#include "platform/realtime/support/recorder.h"
 
 namespace realtime {
 namespace {
 
-// Writes every callback as a line, so a test reads what the game would hear.
-struct Recorder : RealtimeListener {
-  std::vector<std::string> lines;
-  void OnConnectedToMaster() override { lines.push_back("master"); }
-  void OnDisconnected(DisconnectCause cause) override { lines.push_back(std::string("disconnected ") + ToString(cause)); }
-  void OnJoinedLobby() override { lines.push_back("lobby"); }
-  void OnRoomListUpdate(const std::vector<RoomInfo>& rooms) override {
-    std::string line = "list";
-    for (const RoomInfo& r : rooms) line += " " + r.name;
-    lines.push_back(line);
-  }
-  void OnCreatedRoom() override { lines.push_back("created"); }
-  void OnCreateRoomFailed(int code, const std::string&) override { lines.push_back("create failed " + std::to_string(code)); }
-  void OnJoinedRoom() override { lines.push_back("joined"); }
-  void OnJoinRoomFailed(int code, const std::string&) override { lines.push_back("join failed " + std::to_string(code)); }
-  void OnLeftRoom() override { lines.push_back("left"); }
-  void OnPlayerEnteredRoom(const RoomPlayer& p) override { lines.push_back("entered " + std::to_string(p.actorNumber)); }
-  void OnPlayerLeftRoom(const RoomPlayer& p) override { lines.push_back("other left " + std::to_string(p.actorNumber)); }
-  void OnRpc(const RpcMessage& m) override { lines.push_back("rpc " + m.method + " from " + std::to_string(m.senderActor)); }
-  void OnOperationRefused(int code, const std::string&) override { lines.push_back("refused " + std::to_string(code)); }
-  bool Heard(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-};
+using testing::Recorder;
+
 
 RoomOptions DuelRoom(int c0) {
   RoomOptions o;
@@ -106,9 +87,9 @@ TEST_F(LocalRealtimeClientTest, TwoPlayersMatchAndTheirCallsCarryTheRoomsStamp) 
   EXPECT_EQ(ra.lines, std::vector<std::string>{"rpc StartLoadRPC from 2"});
   EXPECT_EQ(rb.lines, std::vector<std::string>{"rpc StartLoadRPC from 2"});
   b.Rpc(2, "SurrenderRPC", RpcTarget::kAllBuffered, {2});
-  EXPECT_EQ(rb.lines.back(), "rpc SurrenderRPC from 2");  // runs at once here
+  EXPECT_EQ(rb.lines.back(), "rpc SurrenderRPC from 2 2");  // runs at once here
   app.Step(3);
-  EXPECT_EQ(ra.lines.back(), "rpc SurrenderRPC from 2");
+  EXPECT_EQ(ra.lines.back(), "rpc SurrenderRPC from 2 2");
   EXPECT_EQ(rb.lines.size(), 2u);
   // Only the master changes the room.
   b.SetRoomVisible(false);
