@@ -10,6 +10,7 @@
 #include "online/n_connection.h"
 #include "online/n_utils.h"
 #include "online/player_data.h"
+#include "online/root_records.h"
 #include "platform/cloud/cloud_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/json.h"
@@ -29,16 +30,6 @@ namespace {
 using engine::Log;
 using shell::EventID;
 using shell::UseProfile;
-
-std::shared_ptr<PlayerData> MainRecord() {
-  shell::GameController* root = shell::GameController::Instance();
-  return root ? root->services.Shared<PlayerData>() : nullptr;
-}
-
-std::shared_ptr<HomeDecorPlayerData> HomeRecord() {
-  shell::GameController* root = shell::GameController::Instance();
-  return root ? root->services.Shared<HomeDecorPlayerData>() : nullptr;
-}
 
 cloud::CloudClient& Client() { return cloud::CloudClient::Of(engine::Engine::Current()); }
 

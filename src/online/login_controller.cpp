@@ -8,6 +8,7 @@
 #include "online/n_socket.h"
 #include "online/n_utils.h"
 #include "online/player_data.h"
+#include "online/root_records.h"
 #include "online/user_segment_config.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/engine.h"
@@ -40,16 +41,6 @@ void RunAll(std::vector<LoginController::Action> actions) {
   for (auto& action : actions) {
     if (action) action();
   }
-}
-
-std::shared_ptr<PlayerData> MainRecord() {
-  shell::GameController* root = shell::GameController::Instance();
-  return root ? root->services.Shared<PlayerData>() : nullptr;
-}
-
-std::shared_ptr<HomeDecorPlayerData> HomeRecord() {
-  shell::GameController* root = shell::GameController::Instance();
-  return root ? root->services.Shared<HomeDecorPlayerData>() : nullptr;
 }
 
 cloud::CloudClient& Client() { return cloud::CloudClient::Of(engine::Engine::Current()); }

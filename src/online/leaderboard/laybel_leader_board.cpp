@@ -8,6 +8,7 @@
 
 #include "online/n_connection.h"
 #include "online/player_data.h"
+#include "online/root_records.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
@@ -48,11 +49,6 @@ std::optional<int> ParseScore(const PlayFabLeaderboardMember& row) {
   auto [ptr, ec] = std::from_chars(begin, end, value);
   if (begin == end || ec != std::errc() || ptr != end) return std::nullopt;
   return value;
-}
-
-std::shared_ptr<PlayerData> MainRecord() {
-  shell::GameController* root = shell::GameController::Instance();
-  return root ? root->services.Shared<PlayerData>() : nullptr;
 }
 
 engine::Routine WaitThen(std::function<bool()> ready, std::function<void()> done) {
