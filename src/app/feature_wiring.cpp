@@ -18,6 +18,7 @@
 #include "online/user_segment_config.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
+#include "platform/cloud/core/social_people.h"
 #include "platform/cloud/local_cloud_client.h"
 #include "platform/social/local_social_network.h"
 #include "progression/features/feature_box.h"
@@ -30,16 +31,6 @@
 #include "shell/startup/game_controller.h"
 
 namespace app {
-namespace {
-
-// The people of the local social network of a run without a server.
-const cloud::SocialIdentity kLocalSocialIdentities[] = {
-    {"100001", "Robin Local", "https://pictures.perchline.example/Perchline/avatar/Avatar1.png"},
-    {"100002", "Wren Local", "https://pictures.perchline.example/Perchline/avatar/Avatar2.png"},
-    {"100003", "Finch Local", "https://pictures.perchline.example/Perchline/avatar/Avatar3.png"},
-};
-
-}  // namespace
 
 void LinkFeatures(engine::Engine& engine) {
   using Action = std::function<void()>;
@@ -99,9 +90,7 @@ void LinkSocialStandIn(engine::Engine& engine) {
   network->SetBackendSource([&engine]() -> std::shared_ptr<cloud::BackendCore> {
     auto* local = dynamic_cast<cloud::LocalCloudClient*>(&cloud::CloudClient::Of(engine));
     std::shared_ptr<cloud::BackendCore> core = local ? local->sharedCore() : nullptr;
-    if (core && core->SocialIdentities().empty()) {
-      for (const cloud::SocialIdentity& who : kLocalSocialIdentities) core->AddSocialIdentity(who);
-    }
+    if (core) cloud::SeedStandInSocialIdentities(*core);
     return core;
   });
 }

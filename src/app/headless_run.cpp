@@ -13,6 +13,8 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/realtime/websocket_realtime_client.h"
 #include "platform/sdl/renderer.h"
+#include "platform/social/local_social_network.h"
+#include "platform/social/social_directory.h"
 #include "shell/startup/application_start.h"
 
 namespace app {
@@ -32,6 +34,11 @@ bool UseBackendServer(engine::Engine& engine, const std::string& url) {
     return false;
   }
   cloud::CloudClient::Install(engine, std::make_unique<cloud::HttpCloudClient>(engine, url));
+  // The social network's people and tokens are the server's, so that its
+  // backend takes the tokens a social login hands out.
+  if (social::LocalSocialNetwork* network = social::LocalSocialNetwork::Find(engine)) {
+    network->SetDirectory(std::make_unique<social::HttpSocialDirectory>(engine, url));
+  }
   // The duels meet in the same server's rooms, as the player the backend
   // session proves.
   engine::Engine* game = &engine;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/support/game_run.h"
 #include "backend_server.h"
@@ -118,6 +119,72 @@ TEST(ServerPlayTest, AnIdentityLinkedByOneInstallIsClaimedForTheOther) {
     EXPECT_EQ(shell::ConfirmBox::instance()->textYes->text, shell::LocalizedText("s_server"));
     EXPECT_FALSE(UseProfile::Current().IsLoggedIn());
   });
+}
+
+// As `perchline --server` runs: the social network the app wires up is never
+// handed the server's core, so every login, token and picker list comes over
+// HTTP from the server.
+TEST(ServerPlayTest, TheSocialLoginGoesThroughTheServerAndItsIdentityIsClaimedForTheOther) {
+  test_support::TempFolder folder{"server-social-http"};
+  std::string error;
+  std::optional<cloud::BackendRules> rules = cloud::BackendRules::LoadFromResources(PERCHLINE_RESOURCES_DIR, error);
+  ASSERT_TRUE(rules) << error;
+  std::shared_ptr<cloud::BackendCore> core =
+      cloud::BackendCore::Open((folder.path() / "server.db").string(), std::move(*rules), error);
+  ASSERT_TRUE(core) << error;
+  ASSERT_TRUE(core->AddSocialIdentity({"3001", "Shared Sam", "https://pictures.example/sam.png"}));
+  ASSERT_TRUE(core->AddSocialIdentity({"3002", "Other Olly", "https://pictures.example/olly.png"}));
+  std::unique_ptr<server::BackendServer> backend = server::BackendServer::Start(core, {}, error);
+  ASSERT_TRUE(backend) << error;
+
+  auto play = [&](const char* name, const std::function<void(social::LocalSocialNetwork&)>& choose,
+                  const std::function<void(GameRun&, social::LocalSocialNetwork&)>& check) {
+    std::filesystem::create_directories(folder.path() / name);
+    GameRun run(folder.path() / name);
+    run.UseServer(backend->url());
+    social::LocalSocialNetwork* network = social::LocalSocialNetwork::Find(run.engine());
+    ASSERT_NE(network, nullptr);
+    choose(*network);
+    run.Start();
+    ASSERT_TRUE(run.FramesUntil([&] {
+      return run.scene() == "GamePlay" && !shell::SceneFader::IsFading() && LoginController::isSyncingData();
+    }, 15));
+    LoginController::Find()->Login(online::TypeLogin::FB);
+    check(run, *network);
+  };
+  std::vector<std::string> offered;
+  std::string linkedTo;
+  play(
+      "a",
+      [&](social::LocalSocialNetwork& network) {
+        network.SetPicker([&](const std::vector<cloud::SocialIdentity>& people, auto choose) {
+          for (const cloud::SocialIdentity& who : people) offered.push_back(who.name);
+          choose(std::string("3001"));
+        });
+      },
+      [&](GameRun& run, social::LocalSocialNetwork& network) {
+        ASSERT_TRUE(run.FramesUntil([] { return UseProfile::Current().IsLoggedIn(); }, 10));
+        linkedTo = UseProfile::Current().PlayFabId();
+        ASSERT_TRUE(network.CurrentAccessToken());
+        std::optional<cloud::SocialIdentity> holder = core->SocialIdentityOf(network.CurrentAccessToken()->tokenString);
+        ASSERT_TRUE(holder) << "the token is one the server issued";
+        EXPECT_EQ(holder->socialId, "3001");
+        EXPECT_EQ(network.backend(), nullptr) << "the social network has no backend of its own";
+        run.Advance(1);
+      });
+  EXPECT_EQ(offered, (std::vector<std::string>{"Shared Sam", "Other Olly"}));
+  ASSERT_FALSE(linkedTo.empty());
+  play(
+      "b", [](social::LocalSocialNetwork& network) { network.ChooseNextLogin("3001"); },
+      [&](GameRun& run, social::LocalSocialNetwork&) {
+        EXPECT_NE(UseProfile::Current().PlayFabId(), linkedTo);
+        ASSERT_TRUE(run.FramesUntil([] {
+          shell::ConfirmBox* box = shell::ConfirmBox::instance();
+          return box && box->object().activeSelf();
+        }, 10)) << "the identity belongs to the first install's account";
+        EXPECT_EQ(shell::ConfirmBox::instance()->textYes->text, shell::LocalizedText("s_server"));
+        EXPECT_FALSE(UseProfile::Current().IsLoggedIn());
+      });
 }
 
 TEST(ServerPlayTest, OnAServerTheDuelRoomsAreTheServersAndKnowThePlayerByTheLogin) {

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "platform/cloud/core/wire.h"
 
@@ -92,15 +94,53 @@ const std::map<std::string, Handler, std::less<>>& Handlers() {
   return handlers;
 }
 
+// The social stand-in's calls: no session, since the social network is not
+// the game's backend; a token is acted on only by whoever holds it.
+using SocialHandler = std::function<HttpAnswer(BackendCore&, const Json& request)>;
+
+const std::map<std::string, SocialHandler, std::less<>>& SocialHandlers() {
+  static const std::map<std::string, SocialHandler, std::less<>> handlers = {
+      {std::string(wire::kSocialIdentities),
+       [](BackendCore& core, const Json&) {
+         return Answer(cloud::Reply<cloud::SocialIdentitiesResult>::Of({core.SocialIdentities()}));
+       }},
+      {std::string(wire::kSocialIssueToken),
+       [](BackendCore& core, const Json& json) {
+         const auto request = wire::FromJson<cloud::SocialIssueTokenRequest>(json);
+         std::string token = core.IssueSocialToken(request.socialId);
+         if (token.empty()) return Refuse(400, ErrorCode::kInvalidParams, "Unknown identity");
+         return Answer(cloud::Reply<cloud::SocialTokenResult>::Of({std::move(token)}));
+       }},
+      {std::string(wire::kSocialIdentityOf),
+       [](BackendCore& core, const Json& json) {
+         const auto request = wire::FromJson<cloud::SocialTokenRequest>(json);
+         std::optional<cloud::SocialIdentity> who = core.SocialIdentityOf(request.accessToken);
+         if (!who) return Refuse(400, ErrorCode::kInvalidSocialToken, "The access token is not valid");
+         return Answer(cloud::Reply<cloud::SocialIdentity>::Of(std::move(*who)));
+       }},
+      {std::string(wire::kSocialRevokeToken),
+       [](BackendCore& core, const Json& json) {
+         core.RevokeSocialToken(wire::FromJson<cloud::SocialTokenRequest>(json).accessToken);
+         return Answer(cloud::Reply<cloud::Empty>::Of({}));
+       }},
+  };
+  return handlers;
+}
+
 }  // namespace
 
 HttpAnswer Route(BackendCore& core, std::string_view method, std::string_view target, std::string_view ticket,
                  std::string_view body) {
   if (method != "POST") return Refuse(405, ErrorCode::kInvalidParams, "Every call is a POST");
-  if (!target.starts_with(wire::kPathPrefix)) return Refuse(404, ErrorCode::kInvalidParams, "No such call");
-  auto handler = Handlers().find(target.substr(wire::kPathPrefix.size()));
-  if (handler == Handlers().end()) return Refuse(404, ErrorCode::kInvalidParams, "No such call");
   try {
+    if (target.starts_with(wire::kSocialPathPrefix)) {
+      auto handler = SocialHandlers().find(target.substr(wire::kSocialPathPrefix.size()));
+      if (handler == SocialHandlers().end()) return Refuse(404, ErrorCode::kInvalidParams, "No such call");
+      return handler->second(core, wire::ParseRequest(body));
+    }
+    if (!target.starts_with(wire::kPathPrefix)) return Refuse(404, ErrorCode::kInvalidParams, "No such call");
+    auto handler = Handlers().find(target.substr(wire::kPathPrefix.size()));
+    if (handler == Handlers().end()) return Refuse(404, ErrorCode::kInvalidParams, "No such call");
     const Json request = wire::ParseRequest(body);
     return handler->second(core, ticket, request);
   } catch (const wire::WireError& why) {

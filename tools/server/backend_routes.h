@@ -15,7 +15,8 @@ struct HttpAnswer {
 };
 
 // Carries out one HTTP request against the backend: POST "/Client/<call>"
-// with a JSON object, the session ticket from the request's header. A
+// with a JSON object, the session ticket from the request's header, or
+// POST "/Social/<call>" for the social network stand-in's people and tokens. A
 // request that is not such a call (another method or path, a body that is
 // not a JSON object, a field of the wrong type, a write naming another
 // player) is answered with an error and changes nothing. Any thread.

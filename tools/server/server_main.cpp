@@ -14,6 +14,7 @@
 
 #include "backend_server.h"
 #include "platform/cloud/core/backend_core.h"
+#include "platform/cloud/core/social_people.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!note.empty()) std::cerr << note << "\n";
+  // The social network stand-in's people, for the games' social logins.
+  if (!cloud::SeedStandInSocialIdentities(*core)) std::cerr << "Cannot add the social network's people\n";
 
   // The serving threads never take the stop signals: the main thread waits
   // for them.

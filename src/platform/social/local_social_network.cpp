@@ -88,15 +88,32 @@ int LocalSocialNetwork::Count(std::string_view name) const {
   }));
 }
 
+void LocalSocialNetwork::SetBackend(std::shared_ptr<cloud::BackendCore> core) {
+  core_ = std::move(core);
+  directory_ = SocialDirectory::OfCore(core_);
+  remote_ = false;
+}
+
+void LocalSocialNetwork::SetDirectory(std::unique_ptr<SocialDirectory> directory) {
+  core_.reset();
+  directory_ = std::move(directory);
+  remote_ = directory_ != nullptr;
+}
+
 cloud::BackendCore* LocalSocialNetwork::backend() {
-  if (!core_ && backendSource_) core_ = backendSource_();
+  if (!core_ && !remote_ && backendSource_) SetBackend(backendSource_());
   return core_.get();
+}
+
+SocialDirectory* LocalSocialNetwork::directory() {
+  if (!directory_) backend();
+  return directory_.get();
 }
 
 std::optional<std::string> LocalSocialNetwork::CallError() {
   if (auto failure = knobs_.TakeNextFailure()) return failure->message.empty() ? "Request failed" : failure->message;
   if (knobs_.offline() || !device::Device::Of(engine_).isOnline()) return "The network cannot be reached";
-  if (!backend()) return "The social network is not available";
+  if (!directory()) return "The social network is not available";
   return std::nullopt;
 }
 
@@ -107,6 +124,18 @@ void LocalSocialNetwork::Answer(ResultCallback callback, std::function<Result()>
       return make();
     }();
     if (callback) callback(result);
+  });
+}
+
+void LocalSocialNetwork::AnswerLater(ResultCallback callback, std::function<void(ResultCallback)> make) {
+  replies_.After(knobs_.latency(), [this, callback = std::move(callback), make = std::move(make)] {
+    if (auto error = CallError()) {
+      if (callback) callback(Error(*error));
+      return;
+    }
+    make([callback](const Result& result) {
+      if (callback) callback(result);
+    });
   });
 }
 
@@ -141,18 +170,24 @@ void LocalSocialNetwork::LogInWithReadPermissions(const std::vector<std::string>
       FinishLogin(std::exchange(nextChoice_, std::nullopt), std::move(permissions), std::move(callback));
       return;
     }
-    std::vector<cloud::SocialIdentity> identities = core_->SocialIdentities();
-    if (picker_) {
-      // The choice may come frames later (a popup); it is taken once.
-      auto taken = std::make_shared<bool>(false);
-      picker_(identities, [this, taken, permissions, callback](std::optional<std::string> socialId) mutable {
-        if (std::exchange(*taken, true)) return;
-        FinishLogin(std::move(socialId), std::move(permissions), std::move(callback));
-      });
-      return;
-    }
-    FinishLogin(identities.empty() ? std::nullopt : std::optional(identities.front().socialId), std::move(permissions),
-                std::move(callback));
+    directory_->Identities([this, permissions, callback](std::optional<std::vector<cloud::SocialIdentity>> identities,
+                                                         const std::string& error) mutable {
+      if (!identities) {
+        if (callback) callback(Error(error));
+        return;
+      }
+      if (picker_) {
+        // The choice may come frames later (a popup); it is taken once.
+        auto taken = std::make_shared<bool>(false);
+        picker_(*identities, [this, taken, permissions, callback](std::optional<std::string> socialId) mutable {
+          if (std::exchange(*taken, true)) return;
+          FinishLogin(std::move(socialId), std::move(permissions), std::move(callback));
+        });
+        return;
+      }
+      FinishLogin(identities->empty() ? std::nullopt : std::optional(identities->front().socialId),
+                  std::move(permissions), std::move(callback));
+    });
   });
 }
 
@@ -164,15 +199,22 @@ void LocalSocialNetwork::FinishLogin(std::optional<std::string> socialId, std::v
     if (callback) callback(cancelled);
     return;
   }
-  const std::string token = core_ ? core_->IssueSocialToken(*socialId) : std::string();
-  if (token.empty()) {
-    if (callback) callback(Error("Unknown identity"));
+  if (!directory()) {
+    if (callback) callback(Error("The social network is not available"));
     return;
   }
-  if (token_ && core_) core_->RevokeSocialToken(token_->tokenString);
-  token_ = AccessToken{token, *socialId, std::move(permissions)};
-  Result result = FromJson({{"user_id", *socialId}, {"access_token", token}, {"granted_permissions", token_->permissions}});
-  if (callback) callback(result);
+  const std::string id = *socialId;
+  directory_->IssueToken(id, [this, id, permissions = std::move(permissions), callback](
+                                 std::optional<std::string> token, const std::string& error) mutable {
+    if (!token) {
+      if (callback) callback(Error(error));
+      return;
+    }
+    if (token_ && directory_) directory_->Revoke(token_->tokenString);
+    token_ = AccessToken{*token, id, std::move(permissions)};
+    Result result = FromJson({{"user_id", id}, {"access_token", *token}, {"granted_permissions", token_->permissions}});
+    if (callback) callback(result);
+  });
 }
 
 bool LocalSocialNetwork::LogInAs(const std::string& socialId) {
@@ -183,29 +225,64 @@ bool LocalSocialNetwork::LogInAs(const std::string& socialId) {
 }
 
 void LocalSocialNetwork::LogOut() {
-  if (token_ && core_) core_->RevokeSocialToken(token_->tokenString);
+  if (token_ && directory_) directory_->Revoke(token_->tokenString);
   token_.reset();
 }
 
 void LocalSocialNetwork::API(std::string_view query, HttpMethod method, ResultCallback callback) {
-  Answer(std::move(callback), [this, query = std::string(query), method] { return Graph(query, method); });
+  AnswerLater(std::move(callback), [this, query = std::string(query), method](ResultCallback done) {
+    Graph(query, method, std::move(done));
+  });
 }
 
-Result LocalSocialNetwork::Graph(const std::string& query, HttpMethod method) {
-  if (!token_) return Error("Not logged in");
-  std::optional<cloud::SocialIdentity> me = core_->SocialIdentityOf(token_->tokenString);
-  if (!me) return Error("The access token is not valid");
+void LocalSocialNetwork::Graph(const std::string& query, HttpMethod method, ResultCallback callback) {
+  if (!token_) {
+    callback(Error("Not logged in"));
+    return;
+  }
   const size_t mark = query.find('?');
   std::string path = query.substr(0, mark);
   const std::string fields = mark == std::string::npos ? std::string() : query.substr(mark + 1);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const bool picture = fields.find("picture") != std::string::npos;
+  directory_->IdentityOf(token_->tokenString, [this, path, picture, method, callback](
+                                                  std::optional<cloud::SocialIdentity> me, const std::string& error) {
+    if (!me) {
+      callback(Error(error));
+      return;
+    }
+    // Another person's profile needs the list of people first.
+    const bool other = path.size() > 1 && path.find('/', 1) == std::string::npos && path != "/me" &&
+                       method == HttpMethod::kGet;
+    if (!other) {
+      callback(GraphAs(*me, path, picture, method));
+      return;
+    }
+    directory_->Identities([path, picture, callback](std::optional<std::vector<cloud::SocialIdentity>> people,
+                                                     const std::string& error) {
+      if (!people) {
+        callback(Error(error));
+        return;
+      }
+      const std::string id = path.substr(1);
+      for (const cloud::SocialIdentity& who : *people) {
+        if (who.socialId == id) {
+          callback(FromJson(PersonJson(who, picture)));
+          return;
+        }
+      }
+      callback(Error("Unknown object"));
+    });
+  });
+}
 
+Result LocalSocialNetwork::GraphAs(const cloud::SocialIdentity& me, const std::string& path, bool picture,
+                                   HttpMethod method) {
   if (method == HttpMethod::kDelete) {
     const std::string id = path.size() > 1 ? path.substr(1) : std::string();
     auto found = std::find_if(requests_.begin(), requests_.end(), [&](const AppRequestRecord& r) { return r.id == id; });
     if (found == requests_.end()) return Error("Unknown object");
-    if (found->toId != me->socialId) return Error("Permission denied");
+    if (found->toId != me.socialId) return Error("Permission denied");
     requests_.erase(found);
     return FromJson({{"success", true}});
   }
@@ -214,7 +291,7 @@ Result LocalSocialNetwork::Graph(const std::string& query, HttpMethod method) {
   if (path == "/me/apprequests") {
     engine::Json data = engine::Json::array();
     for (const AppRequestRecord& r : requests_) {
-      if (r.toId != me->socialId) continue;
+      if (r.toId != me.socialId) continue;
       data.push_back({{"id", r.id},
                       {"created_time", "2026-01-01T00:00:00+0000"},
                       {"data", r.data},
@@ -226,14 +303,7 @@ Result LocalSocialNetwork::Graph(const std::string& query, HttpMethod method) {
   if (path == "/me/friends" || path == "/me/invitable_friends") {
     return FromJson({{"data", engine::Json::array()}, {"paging", engine::Json::object()}});
   }
-  if (path == "/me") return FromJson(PersonJson(*me, picture));
-  if (path.size() > 1 && path.find('/', 1) == std::string::npos) {
-    const std::string id = path.substr(1);
-    for (const cloud::SocialIdentity& who : core_->SocialIdentities()) {
-      if (who.socialId == id) return FromJson(PersonJson(who, picture));
-    }
-    return Error("Unknown object");
-  }
+  if (path == "/me") return FromJson(PersonJson(me, picture));
   return Error("Unknown query");
 }
 
@@ -248,26 +318,37 @@ void LocalSocialNetwork::ShareLink(std::string_view contentUrl, std::string_view
 
 void LocalSocialNetwork::AppRequest(std::string_view message, const std::vector<std::string>& to, int maxRecipients,
                                     std::string_view data, std::string_view, ResultCallback callback) {
-  Answer(std::move(callback), [this, message = std::string(message), to, maxRecipients, data = std::string(data)] {
-    if (!token_) return Error("Not logged in");
-    std::optional<cloud::SocialIdentity> me = core_->SocialIdentityOf(token_->tokenString);
-    if (!me) return Error("The access token is not valid");
-    // With no recipients named the player would pick them; the local
-    // network has no dialog, so it is closed unused.
-    if (to.empty()) {
-      Result closed;
-      closed.cancelled = true;
-      return closed;
+  AnswerLater(std::move(callback), [this, message = std::string(message), to, maxRecipients,
+                                    data = std::string(data)](ResultCallback done) {
+    if (!token_) {
+      done(Error("Not logged in"));
+      return;
     }
-    if (maxRecipients > 0 && static_cast<int>(to.size()) > maxRecipients) return Error("Too many recipients");
-    engine::Json ids = engine::Json::array();
-    for (const std::string& recipient : to) {
-      AppRequestRecord record{std::to_string(nextRequest_++), me->socialId, me->name, recipient, data, message};
-      ids.push_back(record.id);
-      requests_.push_back(std::move(record));
-    }
-    return FromJson({{"request", ids.front()}, {"to", to}});
+    directory_->IdentityOf(token_->tokenString, [this, message, to, maxRecipients, data, done](
+                                                    std::optional<cloud::SocialIdentity> me, const std::string& error) {
+      done(me ? SendRequests(*me, message, to, maxRecipients, data) : Error(error));
+    });
   });
+}
+
+Result LocalSocialNetwork::SendRequests(const cloud::SocialIdentity& me, const std::string& message,
+                                        const std::vector<std::string>& to, int maxRecipients,
+                                        const std::string& data) {
+  // With no recipients named the player would pick them; the local network
+  // has no dialog, so it is closed unused.
+  if (to.empty()) {
+    Result closed;
+    closed.cancelled = true;
+    return closed;
+  }
+  if (maxRecipients > 0 && static_cast<int>(to.size()) > maxRecipients) return Error("Too many recipients");
+  engine::Json ids = engine::Json::array();
+  for (const std::string& recipient : to) {
+    AppRequestRecord record{std::to_string(nextRequest_++), me.socialId, me.name, recipient, data, message};
+    ids.push_back(record.id);
+    requests_.push_back(std::move(record));
+  }
+  return FromJson({{"request", ids.front()}, {"to", to}});
 }
 
 void LocalSocialNetwork::GetAppLink(ResultCallback callback) {

@@ -9,6 +9,7 @@
 #include "platform/cloud/core/backend_core.h"
 #include "platform/device/reply_queue.h"
 #include "platform/device/service_knobs.h"
+#include "platform/social/social_directory.h"
 #include "platform/social/social_network.h"
 
 namespace social {
@@ -37,8 +38,9 @@ struct AppRequestRecord {
 // the start unless a test says otherwise, it keeps every call it takes.
 //
 // Its people are the identities of the backend core it is given (the one the
-// game backend serves from), so the tokens its logins hand out are the ones
-// the backend's social login and account link accept. A login asks `picker`
+// game backend serves from), or of the directory it is given (that backend
+// in another process, perchline-server), so the tokens its logins hand out
+// are the ones the backend's social login and account link accept. A login asks `picker`
 // which identity logs in (the window's popup); a scripted choice, a cancel
 // or an error set by a test goes first; with neither, the first identity.
 // Graph queries answer "/me" and "/<id>" (name, and the picture when its
@@ -72,7 +74,10 @@ class LocalSocialNetwork final : public SocialNetwork {
   void GetAppLink(ResultCallback callback) override;
 
   // ---- for the app, tests and the developer tools ----
-  void SetBackend(std::shared_ptr<cloud::BackendCore> core) { core_ = std::move(core); }
+  void SetBackend(std::shared_ptr<cloud::BackendCore> core);
+  // People and tokens kept elsewhere (a server's backend); in place of any
+  // core set or to come.
+  void SetDirectory(std::unique_ptr<SocialDirectory> directory);
   // Where the backend comes from when none is set, asked at the first call
   // that needs it (the app's embedded backend, opened late).
   void SetBackendSource(std::function<std::shared_ptr<cloud::BackendCore>()> source) {
@@ -86,7 +91,7 @@ class LocalSocialNetwork final : public SocialNetwork {
   void CancelNextLogin() { cancelNext_ = true; }
   void FailNextLogin(std::string error) { failNext_ = std::move(error); }
   // Logged in at once (the network remembered the player from an earlier
-  // run); false for an unknown identity.
+  // run); false for an unknown identity or with no core in this process.
   bool LogInAs(const std::string& socialId);
   void SetAppLink(std::string url) { appLink_ = std::move(url); }
   // Offline, latency and a failure of the next call (its message is the
@@ -103,14 +108,22 @@ class LocalSocialNetwork final : public SocialNetwork {
  private:
   // The error every call that needs the network starts with.
   std::optional<std::string> CallError();
+  SocialDirectory* directory();
   void Answer(ResultCallback callback, std::function<Result()> make);
+  // As Answer, for an answer that needs the directory first.
+  void AnswerLater(ResultCallback callback, std::function<void(ResultCallback)> make);
   void FinishLogin(std::optional<std::string> socialId, std::vector<std::string> permissions, ResultCallback callback);
-  Result Graph(const std::string& query, HttpMethod method);
+  void Graph(const std::string& query, HttpMethod method, ResultCallback callback);
+  Result SendRequests(const cloud::SocialIdentity& me, const std::string& message, const std::vector<std::string>& to,
+                      int maxRecipients, const std::string& data);
+  Result GraphAs(const cloud::SocialIdentity& me, const std::string& path, bool picture, HttpMethod method);
 
   engine::Engine& engine_;
   device::ReplyQueue replies_;
   device::ServiceKnobs knobs_;
   std::shared_ptr<cloud::BackendCore> core_;
+  std::unique_ptr<SocialDirectory> directory_;
+  bool remote_ = false;
   std::function<std::shared_ptr<cloud::BackendCore>()> backendSource_;
   Picker picker_;
   bool initialized_ = true;

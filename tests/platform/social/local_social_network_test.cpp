@@ -8,6 +8,8 @@
 
 #include "platform/engine/headless_app.h"
 #include "platform/engine/json.h"
+#include "platform/engine/scheduler.h"
+#include "platform/social/social_directory.h"
 
 namespace social {
 namespace {
@@ -176,6 +178,89 @@ TEST_F(SocialFixture, GraphQueriesAnswerNamesPicturesAndOnlyTheirOwnRequests) {
             "https://game.example/?request_ids=7");
   network.knobs().FailNextCall({0, "Server down"});
   EXPECT_EQ(Get("/me").error, "Server down");
+}
+
+// The people and tokens of a backend in another process: each answer comes
+// on a later frame, as the server's would.
+class LaterDirectory final : public SocialDirectory {
+ public:
+  LaterDirectory(engine::Engine& engine, std::shared_ptr<cloud::BackendCore> core)
+      : engine_(engine), core_(SocialDirectory::OfCore(std::move(core))) {}
+
+  void Identities(Answer<std::vector<cloud::SocialIdentity>> done) override {
+    core_->Identities(Later(std::move(done)));
+  }
+  void IssueToken(const std::string& socialId, Answer<std::string> done) override {
+    core_->IssueToken(socialId, Later(std::move(done)));
+  }
+  void IdentityOf(const std::string& accessToken, Answer<cloud::SocialIdentity> done) override {
+    core_->IdentityOf(accessToken, Later(std::move(done)));
+  }
+  void Revoke(const std::string& accessToken) override { core_->Revoke(accessToken); }
+
+ private:
+  template <typename T>
+  Answer<T> Later(Answer<T> done) {
+    return [this, done](std::optional<T> value, const std::string& error) {
+      engine_.scheduler().Post([done, value, error] { done(value, error); });
+    };
+  }
+  engine::Engine& engine_;
+  std::unique_ptr<SocialDirectory> core_;
+};
+
+TEST_F(SocialFixture, APeopleDirectoryThatAnswersLaterServesLoginsQueriesAndRequests) {
+  network.SetDirectory(std::make_unique<LaterDirectory>(app.engine(), core));
+  EXPECT_EQ(network.backend(), nullptr);
+  EXPECT_FALSE(network.LogInAs("1001")) << "no core in this process to log in at once";
+
+  std::vector<std::string> offered;
+  network.SetPicker([&](const std::vector<cloud::SocialIdentity>& identities, LocalSocialNetwork::Choice choose) {
+    for (const cloud::SocialIdentity& who : identities) offered.push_back(who.name);
+    choose(std::string("1001"));
+  });
+  Result login = Login();
+  ASSERT_TRUE(login.error.empty()) << login.error;
+  EXPECT_EQ(offered, (std::vector<std::string>{"Ana", "Ben"}));
+  ASSERT_TRUE(network.CurrentAccessToken());
+  const std::string token = network.CurrentAccessToken()->tokenString;
+  EXPECT_EQ(login.resultDictionary["access_token"], token);
+  ASSERT_TRUE(core->SocialIdentityOf(token));
+  EXPECT_EQ(core->SocialIdentityOf(token)->socialId, "1001");
+
+  EXPECT_EQ(Get("/me").resultDictionary["name"], "Ana");
+  engine::Json ben = engine::Json::parse(Get("/1002?fields=name,picture").rawResult);
+  EXPECT_EQ(ben["name"], "Ben");
+  EXPECT_EQ(ben["picture"]["data"]["url"], "https://pictures.example/ben.png");
+  EXPECT_EQ(Get("/nobody").error, "Unknown object");
+  Result sent = Wait([&](ResultCallback cb) { network.AppRequest("Play?", {"1002"}, 50, "gift", "", std::move(cb)); });
+  ASSERT_TRUE(sent.error.empty()) << sent.error;
+  ASSERT_EQ(network.appRequests().size(), 1u);
+  EXPECT_EQ(network.appRequests()[0].fromName, "Ana");
+
+  // A second login ends the first token; a revoked one answers no query.
+  network.SetPicker(nullptr);
+  network.ChooseNextLogin("1002");
+  ASSERT_TRUE(Login().error.empty());
+  EXPECT_FALSE(core->SocialIdentityOf(token)) << "the earlier token still works";
+  core->RevokeSocialToken(network.CurrentAccessToken()->tokenString);
+  EXPECT_EQ(Get("/me").error, "The access token is not valid");
+  network.ChooseNextLogin("9999");
+  EXPECT_EQ(Login().error, "Unknown identity");
+}
+
+TEST(LocalSocialNetworkTest, AServerItMayNotCallFailsTheLoginInsteadOfLoggingIn) {
+  engine::HeadlessApp app;
+  LocalSocialNetwork& network = LocalSocialNetwork::InstallOn(app.engine());
+  // Plain http off this machine would carry tokens in the clear.
+  network.SetDirectory(std::make_unique<HttpSocialDirectory>(app.engine(), "http://social.example:8780"));
+  network.ChooseNextLogin("1001");
+  std::optional<Result> answer;
+  network.LogInWithReadPermissions({"public_profile"}, [&](const Result& r) { answer = r; });
+  ASSERT_TRUE(app.StepUntil([&] { return answer.has_value(); }, 2));
+  EXPECT_NE(answer->error.find("No server to call"), std::string::npos) << answer->error;
+  EXPECT_FALSE(answer->cancelled);
+  EXPECT_FALSE(network.IsLoggedIn());
 }
 
 }  // namespace

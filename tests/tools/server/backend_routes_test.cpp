@@ -123,6 +123,63 @@ TEST_F(RoutesTest, AnEmailAccountIsRegisteredAndLoggedInOverTheWire) {
   EXPECT_NE(mistyped["errorMessage"].get<std::string>().find("Password"), std::string::npos);
 }
 
+// The social network's side: a token issued over the wire is the one the
+// backend's social login takes, and only its holder can look it up or end it.
+TEST_F(RoutesTest, TheSocialStandInsTokensWorkOverTheWireAndBadCallsChangeNothing) {
+  ASSERT_TRUE(core->AddSocialIdentity({"3001", "Shared Sam", "https://pictures.example/sam.png"}));
+  auto social = [&](std::string_view call, const std::string& body, int expectStatus = 200) {
+    HttpAnswer answer = Route(*core, "POST", "/Social/" + std::string(call), "", body);
+    EXPECT_EQ(answer.status, expectStatus) << call << " " << answer.body;
+    return Json::parse(answer.body);
+  };
+  const Json people = social("Identities", "{}");
+  ASSERT_EQ(people["data"]["Identities"].size(), 1u);
+  EXPECT_EQ(people["data"]["Identities"][0]["Name"], "Shared Sam");
+  EXPECT_EQ(people["data"]["Identities"][0]["PictureUrl"], "https://pictures.example/sam.png");
+
+  const std::string token = social("IssueToken", R"({"SocialId":"3001"})")["data"]["AccessToken"];
+  ASSERT_FALSE(token.empty());
+  const Json who = social("IdentityOf", Json{{"AccessToken", token}}.dump());
+  EXPECT_EQ(who["data"]["SocialId"], "3001");
+  EXPECT_EQ(Call("LoginWithFacebook", {{"AccessToken", token}, {"CreateAccount", true}})["data"]["NewlyCreated"], true);
+
+  struct Case {
+    const char* what;
+    std::string method;
+    std::string call;
+    std::string body;
+    int status;
+    const char* error;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"not a POST", "GET", "IssueToken", R"({"SocialId":"3001"})", 405, "InvalidParams", "POST"},
+      {"no such call", "POST", "DropEveryone", "{}", 404, "InvalidParams", "No such call"},
+      {"not JSON", "POST", "IssueToken", "SocialId=3001", 400, "InvalidParams", "not JSON"},
+      {"no identity named", "POST", "IssueToken", "{}", 400, "InvalidParams", "SocialId"},
+      {"an identity as a number", "POST", "IssueToken", R"({"SocialId":3001})", 400, "InvalidParams", "SocialId"},
+      {"an unknown identity", "POST", "IssueToken", R"({"SocialId":"9999"})", 400, "InvalidParams", "Unknown"},
+      {"a made-up token", "POST", "IdentityOf", R"({"AccessToken":"guess"})", 400, "InvalidSocialToken", "token"},
+      {"a token as a list", "POST", "RevokeToken", R"({"AccessToken":["x"]})", 400, "InvalidParams", "AccessToken"},
+      {"no token to revoke", "POST", "RevokeToken", "{}", 400, "InvalidParams", "AccessToken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HttpAnswer answer = Route(*core, c.method, "/Social/" + c.call, "", c.body);
+    EXPECT_EQ(answer.status, c.status);
+    const Json body = Json::parse(answer.body);
+    EXPECT_EQ(body["error"], c.error);
+    EXPECT_NE(body["errorMessage"].get<std::string>().find(c.message), std::string::npos) << body["errorMessage"];
+    EXPECT_FALSE(body.contains("data"));
+  }
+  EXPECT_EQ(core->SocialIdentities().size(), 1u) << "no bad call made anyone";
+  EXPECT_EQ(social("IdentityOf", Json{{"AccessToken", token}}.dump())["data"]["SocialId"], "3001")
+      << "no bad call ended the token";
+  social("RevokeToken", Json{{"AccessToken", token}}.dump());
+  EXPECT_EQ(social("IdentityOf", Json{{"AccessToken", token}}.dump(), 400)["error"], "InvalidSocialToken");
+  EXPECT_EQ(Call("LoginWithFacebook", {{"AccessToken", token}}, 400)["error"], "InvalidSocialToken");
+}
+
 TEST(WireTest, TimesAndAnswersReadBackAsWritten) {
   const auto moment = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'742'000'000'123));
   const std::string text = cloud::wire::FormatTime(moment);

@@ -218,6 +218,20 @@ struct SocialIdentity {
   std::string pictureUrl;
 };
 
+// The social stand-in's calls on a backend in another process.
+struct SocialIssueTokenRequest {
+  std::string socialId;
+};
+struct SocialTokenRequest {
+  std::string accessToken;
+};
+struct SocialIdentitiesResult {
+  std::vector<SocialIdentity> identities;
+};
+struct SocialTokenResult {
+  std::string accessToken;
+};
+
 // The limits every backend applies.
 struct Limits {
   static constexpr size_t kMaxCustomIdBytes = 100;

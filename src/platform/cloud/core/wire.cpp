@@ -426,6 +426,51 @@ Empty FromJson(const Json& json) {
   return {};
 }
 
+// ---- The social stand-in ----------------------------------------------------
+
+Json ToJson(const SocialIssueTokenRequest& request) { return {{"SocialId", request.socialId}}; }
+Json ToJson(const SocialTokenRequest& request) { return {{"AccessToken", request.accessToken}}; }
+Json ToJson(const SocialIdentity& result) {
+  return {{"SocialId", result.socialId}, {"Name", result.name}, {"PictureUrl", result.pictureUrl}};
+}
+Json ToJson(const SocialIdentitiesResult& result) {
+  Json identities = Json::array();
+  for (const SocialIdentity& who : result.identities) identities.push_back(ToJson(who));
+  return {{"Identities", identities}};
+}
+Json ToJson(const SocialTokenResult& result) { return {{"AccessToken", result.accessToken}}; }
+
+template <>
+SocialIssueTokenRequest FromJson(const Json& json) {
+  Object(json, "the request");
+  return {Text(json, "SocialId", true)};
+}
+template <>
+SocialTokenRequest FromJson(const Json& json) {
+  Object(json, "the request");
+  return {Text(json, "AccessToken", true)};
+}
+template <>
+SocialIdentity FromJson(const Json& json) {
+  Object(json, "an identity");
+  return {Text(json, "SocialId", true), Text(json, "Name", false), Text(json, "PictureUrl", false)};
+}
+template <>
+SocialIdentitiesResult FromJson(const Json& json) {
+  Object(json, "the answer");
+  SocialIdentitiesResult result;
+  if (const Json* identities = Find(json, "Identities")) {
+    if (!identities->is_array()) Bad("\"Identities\" must be a list");
+    for (const Json& who : *identities) result.identities.push_back(FromJson<SocialIdentity>(who));
+  }
+  return result;
+}
+template <>
+SocialTokenResult FromJson(const Json& json) {
+  Object(json, "the answer");
+  return {Text(json, "AccessToken", true)};
+}
+
 // ---- Envelopes --------------------------------------------------------------
 
 std::string SuccessBody(const Json& data) { return Dump(Json{{"code", 200}, {"status", "OK"}, {"data", data}}); }
@@ -487,6 +532,9 @@ template Reply<GetLeaderboardResult> ReadAnswer(std::string_view);
 template Reply<GetTimeResult> ReadAnswer(std::string_view);
 template Reply<GetStoreItemsResult> ReadAnswer(std::string_view);
 template Reply<Empty> ReadAnswer(std::string_view);
+template Reply<SocialIdentity> ReadAnswer(std::string_view);
+template Reply<SocialIdentitiesResult> ReadAnswer(std::string_view);
+template Reply<SocialTokenResult> ReadAnswer(std::string_view);
 
 // ---- Times -------------------------------------------------------------------
 

@@ -44,6 +44,15 @@ inline constexpr std::string_view kUpdateAvatarUrl = "UpdateAvatarUrl";
 inline constexpr std::string_view kGetTime = "GetTime";
 inline constexpr std::string_view kGetStoreItems = "GetStoreItems";
 
+// The social network stand-in's people and tokens, kept by the backend:
+// POST "/Social/<call>" in the same envelopes, with no session. Only a
+// token's holder can look it up or revoke it.
+inline constexpr std::string_view kSocialPathPrefix = "/Social/";
+inline constexpr std::string_view kSocialIdentities = "Identities";
+inline constexpr std::string_view kSocialIssueToken = "IssueToken";
+inline constexpr std::string_view kSocialIdentityOf = "IdentityOf";
+inline constexpr std::string_view kSocialRevokeToken = "RevokeToken";
+
 struct WireError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -67,6 +76,8 @@ Json ToJson(const GetLeaderboardAroundPlayerRequest& request);
 Json ToJson(const UpdateUserTitleDisplayNameRequest& request);
 Json ToJson(const UpdateAvatarUrlRequest& request);
 Json ToJson(const GetStoreItemsRequest& request);
+Json ToJson(const SocialIssueTokenRequest& request);
+Json ToJson(const SocialTokenRequest& request);
 
 Json ToJson(const LoginResult& result);
 Json ToJson(const UpdateUserDataResult& result);
@@ -76,6 +87,9 @@ Json ToJson(const GetLeaderboardResult& result);
 Json ToJson(const GetTimeResult& result);
 Json ToJson(const GetStoreItemsResult& result);
 Json ToJson(const Empty& result);
+Json ToJson(const SocialIdentity& result);
+Json ToJson(const SocialIdentitiesResult& result);
+Json ToJson(const SocialTokenResult& result);
 
 // Reads a request or a result of type T from JSON; throws WireError.
 template <typename T>
@@ -101,6 +115,11 @@ template <> GetLeaderboardResult FromJson(const Json& json);
 template <> GetTimeResult FromJson(const Json& json);
 template <> GetStoreItemsResult FromJson(const Json& json);
 template <> Empty FromJson(const Json& json);
+template <> SocialIssueTokenRequest FromJson(const Json& json);
+template <> SocialTokenRequest FromJson(const Json& json);
+template <> SocialIdentity FromJson(const Json& json);
+template <> SocialIdentitiesResult FromJson(const Json& json);
+template <> SocialTokenResult FromJson(const Json& json);
 
 // The answer envelopes, as text.
 std::string SuccessBody(const Json& data);
