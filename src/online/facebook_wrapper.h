@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,10 +15,10 @@
 
 namespace online {
 
-// A list of handlers that any thread may add to or remove from without a
-// lock: each change builds a new list and swaps it in with a
-// compare-and-exchange, retried while another thread changed the list
-// first. Raising walks the list as it stood when the raise began.
+// A list of handlers that any thread may add to or remove from: each change
+// builds a new list and swaps it in under a short lock, and raising walks
+// the list as it stood when the raise began, outside the lock, so a handler
+// may change the list it is called from.
 template <typename... Args>
 class HandlerList {
  public:
@@ -33,10 +34,10 @@ class HandlerList {
     Change([id](Entries& entries) { std::erase_if(entries, [id](const Entry& e) { return e.id == id; }); });
   }
   void Raise(Args... args) const {
-    const std::shared_ptr<const Entries> snapshot = list_.load();
+    const std::shared_ptr<const Entries> snapshot = Snapshot();
     for (const Entry& entry : *snapshot) entry.handler(args...);
   }
-  size_t size() const { return list_.load()->size(); }
+  size_t size() const { return Snapshot()->size(); }
 
  private:
   struct Entry {
@@ -45,17 +46,21 @@ class HandlerList {
   };
   using Entries = std::vector<Entry>;
 
-  template <typename Edit>
-  void Change(Edit edit) {
-    std::shared_ptr<const Entries> current = list_.load();
-    while (true) {
-      auto next = std::make_shared<Entries>(*current);
-      edit(*next);
-      if (list_.compare_exchange_weak(current, std::shared_ptr<const Entries>(std::move(next)))) return;
-    }
+  std::shared_ptr<const Entries> Snapshot() const {
+    std::lock_guard lock(mutex_);
+    return list_;
   }
 
-  std::atomic<std::shared_ptr<const Entries>> list_{std::make_shared<const Entries>()};
+  template <typename Edit>
+  void Change(Edit edit) {
+    std::lock_guard lock(mutex_);
+    auto next = std::make_shared<Entries>(*list_);
+    edit(*next);
+    list_ = std::move(next);
+  }
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<const Entries> list_ = std::make_shared<const Entries>();
   std::atomic<int> nextId_{1};
 };
 
