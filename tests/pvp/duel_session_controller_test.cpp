@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/engine/json.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/realtime/local_realtime_client.h"
+#include "platform/realtime/support/room_services.h"
+#include "platform/realtime/websocket_realtime_client.h"
 #include "progression/support/feature_run.h"
 #include "pvp/pvp1_controller.h"
 #include "pvp/pvp_config_controller.h"
@@ -21,6 +24,7 @@
 #include "shell/profile/versioned_prefs.h"
 #include "shell/startup/scene_name.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace pvp {
 namespace {
@@ -28,13 +32,18 @@ namespace {
 using progression::testing::FeatureRun;
 using realtime::RpcTarget;
 using realtime::Value;
+using realtime::testing::Service;
 using testing::ScriptedPeer;
 
-// The game's session on the in-process hub, against a scripted peer on the
-// same hub. Both identities are backend sessions of one backend core; the
-// hub admits a connection only under the player its ticket names.
-class DuelSessionTest : public ::testing::Test {
+// The game's session against a scripted peer, on either realtime service:
+// the in-process hub, or perchline-server (in-process, at port 0) that the
+// game plays on as `perchline --server` does. Both identities are backend
+// sessions of one backend core; the rooms admit a connection only under the
+// player its ticket names.
+class DuelSessionFixture : public ::testing::Test {
  protected:
+  explicit DuelSessionFixture(Service service) : service_(service) {}
+
   void SetUp() override {
     engine::Engine& e = game.engine();
     game.AddScene(shell::SceneName::HOME_SCENE_PVP);
@@ -44,33 +53,75 @@ class DuelSessionTest : public ::testing::Test {
       root->AddComponent<ScoreMatchUI>();
       root->AddComponent<PvP1Controller>();
     });
-    hub = realtime::LocalRealtimeClient::MakeHub(e);
-    auto own = std::make_unique<realtime::LocalRealtimeClient>(e, hub);
-    own->SetAuthenticator(Verifier());
-    gameClient = own.get();
-    realtime::RealtimeClient::Install(e, std::move(own));
+    if (service_ == Service::kServer) {
+      std::string error;
+      serverCore = cloud::BackendCore::Open((serverFolder.path() / "server.db").string(),
+                                            realtime::testing::TitleRules(), error);
+      ASSERT_TRUE(serverCore) << error;
+      server = server::BackendServer::Start(serverCore, {}, error);
+      ASSERT_TRUE(server) << error;
+      game.run().UseServer(server->url());
+    } else {
+      hub = realtime::LocalRealtimeClient::MakeHub(e);
+      auto own = std::make_unique<realtime::LocalRealtimeClient>(e, hub);
+      own->SetAuthenticator(Verifier());
+      realtime::RealtimeClient::Install(e, std::move(own));
+    }
+    gameClient = &realtime::RealtimeClient::Of(e);
+    if (service_ == Service::kServer) {
+      ASSERT_NE(dynamic_cast<realtime::WebSocketRealtimeClient*>(gameClient), nullptr) << "not the server's rooms";
+    }
     game.Start(12);
-    ASSERT_TRUE(game.WaitFor([&] { return game.run().cloud->isLoggedIn(); }, 10)) << "the game never logged in";
+    ASSERT_TRUE(game.WaitFor([&] { return backend().isLoggedIn(); }, 10)) << "the game never logged in";
 
-    cloud::LoginWithCustomIdRequest login;
-    login.customId = "scripted-peer";
-    cloud::Reply<cloud::LoginResult> reply = game.run().cloud->core()->LoginWithCustomId(login);
-    ASSERT_TRUE(reply.ok());
-    peerId = reply.result->playerId;
-    auto client = std::make_unique<realtime::LocalRealtimeClient>(e, hub);
-    client->SetAuthenticator(Verifier());
-    peer = std::make_unique<ScriptedPeer>(std::move(client));
-    peer->Connect(peerId, reply.result->sessionTicket);
+    peer = MakePeer("scripted-peer", &peerId);
     ASSERT_TRUE(game.WaitFor([&] { return peer->connected; }, 2));
   }
 
-  void TearDown() override { peer.reset(); }
+  void TearDown() override {
+    peer.reset();
+    others_.clear();
+  }
+
+  // The game's backend: the embedded one or the server's.
+  cloud::CloudClient& backend() { return cloud::CloudClient::Of(game.engine()); }
+  // The core behind either, where the peers' accounts are made.
+  cloud::BackendCore& core() { return serverCore ? *serverCore : *game.run().cloud->core(); }
+
+  // A client of the same rooms as the game's, not yet connected.
+  std::unique_ptr<realtime::RealtimeClient> MakeClient() {
+    if (service_ == Service::kServer) {
+      return std::make_unique<realtime::WebSocketRealtimeClient>(game.engine(), server->url());
+    }
+    auto client = std::make_unique<realtime::LocalRealtimeClient>(game.engine(), hub);
+    client->SetAuthenticator(Verifier());
+    return client;
+  }
+  // A peer logged in to its own backend account and connecting to the rooms.
+  std::unique_ptr<ScriptedPeer> MakePeer(const std::string& customId, std::string* playerId = nullptr) {
+    cloud::LoginWithCustomIdRequest login;
+    login.customId = customId;
+    cloud::Reply<cloud::LoginResult> reply = core().LoginWithCustomId(login);
+    EXPECT_TRUE(reply.ok());
+    auto made = std::make_unique<ScriptedPeer>(MakeClient());
+    if (!reply.ok()) return made;
+    if (playerId) *playerId = reply.result->playerId;
+    made->Connect(reply.result->playerId, reply.result->sessionTicket);
+    return made;
+  }
+
+  // The connection cut without a goodbye, as when the network goes.
+  static void Drop(realtime::RealtimeClient& client) {
+    if (auto* local = dynamic_cast<realtime::LocalRealtimeClient*>(&client)) return local->Drop();
+    if (auto* remote = dynamic_cast<realtime::WebSocketRealtimeClient*>(&client)) return remote->Drop();
+    ADD_FAILURE() << "a realtime client that cannot be dropped";
+  }
 
   // The rooms' check of an identity: the ticket must name the player.
   realtime::LocalRealtimeClient::Authenticator Verifier() {
-    cloud::LocalCloudClient* backend = game.run().cloud;
-    return [backend](const realtime::AuthValues& auth) -> std::optional<std::string> {
-      const std::string who = backend->core()->PlayerOf(auth.token);
+    cloud::LocalCloudClient* embedded = game.run().cloud;
+    return [embedded](const realtime::AuthValues& auth) -> std::optional<std::string> {
+      const std::string who = embedded->core()->PlayerOf(auth.token);
       if (who.empty() || who != auth.userId) return std::nullopt;
       return who;
     };
@@ -85,7 +136,29 @@ class DuelSessionTest : public ::testing::Test {
     session().StartMatchmaking(min, max);
   }
   bool GameInRoom() { return gameClient->InRoom(); }
-  bool Wait(const std::function<bool()>& done, double seconds = 5) { return game.WaitFor(done, seconds); }
+  // Frames until `done` holds, at most `seconds` of game time. On the server
+  // each frame first asks every connection for a round trip: a call between
+  // the players has then arrived within a few frames, however fast this
+  // machine steps them, and game time never runs ahead of the wire.
+  bool Wait(const std::function<bool()>& done, double seconds = 5) {
+    return game.WaitFor([&] {
+      if (done()) return true;
+      Fence();
+      return false;
+    }, seconds);
+  }
+  // Game time passing, with everything sent meanwhile arrived.
+  void Pass(double seconds) { (void)Wait([] { return false; }, seconds); }
+  void Fence() {
+    if (!server) return;
+    std::vector<realtime::RealtimeClient*> clients{gameClient};
+    if (peer) clients.push_back(&peer->client());
+    for (const std::unique_ptr<ScriptedPeer>& other : others_) clients.push_back(&other->client());
+    for (realtime::RealtimeClient* client : clients) {
+      auto* remote = dynamic_cast<realtime::WebSocketRealtimeClient*>(client);
+      if (remote && remote->IsConnectedAndReady()) remote->Ping();
+    }
+  }
 
   std::string ValidMatchData() {
     RankController& ranks = *RankController::Instance();
@@ -115,14 +188,40 @@ class DuelSessionTest : public ::testing::Test {
 
   int ErrorReplies() { return peer->FromOther(DuelSessionController::kErrorReply); }
 
+  // Declared before the game, so the server outlives the game's clients.
+  test_support::TempFolder serverFolder{"duel-server"};
+  std::shared_ptr<cloud::BackendCore> serverCore;
+  std::unique_ptr<server::BackendServer> server;
   FeatureRun game;
   std::shared_ptr<realtime::RoomHub> hub;
-  realtime::LocalRealtimeClient* gameClient = nullptr;
+  realtime::RealtimeClient* gameClient = nullptr;
   std::string peerId;
   std::unique_ptr<ScriptedPeer> peer;
+
+  // Peers besides the first, kept until the test ends.
+  std::vector<std::unique_ptr<ScriptedPeer>> others_;
+
+ private:
+  Service service_;
 };
 
-TEST_F(DuelSessionTest, FirstSearcherCreatesTheRoomInsideItsWindowAndTheJoinerStartsTheLoad) {
+// What holds on both services.
+class DuelSessionTest : public DuelSessionFixture, public ::testing::WithParamInterface<Service> {
+ protected:
+  DuelSessionTest() : DuelSessionFixture(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Rooms, DuelSessionTest, ::testing::Values(Service::kHub, Service::kServer),
+                         realtime::testing::ServiceName);
+
+// What needs the hub's knobs (latency, failing joins and creations) or the
+// embedded backend's.
+class DuelSessionHubTest : public DuelSessionFixture {
+ protected:
+  DuelSessionHubTest() : DuelSessionFixture(Service::kHub) {}
+  realtime::LocalRealtimeClient& hubClient() { return static_cast<realtime::LocalRealtimeClient&>(*gameClient); }
+};
+
+TEST_P(DuelSessionTest, FirstSearcherCreatesTheRoomInsideItsWindowAndTheJoinerStartsTheLoad) {
   shell::UseProfile::Current().SetScorePvP(130);
   GameCreatesPeerJoins();
   EXPECT_EQ(match().PlayerId, 1);
@@ -136,10 +235,10 @@ TEST_F(DuelSessionTest, FirstSearcherCreatesTheRoomInsideItsWindowAndTheJoinerSt
   ASSERT_TRUE(Wait([&] { return !gameClient->currentRoom()->isVisible; }));
   // The opponent's identity is the one its backend session proved.
   EXPECT_EQ(session().GetEnemyID().value_or(""), peerId);
-  EXPECT_EQ(gameClient->localUserId(), game.run().cloud->playerId());
+  EXPECT_EQ(gameClient->localUserId(), backend().playerId());
 }
 
-TEST_F(DuelSessionTest, JoinsOnlyRoomsInsideTheWindowAndSendsTheMatchDataEmptied) {
+TEST_P(DuelSessionTest, JoinsOnlyRoomsInsideTheWindowAndSendsTheMatchDataEmptied) {
   peer->CreateRoom("far", 5000);
   ASSERT_TRUE(Wait([&] { return peer->created; }));
   Search(0, 200);
@@ -150,12 +249,8 @@ TEST_F(DuelSessionTest, JoinsOnlyRoomsInsideTheWindowAndSendsTheMatchDataEmptied
   session().StopMatchMaking();
   ASSERT_TRUE(Wait([&] { return !GameInRoom(); }));
 
-  ScriptedPeer near(std::make_unique<realtime::LocalRealtimeClient>(game.engine(), hub));
-  cloud::LoginWithCustomIdRequest login;
-  login.customId = "second-peer";
-  cloud::Reply<cloud::LoginResult> reply = game.run().cloud->core()->LoginWithCustomId(login);
-  ASSERT_TRUE(reply.ok());
-  near.Connect(reply.result->playerId, reply.result->sessionTicket);
+  others_.push_back(MakePeer("second-peer"));
+  ScriptedPeer& near = *others_.back();
   ASSERT_TRUE(Wait([&] { return near.connected; }));
   near.CreateRoom("near", 100);
   ASSERT_TRUE(Wait([&] { return near.created; }));
@@ -179,7 +274,7 @@ TEST_F(DuelSessionTest, JoinsOnlyRoomsInsideTheWindowAndSendsTheMatchDataEmptied
   EXPECT_TRUE(j["enemyDataScores"]["data"].empty());
 }
 
-TEST_F(DuelSessionTest, EmptyRoomsAreNeverJoinedAndCannotStarveTheSearch) {
+TEST_F(DuelSessionHubTest, EmptyRoomsAreNeverJoinedAndCannotStarveTheSearch) {
   peer->CreateRoom("ghost", 50);
   ASSERT_TRUE(Wait([&] { return peer->inRoom; }));
   peer->client().LeaveRoom(true);
@@ -201,10 +296,10 @@ TEST_F(DuelSessionTest, EmptyRoomsAreNeverJoinedAndCannotStarveTheSearch) {
   EXPECT_NE(gameClient->currentRoom()->name, "ghost");
 }
 
-TEST_F(DuelSessionTest, AJoinThatFindsTheRoomEmptiedMarksItBrokenAndTheNextRoomIsItsOwn) {
+TEST_F(DuelSessionHubTest, AJoinThatFindsTheRoomEmptiedMarksItBrokenAndTheNextRoomIsItsOwn) {
   peer->CreateRoom("emptied", 50);
   ASSERT_TRUE(Wait([&] { return peer->inRoom; }));
-  gameClient->knobs().SetLatency(0.3);
+  hubClient().knobs().SetLatency(0.3);
   Search(0, 200);
   // The creator gives up while the game's join is on its way.
   ASSERT_TRUE(Wait([&] { return flags()._isSelfJoinRoom; }));
@@ -214,18 +309,18 @@ TEST_F(DuelSessionTest, AJoinThatFindsTheRoomEmptiedMarksItBrokenAndTheNextRoomI
   }));
   ASSERT_TRUE(Wait([&] { return GameInRoom() && gameClient->currentRoom()->name != "emptied"; }, 10));
   EXPECT_EQ(match().PlayerId, 1) << "its own room is no broken join";
-  game.Wait(1);
+  Pass(1);
   EXPECT_TRUE(GameInRoom()) << "the game left its own room";
   EXPECT_EQ(peer->FromOther("StartLoadRPC"), 0);
 }
 
-TEST_F(DuelSessionTest, AnOpponentThatNeverStartsCancelsTheMatchWithoutSpendingATicket) {
+TEST_P(DuelSessionTest, AnOpponentThatNeverStartsCancelsTheMatchWithoutSpendingATicket) {
   GameCreatesPeerJoins();
   peer->Call("SyncLvConfigRPC", {ValidMatchData()}, RpcTarget::kOthersBuffered);
   ASSERT_TRUE(Wait([&] { return match().data.has_value(); }));
   game.engine().scenes().LoadScene(shell::SceneName::GAME_PLAY_PVP1);
   ASSERT_TRUE(Wait([&] { return peer->FromOther("StartGameRPC") == 1; }));
-  game.Wait(PvP1Controller::kLoadTimeout - 2);
+  Pass(PvP1Controller::kLoadTimeout - 2);
   EXPECT_EQ(game.Top(), nullptr);
   ASSERT_TRUE(Wait([&] { return dynamic_cast<shell::ConfirmBox*>(game.Top()) != nullptr; }, 4));
   EXPECT_EQ(dynamic_cast<shell::ConfirmBox*>(game.Top())->messegerText->text, shell::Localize("s_create_match_failed"));
@@ -236,10 +331,10 @@ TEST_F(DuelSessionTest, AnOpponentThatNeverStartsCancelsTheMatchWithoutSpendingA
   EXPECT_EQ(prefs.GetString(PvPConfigController::kCurrentRoomKey), "");
 }
 
-TEST_F(DuelSessionTest, FailedJoinRetriesTheSameRoomAFewTimesThenPassesItBy) {
+TEST_F(DuelSessionHubTest, FailedJoinRetriesTheSameRoomAFewTimesThenPassesItBy) {
   peer->CreateRoom("busy", 50);
   ASSERT_TRUE(Wait([&] { return peer->created; }));
-  gameClient->FailNextJoin();
+  hubClient().FailNextJoin();
   Search(0, 200);
   ASSERT_TRUE(Wait([&] { return GameInRoom(); }));
   EXPECT_EQ(gameClient->currentRoom()->name, "busy") << "the retry went to another room";
@@ -250,17 +345,17 @@ TEST_F(DuelSessionTest, FailedJoinRetriesTheSameRoomAFewTimesThenPassesItBy) {
   // A room that keeps refusing: bounded, then the game opens its own.
   Search(0, 200);
   ASSERT_TRUE(Wait([&] {
-    gameClient->FailNextJoin();
+    hubClient().FailNextJoin();
     return GameInRoom();
   }, 15));
   EXPECT_NE(gameClient->currentRoom()->name, "busy");
   EXPECT_EQ(match().PlayerId, 1);
 }
 
-TEST_F(DuelSessionTest, RoomCreationGivesUpAfterAFewFailures) {
+TEST_F(DuelSessionHubTest, RoomCreationGivesUpAfterAFewFailures) {
   Search(0, 200);
   ASSERT_TRUE(Wait([&] {
-    gameClient->FailNextCreate();
+    hubClient().FailNextCreate();
     return !flags().IsOnMatchMaking && flags().IsConnectToServer;
   }, 10));
   EXPECT_FALSE(GameInRoom());
@@ -268,11 +363,11 @@ TEST_F(DuelSessionTest, RoomCreationGivesUpAfterAFewFailures) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->messegerText->text, shell::Localize("s_create_match_failed"));
   // No further attempt follows.
-  game.Wait(3);
+  Pass(3);
   EXPECT_FALSE(GameInRoom());
 }
 
-TEST_F(DuelSessionTest, AFailedLoginDoesNotBlockTheNextConnect) {
+TEST_F(DuelSessionHubTest, AFailedLoginDoesNotBlockTheNextConnect) {
   game.run().cloud->Logout();
   game.run().cloud->knobs().SetOffline(true);
   session().ConnectToServer(false);
@@ -282,23 +377,23 @@ TEST_F(DuelSessionTest, AFailedLoginDoesNotBlockTheNextConnect) {
   EXPECT_TRUE(Wait([&] { return flags().IsConnectToServer; }, 15));
 }
 
-TEST_F(DuelSessionTest, TheConnectOffersTheBackendTicketAndNeverLogsIt) {
+TEST_P(DuelSessionTest, TheConnectOffersTheBackendTicketAndNeverLogsIt) {
   test_support::LogCapture logs;
-  const std::string ticket = game.run().cloud->sessionTicket();
+  const std::string ticket = backend().sessionTicket();
   ASSERT_FALSE(ticket.empty());
   Search(0, 200);
   ASSERT_TRUE(Wait([&] { return GameInRoom(); }));
   for (const std::string& line : logs.lines()) EXPECT_EQ(line.find(ticket), std::string::npos) << line;
   // The room knows the game by the player its ticket names.
-  EXPECT_EQ(gameClient->localUserId(), game.run().cloud->playerId());
+  EXPECT_EQ(gameClient->localUserId(), backend().playerId());
 }
 
-TEST_F(DuelSessionTest, AServiceInstalledAfterStartIsTheOneTheSessionUses) {
+TEST_F(DuelSessionHubTest, AServiceInstalledAfterStartIsTheOneTheSessionUses) {
   auto replacement = std::make_unique<realtime::LocalRealtimeClient>(game.engine(), hub);
   replacement->SetAuthenticator(Verifier());
   gameClient = replacement.get();
   realtime::RealtimeClient::Install(game.engine(), std::move(replacement));
-  game.Wait(0.1);
+  Pass(0.1);
   peer->CreateRoom("later", 50);
   ASSERT_TRUE(Wait([&] { return peer->created; }));
   Search(0, 200);
@@ -307,7 +402,7 @@ TEST_F(DuelSessionTest, AServiceInstalledAfterStartIsTheOneTheSessionUses) {
   EXPECT_TRUE(Wait([&] { return peer->FromOther("StartLoadRPC") == 1; }));
 }
 
-TEST_F(DuelSessionTest, CallsBeforeTheDuelSceneAreHeldAndReplayedInOrder) {
+TEST_P(DuelSessionTest, CallsBeforeTheDuelSceneAreHeldAndReplayedInOrder) {
   GameCreatesPeerJoins();
   peer->Call("SyncLvConfigRPC", {ValidMatchData()}, RpcTarget::kOthersBuffered);
   ASSERT_TRUE(Wait([&] { return match().data.has_value(); }));
@@ -316,7 +411,7 @@ TEST_F(DuelSessionTest, CallsBeforeTheDuelSceneAreHeldAndReplayedInOrder) {
   // The peer starts and scores while the game is still in the lobby.
   peer->Call("StartGameRPC", {2});
   peer->Call("SyncScoreFullRPC", {2, 40, true});
-  game.Wait(1);
+  Pass(1);
   EXPECT_EQ(flags().IsPlaying, 2) << "the start ran before the duel scene";
   EXPECT_EQ(match().OppScore, 0);
   EXPECT_EQ(peer->FromOther("SyncScoreFullRPC"), 0);
@@ -336,7 +431,7 @@ TEST_F(DuelSessionTest, CallsBeforeTheDuelSceneAreHeldAndReplayedInOrder) {
   EXPECT_EQ(game.profile().FreeTickitPVP1(), 4);
 }
 
-TEST_F(DuelSessionTest, GameStartingFirstAlsoEndsAtZeroAndTotalsTravelWhole) {
+TEST_P(DuelSessionTest, GameStartingFirstAlsoEndsAtZeroAndTotalsTravelWhole) {
   PlayToRunning();
   EXPECT_EQ(flags().IsPlaying, 0);
   ScoreMatchUI* bar = PvP1Controller::Instance()->scoreMatchUI();
@@ -346,7 +441,7 @@ TEST_F(DuelSessionTest, GameStartingFirstAlsoEndsAtZeroAndTotalsTravelWhole) {
   ASSERT_TRUE(Wait([&] { return peer->FromOther("SyncScoreFullRPC") == 2; }));
   const realtime::RpcMessage last = peer->Received("SyncScoreFullRPC").back();
   EXPECT_EQ(last.args, (std::vector<Value>{1, 40, false}));
-  game.Wait(0.5);
+  Pass(0.5);
   EXPECT_EQ(match().MyScore, 40);
   EXPECT_EQ(match().OppScore, 0);
   EXPECT_EQ(bar->scoreMe, 40);
@@ -358,13 +453,13 @@ TEST_F(DuelSessionTest, GameStartingFirstAlsoEndsAtZeroAndTotalsTravelWhole) {
   EXPECT_EQ(peer->Received("SyncScoreFullRPC").back().args, (std::vector<Value>{1, 40, false}));
 }
 
-TEST_F(DuelSessionTest, SurrenderIsSentOnceAndLosesTheMatch) {
+TEST_P(DuelSessionTest, SurrenderIsSentOnceAndLosesTheMatch) {
   shell::UseProfile::Current().SetScorePvP(130);
   PlayToRunning();
   session().Surrender(false);
   session().Surrender(false);
   ASSERT_TRUE(Wait([&] { return peer->FromOther("SurrenderRPC") >= 1; }));
-  game.Wait(0.5);
+  Pass(0.5);
   EXPECT_EQ(peer->FromOther("SurrenderRPC"), 1);
   EXPECT_EQ(match().lastResult, EndGameType::Lose);
   EXPECT_EQ(game.profile().ScorePvP(), 122);
@@ -373,7 +468,7 @@ TEST_F(DuelSessionTest, SurrenderIsSentOnceAndLosesTheMatch) {
   EXPECT_EQ(prefs.GetString(PvPConfigController::kCurrentRoomKey), "") << "a finished match is no abandoned one";
 }
 
-TEST_F(DuelSessionTest, TheOpponentsSurrenderIsAWin) {
+TEST_P(DuelSessionTest, TheOpponentsSurrenderIsAWin) {
   PlayToRunning();
   peer->Call("SurrenderRPC", {2}, RpcTarget::kAllBuffered);
   ASSERT_TRUE(Wait([&] { return match().lastResult.has_value(); }));
@@ -390,7 +485,7 @@ TEST_F(DuelSessionTest, TheOpponentsSurrenderIsAWin) {
   EXPECT_FALSE(match().data.has_value());
 }
 
-TEST_F(DuelSessionTest, TheOpponentLeavingWinsOnlyWithMoreThanThreeSecondsLeft) {
+TEST_P(DuelSessionTest, TheOpponentLeavingWinsOnlyWithMoreThanThreeSecondsLeft) {
   PlayToRunning();
   match().Timer = 2.5f;
   peer->client().LeaveRoom(true);
@@ -399,32 +494,32 @@ TEST_F(DuelSessionTest, TheOpponentLeavingWinsOnlyWithMoreThanThreeSecondsLeft) 
   EXPECT_FALSE(match().lastByOtherSurrender);
 }
 
-TEST_F(DuelSessionTest, TheOpponentDroppingIsAWinAndOurDropALoss) {
+TEST_P(DuelSessionTest, TheOpponentDroppingIsAWinAndOurDropALoss) {
   PlayToRunning();
-  dynamic_cast<realtime::LocalRealtimeClient&>(peer->client()).Drop();
+  Drop(peer->client());
   ASSERT_TRUE(Wait([&] { return match().lastResult.has_value(); }));
   EXPECT_EQ(match().lastResult, EndGameType::Win);
   EXPECT_TRUE(match().lastByOtherSurrender);
 }
 
-TEST_F(DuelSessionTest, LosingTheConnectionInPlayIsALoss) {
+TEST_P(DuelSessionTest, LosingTheConnectionInPlayIsALoss) {
   shell::UseProfile::Current().SetScorePvP(130);
   PlayToRunning();
-  gameClient->Drop();
+  Drop(*gameClient);
   ASSERT_TRUE(Wait([&] { return match().lastResult.has_value(); }));
   EXPECT_EQ(match().lastResult, EndGameType::Lose);
   EXPECT_TRUE(match().lastLostConnect);
   EXPECT_EQ(game.profile().ScorePvP(), 122);
 }
 
-TEST_F(DuelSessionTest, LeavingARunningMatchIsASurrender) {
+TEST_P(DuelSessionTest, LeavingARunningMatchIsASurrender) {
   PlayToRunning();
   session().LeaveRoom();
   ASSERT_TRUE(Wait([&] { return peer->FromOther("SurrenderRPC") == 1; }));
   EXPECT_EQ(match().lastResult, EndGameType::Lose);
 }
 
-TEST_F(DuelSessionTest, ForgedCallsInAMatchAreRefusedAndTheMatchGoesOn) {
+TEST_P(DuelSessionTest, ForgedCallsInAMatchAreRefusedAndTheMatchGoesOn) {
   PlayToRunning();
   peer->Call("SyncScoreFullRPC", {2, 20, false});
   ASSERT_TRUE(Wait([&] { return match().OppScore == 20; }));
@@ -465,11 +560,11 @@ TEST_F(DuelSessionTest, ForgedCallsInAMatchAreRefusedAndTheMatchGoesOn) {
   peer->Call("SyncScoreFullRPC", {2, 35, false});
   ASSERT_TRUE(Wait([&] { return match().OppScore == 35; }));
   ASSERT_TRUE(Wait([&] { return ErrorReplies() >= DuelSessionController::kMaxErrorReplies; }, 2));
-  game.Wait(0.5);
+  Pass(0.5);
   EXPECT_EQ(ErrorReplies(), DuelSessionController::kMaxErrorReplies);
 }
 
-TEST_F(DuelSessionTest, MatchDataIsTakenOnlyWhenItHoldsDuelLevelsAndALadderTime) {
+TEST_P(DuelSessionTest, MatchDataIsTakenOnlyWhenItHoldsDuelLevelsAndALadderTime) {
   GameCreatesPeerJoins();
   engine::Json good = engine::Json::parse(ValidMatchData());
   auto with = [&](const char* key, engine::Json value) {
@@ -501,7 +596,7 @@ TEST_F(DuelSessionTest, MatchDataIsTakenOnlyWhenItHoldsDuelLevelsAndALadderTime)
   EXPECT_TRUE(flags().IsConnectedToMatch);
 }
 
-TEST_F(DuelSessionTest, TheJoinerTakesNoMatchDataFromTheCreator) {
+TEST_P(DuelSessionTest, TheJoinerTakesNoMatchDataFromTheCreator) {
   peer->CreateRoom("creator", 50);
   ASSERT_TRUE(Wait([&] { return peer->created; }));
   Search(0, 200);

@@ -50,6 +50,9 @@ struct WebSocketRealtimeClient::Io {
   bool open = false;
   bool writing = false;
   bool closedTold = false;
+  // The connection has ended: what is queued now would wait for an answer
+  // that never comes.
+  bool closed = false;
   bool shuttingDown = false;
   WorkToken connecting;
   std::map<uint64_t, WorkToken> pending;
@@ -70,6 +73,7 @@ struct WebSocketRealtimeClient::Io {
     generation = gen;
     connecting = std::move(token);
     closedTold = false;
+    closed = false;
     outbox.clear();
     outbox.push_back(std::move(hello));
     ws = std::make_unique<websocket::stream<beast::tcp_stream>>(context);
@@ -98,7 +102,9 @@ struct WebSocketRealtimeClient::Io {
   }
 
   void Queue(uint64_t gen, std::string text, uint64_t seq, WorkToken token) {
-    if (gen != generation || !ws) return;
+    // Sent before the main thread heard the connection end: it is dropped,
+    // and its token with it, as the end itself is already on its way.
+    if (gen != generation || !ws || closed) return;
     pending.emplace(seq, std::move(token));
     outbox.push_back(std::move(text));
     if (open && !writing) Write(gen);
@@ -146,6 +152,7 @@ struct WebSocketRealtimeClient::Io {
 
   void Closed(uint64_t gen) {
     open = false;
+    closed = true;
     if (!closedTold && !shuttingDown) {
       closedTold = true;
       if (onClosed) onClosed(gen);
@@ -395,6 +402,12 @@ void WebSocketRealtimeClient::CloseConnection(int actorNumber) {
 void WebSocketRealtimeClient::DestroyAll() {
   Request request;
   request.op = wire::Request::Op::kDestroyAll;
+  Send(std::move(request));
+}
+
+void WebSocketRealtimeClient::Ping() {
+  Request request;
+  request.op = wire::Request::Op::kPing;
   Send(std::move(request));
 }
 

@@ -59,6 +59,12 @@ class WebSocketRealtimeClient final : public RoomClientBase {
   void DestroyAll() override;
   void Rpc(int viewId, const std::string& method, RpcTarget target, std::vector<Value> args) override;
 
+  // A round trip that changes nothing: once the engine's scheduler is idle
+  // again, everything the server sent this client before the ping reached it
+  // has been handed to the main thread. Those who wait on another client's
+  // call (tests) wait on this instead of on time.
+  void Ping();
+
   // Offline: connecting fails as the network would.
   device::ServiceKnobs& knobs() { return knobs_; }
   // The connection is cut without a goodbye, as when the network goes: the

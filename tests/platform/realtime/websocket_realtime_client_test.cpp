@@ -7,12 +7,15 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/device/support/pump.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/headless_app.h"
+#include "platform/engine/scheduler.h"
 #include "platform/realtime/support/room_services.h"
 
 namespace realtime {
@@ -21,10 +24,11 @@ namespace {
 using testing::Recorder;
 
 // A rooms server that says what it is scripted to, whatever it is asked:
-// one connection, then it hangs up.
+// one connection, then it hangs up (once asked one more thing, if told to).
 class ScriptedServer {
  public:
-  explicit ScriptedServer(std::vector<std::string> script) : script_(std::move(script)) {
+  explicit ScriptedServer(std::vector<std::string> script, bool hangUpOnNextMessage = false)
+      : script_(std::move(script)), hangUpOnNextMessage_(hangUpOnNextMessage) {
     acceptor_.open(boost::asio::ip::tcp::v4());
     acceptor_.bind({boost::asio::ip::make_address_v4("127.0.0.1"), 0});
     acceptor_.listen();
@@ -53,12 +57,18 @@ class ScriptedServer {
       ws.write(boost::asio::buffer(line), ec);
       if (ec) return;
     }
+    if (hangUpOnNextMessage_) {
+      buffer.consume(buffer.size());
+      ws.read(buffer, ec);
+      if (ec) return;
+    }
     ws.close(beast::websocket::close_code::normal, ec);
   }
 
   boost::asio::io_context context_;
   boost::asio::ip::tcp::acceptor acceptor_{context_};
   std::vector<std::string> script_;
+  bool hangUpOnNextMessage_ = false;
   std::string hello_;
   int port_ = 0;
   std::thread thread_;
@@ -85,6 +95,35 @@ TEST(WebSocketRealtimeClientTest, WhatABrokenServerSaysIsDroppedAndTheRestStillA
     EXPECT_EQ(client.localUserId(), "P1") << "the server says who this is";
     EXPECT_NE(server.hello().find("\"ticket-1\""), std::string::npos) << "the backend session's ticket, not the game's";
   }
+}
+
+// The game may ask for more in the moment between the connection ending on
+// the I/O thread and the main thread hearing of it; those asks never get an
+// answer, so they must not hold the engine's idle signal up.
+TEST(WebSocketRealtimeClientTest, WhatIsAskedAfterTheServerHungUpLeavesTheEngineIdle) {
+  engine::HeadlessApp app;
+  Recorder heard;
+  ScriptedServer server({R"({"ev":"welcome","userId":"P1"})"}, /*hangUpOnNextMessage=*/true);
+  WebSocketRealtimeClient client(app.engine(), server.url(), [] { return std::string("ticket-1"); });
+  client.SetListener(&heard);
+  ASSERT_TRUE(client.ConnectUsingSettings());
+  ASSERT_TRUE(device::testing::PumpUntil(app, [&] { return client.IsConnectedAndReady(); }));
+  const TypedLobby lobby{"rankLobby", true};
+  client.GetCustomRoomList(lobby, "C0 BETWEEN 0 AND 10");
+  // Without stepping a frame: the hang-up reaches the I/O thread and waits
+  // for the main thread, which still takes the connection for up.
+  engine::Scheduler& scheduler = app.engine().scheduler();
+  const auto deadline = std::chrono::steady_clock::now() + device::testing::kWorkerTimeout;
+  for (;;) {
+    const uint64_t seen = scheduler.activity();
+    if (scheduler.hasPosted()) break;
+    ASSERT_TRUE(scheduler.AwaitActivity(seen, deadline)) << "the hang-up never reached the client";
+  }
+  ASSERT_TRUE(client.IsConnectedAndReady());
+  client.GetCustomRoomList(lobby, "C0 BETWEEN 0 AND 10");
+  EXPECT_TRUE(scheduler.AwaitIdle(deadline)) << "an ask on the ended connection still counts as under way";
+  ASSERT_TRUE(device::testing::PumpUntil(app, [&] { return !client.IsConnected(); }));
+  EXPECT_EQ(heard.lines.back(), "disconnected ServerTimeout");
 }
 
 TEST(WebSocketRealtimeClientTest, AnAddressOffThisMachineOrNoServerIsUnreachable) {

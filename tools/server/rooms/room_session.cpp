@@ -106,7 +106,8 @@ class Session : public std::enable_shared_from_this<Session> {
         case Op::kRpc:
           hub.Rpc(client_, request.viewId, request.method, request.target, std::move(request.args));
           break;
-        case Op::kHello: break;
+        case Op::kHello:
+        case Op::kPing: break;
       }
     }
     // After every event the operation caused: they were posted first.

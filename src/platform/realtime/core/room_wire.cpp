@@ -237,8 +237,8 @@ Event EventFrom(const Json& json) {
   return event;
 }
 
-constexpr const char* kOpNames[] = {"hello", "list", "create", "join", "leave", "flags", "close", "destroyAll", "rpc"};
-static_assert(std::size(kOpNames) == static_cast<size_t>(Request::Op::kRpc) + 1);
+constexpr const char* kOpNames[] = {"hello", "list", "create", "join", "leave", "flags", "close", "destroyAll", "rpc", "ping"};
+static_assert(std::size(kOpNames) == static_cast<size_t>(Request::Op::kPing) + 1);
 
 }  // namespace
 
@@ -284,7 +284,8 @@ std::string Encode(const Request& request) {
       break;
     }
     case Op::kLeave:
-    case Op::kDestroyAll: break;
+    case Op::kDestroyAll:
+    case Op::kPing: break;
   }
   out["seq"] = request.seq;
   return Dump(out);
@@ -348,7 +349,8 @@ Request DecodeRequest(std::string_view text, uint64_t* seqOut) {
     }
     case Op::kHello:
     case Op::kLeave:
-    case Op::kDestroyAll: break;
+    case Op::kDestroyAll:
+    case Op::kPing: break;
   }
   return request;
 }

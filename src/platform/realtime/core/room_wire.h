@@ -30,7 +30,9 @@ struct WireError : std::runtime_error {
 };
 
 struct Request {
-  enum class Op { kHello, kList, kCreate, kJoin, kLeave, kFlags, kClose, kDestroyAll, kRpc };
+  // kPing changes nothing and is answered by its done alone: by then every
+  // message the server had for this connection before it has arrived.
+  enum class Op { kHello, kList, kCreate, kJoin, kLeave, kFlags, kClose, kDestroyAll, kRpc, kPing };
   Op op = Op::kHello;
   uint64_t seq = 0;
   // kHello. The ticket is a secret: never logged.

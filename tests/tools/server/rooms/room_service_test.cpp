@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -133,6 +134,30 @@ TEST_F(RoomServiceTest, AMessageTheRoomsCannotTakeIsAnsweredAndLoggedOnceAndTheM
   const Json call = Json::parse(master->NextWith("ScoreRPC"));
   EXPECT_EQ(call["event"]["rpc"]["sender"], 2);
   EXPECT_EQ(call["event"]["rpc"]["args"], Json::array({12}));
+}
+
+// A ping changes nothing; its done comes after what the connection was sent
+// before it, so whoever waits on another player's call can wait on it.
+TEST_F(RoomServiceTest, APingIsAnsweredAfterEverythingTheConnectionWasSentBefore) {
+  std::unique_ptr<RawRoomPeer> master = InRoom("A", true);
+  std::unique_ptr<RawRoomPeer> joiner = InRoom("B", false);
+  joiner->Send(R"({"op":"rpc","seq":2,"view":2,"method":"ScoreRPC","target":2,"args":[3]})");
+  EXPECT_NE(joiner->NextWith("\"done\""), "");
+  master->Send(R"({"op":"ping","seq":9})");
+  std::vector<std::string> heard;
+  for (;;) {
+    std::string message = master->Next();
+    ASSERT_FALSE(message.empty()) << "the connection ended";
+    if (message.find("\"seq\":9") != std::string::npos) {
+      EXPECT_EQ(Json::parse(message), (Json{{"ev", "done"}, {"seq", 9}}));
+      break;
+    }
+    heard.push_back(std::move(message));
+  }
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(),
+                          [](const std::string& m) { return m.find("ScoreRPC") != std::string::npos; }))
+      << "the call came after the ping's answer";
+  EXPECT_TRUE(Logged().empty()) << "a ping is no refused message";
 }
 
 TEST_F(RoomServiceTest, OnlyAHelloWithALiveSessionTicketConnectsAndNoTicketIsEverLogged) {
