@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "platform/device/device.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
 #include "services/publisher_sdk/dwh/dwh_log.h"
 #include "services/publisher_sdk/vantrel_sdk.h"
 #include "support/bench_folder.h"

@@ -6,10 +6,10 @@
 
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/time.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/time.h"
+#include "platform/engine/timing/tween.h"
 
 namespace {
 

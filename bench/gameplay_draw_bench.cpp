@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "minigames/mini_game_controller.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/frame.h"
 #include "platform/sdl/renderer.h"

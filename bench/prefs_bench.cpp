@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/prefs.h"
+#include "platform/engine/storage/prefs.h"
 #include "support/bench_folder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/prefs.h"
+#include "platform/engine/storage/prefs.h"
 #include "shell/profile/use_profile.h"
 #include "support/bench_folder.h"
 

@@ -10,12 +10,12 @@
 #include <utility>
 
 #include "minigames/mini_game_controller.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/time.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/scene/scene_manager.h"
+#include "platform/engine/timing/time.h"
 #include "progression/progression_setup.h"
 #include "puzzle/play/bird_base.h"
 #include "puzzle/obstacles/extral_play_controller.h"

@@ -21,10 +21,10 @@
 #include "backend_server.h"
 #include "rooms/room_service.h"
 #include "platform/cloud/core/backend_core.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/json.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/timing/scheduler.h"
 #include "platform/realtime/websocket_realtime_client.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/frame.h"
 #include "platform/sdl/renderer.h"

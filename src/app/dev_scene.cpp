@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/scene_manager.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/render/frame.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/layout.h"

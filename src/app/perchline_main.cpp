@@ -14,11 +14,11 @@
 #include "app/headless_run.h"
 #include "app/preview_scenes.h"
 #include "app/service_popups.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "platform/sdl/window.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "economy/offers/pack_controller.h"
 #include "economy/offers/sale_pack_database.h"
 #include "economy/screens/offers/pack_box.h"

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
 #include "shell/core/designer_table.h"
 
 namespace home {

@@ -1,8 +1,8 @@
 #include "home/game_decor_controller.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "shell/startup/game_controller.h"
 #include "shell/startup/scene_name.h"
 

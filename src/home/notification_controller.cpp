@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "shell/startup/game_controller.h"
 #include "shell/core/helper.h"
 #include "shell/startup/scene_name.h"

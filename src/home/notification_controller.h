@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/component.h"
-#include "platform/engine/reactive.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/reactive/reactive.h"
+#include "platform/engine/timing/scheduler.h"
 #include "shell/profile/prefs_codec.h"
 
 namespace home {

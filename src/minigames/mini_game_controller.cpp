@@ -1,8 +1,8 @@
 #include "minigames/mini_game_controller.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/storage/prefs.h"
 #include "puzzle/play/game_links.h"
 
 namespace minigames {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "online/login_controller.h"
 
 namespace online {

@@ -8,7 +8,7 @@
 
 #include "online/base_data.h"
 #include "online/n_connection.h"
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 #include "shell/profile/prefs_codec.h"
 #include "shell/profile/versioned_prefs.h"
 

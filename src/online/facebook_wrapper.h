@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/reactive.h"
+#include "platform/engine/reactive/reactive.h"
 #include "platform/social/social_network.h"
 
 namespace online {

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/core/event_id.h"
 #include "shell/popups/waiting_box.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "online/facebook_wrapper.h"
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "platform/social/social_network.h"
 
 namespace engine {

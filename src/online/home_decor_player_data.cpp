@@ -3,9 +3,9 @@
 #include "online/login_controller.h"
 #include "online/n_connection.h"
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
 #include "shell/profile/use_profile.h"
 #include "shell/profile/versioned_prefs.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/graphic.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 #include "shell/popups/base_box.h"
 
 namespace engine {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/cloud/cloud_client.h"
-#include "platform/engine/component.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/timing/routine.h"
 
 namespace online {
 

@@ -2,7 +2,7 @@
 
 #include "platform/device/device.h"
 #include "platform/device/local_user.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 
 namespace online {
 

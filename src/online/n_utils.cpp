@@ -1,7 +1,7 @@
 #include "online/n_utils.h"
 
 #include "platform/device/identity.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "shell/profile/use_profile.h"
 
 namespace online {

@@ -4,8 +4,8 @@
 
 #include "economy/packs/iap_pack.h"
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
 #include "online/n_connection.h"
 #include "online/n_utils.h"
 #include "shell/profile/use_profile.h"

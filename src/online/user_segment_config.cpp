@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
 #include "shell/remote_config/remote_config_controller.h"
 
 namespace online {

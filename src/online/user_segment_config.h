@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 
 namespace online {
 

@@ -1,7 +1,7 @@
 #include "progression/leaderboard/iq_leaderboard.h"
 #include "progression/progression_setup.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "progression/features/feature_box.h"
 #include "progression/features/feature_templates.h"
 #include "progression/level_end/dialogue_rate.h"

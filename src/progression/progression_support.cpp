@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/time.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "shell/effects/money_effect_controller.h"
 #include "shell/localization/localization.h"

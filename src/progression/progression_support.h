@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/component.h"
-#include "platform/engine/math.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/math.h"
+#include "platform/engine/timing/routine.h"
 
 namespace engine {
 class Engine;

@@ -1,6 +1,6 @@
 #include "progression/template_parts.h"
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "shell/localization/localization.h"
 #include "shell/localization/ui_localize.h"
 

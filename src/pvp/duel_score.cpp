@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "platform/cloud/cloud_client.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
 #include "pvp/rank_controller.h"
 #include "shell/profile/use_profile.h"
 

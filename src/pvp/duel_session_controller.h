@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 #include "platform/realtime/realtime_client.h"
 
 namespace pvp {

@@ -4,9 +4,9 @@
 
 #include "online/login_controller.h"
 #include "online/n_utils.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"

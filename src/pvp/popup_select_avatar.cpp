@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"

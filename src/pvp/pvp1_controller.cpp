@@ -3,10 +3,10 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/storage/prefs.h"
 #include "platform/realtime/realtime_client.h"
 #include "pvp/duel_score.h"
 #include "pvp/duel_session_controller.h"

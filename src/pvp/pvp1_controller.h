@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 #include "pvp/pvp1vs1_response_data.h"
 
 namespace pvp {

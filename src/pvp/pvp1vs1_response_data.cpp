@@ -3,10 +3,10 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
 #include "pvp/rank_controller.h"
 
 namespace pvp {

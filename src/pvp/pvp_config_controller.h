@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 #include "pvp/pvp_season.h"
 #include "shell/profile/prefs_codec.h"
 

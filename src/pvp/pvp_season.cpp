@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 
 namespace pvp {
 namespace {

@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/random.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
+#include "platform/engine/core/random.h"
+#include "platform/engine/scene/resources.h"
 #include "shell/core/designer_table.h"
 #include "shell/startup/game_controller.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 #include "puzzle/model/level_config.h"
 
 namespace pvp {

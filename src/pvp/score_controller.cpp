@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
 #include "puzzle/play/game_links.h"
 #include "puzzle/play/game_play_controller.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "puzzle/play/gameplay_parts.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "economy/packs/pack_types.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 #include "shell/popups/base_box.h"
 
 namespace engine {

@@ -4,9 +4,9 @@
 
 #include "online/login_controller.h"
 #include "platform/cloud/cloud_client.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/selectable.h"
 #include "pvp/player_name.h"

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/handle.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/reactive/reactive.h"
 #include "shell/popups/base_box.h"
 
 namespace ui {

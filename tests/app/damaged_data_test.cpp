@@ -14,8 +14,8 @@
 
 #include "app/support/game_run.h"
 #include "online/login_controller.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
 #include "platform/remote/local_remote_platform.h"
 #include "platform/consent/local_consent_information.h"
 #include "shell/profile/use_profile.h"

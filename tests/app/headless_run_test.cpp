@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/headless_run.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/storage/prefs.h"
 #include "platform/ui/text.h"
 #include "shell/profile/use_profile.h"
 #include "support/log_capture.h"

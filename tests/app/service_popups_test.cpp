@@ -10,7 +10,7 @@
 #include "app/support/game_run.h"
 #include "economy/rewards/gift_database.h"
 #include "platform/ads/local_app_open_network.h"
-#include "platform/engine/missing_names.h"
+#include "platform/engine/scene/missing_names.h"
 #include "platform/social/local_social_network.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "app/support/game_run.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "services/publisher_sdk/vantrel_sdk.h"
 #include "shell/remote_config/remote_config_controller.h"
 #include "support/log_capture.h"

@@ -9,9 +9,9 @@
 
 #include "app/app_setup.h"
 #include "platform/device/device.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "platform/store/local_store.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/selectable.h"

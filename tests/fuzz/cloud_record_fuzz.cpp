@@ -11,9 +11,9 @@
 #include "online/home_decor_player_data.h"
 #include "online/player_data.h"
 #include "platform/device/device.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
 
 namespace {
 

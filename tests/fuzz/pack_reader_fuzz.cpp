@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 #include "shell/content_packs/asset_bundle.h"
 #include "shell/content_packs/content_pack_format.h"
 

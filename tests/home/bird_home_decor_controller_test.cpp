@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/object.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "shell/profile/use_profile.h"
 #include "support/log_capture.h"
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "support/log_capture.h"
 
 namespace home {

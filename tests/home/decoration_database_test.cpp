@@ -8,8 +8,8 @@
 #include <set>
 
 #include "economy/rewards/gift_database.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "support/log_capture.h"
 
 namespace home {

@@ -9,7 +9,7 @@
 #include "online/home_decor_player_data.h"
 #include "online/player_data.h"
 #include "platform/device/device.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "shell/profile/use_profile.h"
 #include "support/log_capture.h"
 

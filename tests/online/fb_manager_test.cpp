@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/cloud/core/backend_core.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/storage/prefs.h"
 #include "platform/social/local_social_network.h"
 
 namespace online {

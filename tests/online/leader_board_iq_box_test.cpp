@@ -9,7 +9,7 @@
 
 #include "app/support/game_run.h"
 #include "platform/device/device.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"

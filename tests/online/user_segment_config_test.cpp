@@ -8,7 +8,7 @@
 
 #include "platform/cloud/local_cloud_client.h"
 #include "platform/device/device.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "support/log_capture.h"
 
 namespace online {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/cloud/local_cloud_client.h"
-#include "platform/engine/json.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "platform/realtime/local_realtime_client.h"
 #include "platform/realtime/support/room_services.h"
 #include "platform/realtime/websocket_realtime_client.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"

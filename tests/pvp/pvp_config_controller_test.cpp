@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/storage/prefs.h"
 #include "progression/support/feature_run.h"
 #include "pvp/rank_controller.h"
 #include "shell/localization/localization.h"

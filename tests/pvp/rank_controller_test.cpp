@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/json.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/storage/prefs.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/sprites.h"
 #include "shell/profile/versioned_prefs.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/json.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/data/json.h"
 #include "puzzle/support/gameplay_harness.h"
 #include "shell/startup/game_controller.h"
 

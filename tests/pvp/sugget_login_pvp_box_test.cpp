@@ -11,7 +11,7 @@
 
 #include "online/login_controller.h"
 #include "platform/cloud/local_cloud_client.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ads/local_mediation.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
 #include "services/ads_analytics/admob_ads.h"
 
 namespace test_support {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 
 namespace test_support {
 

@@ -17,7 +17,7 @@
 #include "devtools/levels/level_file_passes.h"
 #include "devtools/levels/level_validator_run.h"
 #include "devtools/sheets/record_schema.h"
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 
 namespace {
 

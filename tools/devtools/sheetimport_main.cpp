@@ -14,11 +14,11 @@
 #include "devtools/levels/get_type_level.h"
 #include "devtools/sheets/csv_online_reader.h"
 #include "devtools/sheets/get_data_piece.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/json.h"
-#include "platform/engine/object.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/scheduler.h"
 #include "platform/net/http_client.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "shell/content_packs/asset_bundle.h"
 #include "shell/content_packs/md5_utilities.h"
 

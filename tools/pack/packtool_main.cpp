@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "pack_source.h"
-#include "platform/engine/atomic_file.h"
+#include "platform/engine/storage/atomic_file.h"
 #include "shell/content_packs/asset_bundle_database.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "devtools/levels/create_level_tool.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/input.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/logging/log.h"
 
 namespace devtools {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 #include "puzzle/model/level_config.h"
 
 namespace devtools {

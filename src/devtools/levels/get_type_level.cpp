@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "devtools/sheets/record_schema.h"
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
 #include "platform/net/http_client.h"
 
 namespace devtools {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "devtools/sheets/csv_online_reader.h"
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 
 namespace net {
 class HttpTransfer;

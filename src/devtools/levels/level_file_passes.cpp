@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 #include "puzzle/model/level_config.h"
 
 namespace devtools {

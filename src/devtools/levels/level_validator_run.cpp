@@ -6,12 +6,12 @@
 
 #include "devtools/levels/test_json_level.h"
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/input.h"
-#include "platform/engine/object.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/storage/prefs.h"
+#include "platform/engine/scene/scene_manager.h"
 
 namespace devtools {
 

@@ -4,12 +4,12 @@
 #include <charconv>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/input.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "puzzle/obstacles/egg_lock_bird_extral.h"
 #include "puzzle/obstacles/extral_play_controller.h"
 #include "puzzle/obstacles/lock_bird_extral.h"

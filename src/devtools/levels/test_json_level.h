@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "devtools/levels/level_file_passes.h"
-#include "platform/engine/component.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/timing/routine.h"
 
 namespace puzzle {
 class BirdBase;

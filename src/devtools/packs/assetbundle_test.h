@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/timing/routine.h"
 #include "shell/content_packs/asset_bundle_database.h"
 
 namespace ui {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 
 #ifndef NDEBUG
 #include <optional>
@@ -17,10 +17,10 @@
 #include "devtools/pvp/show_pvp_config.h"
 #include "devtools/sheets/get_data_piece.h"
 #include "devtools/sheets/record_schema.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "platform/ui/builders.h"
 #include "puzzle/screen/game_scene.h"
 #include "pvp/pvp_config_controller.h"

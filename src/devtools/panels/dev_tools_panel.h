@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 
 namespace engine {
 class Engine;

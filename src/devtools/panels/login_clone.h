@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/timing/routine.h"
 
 namespace cloud {
 class CloudClient;

@@ -8,9 +8,9 @@
 
 #include "devtools/sheets/record_schema.h"
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/selectable.h"
@@ -19,7 +19,7 @@
 #include "progression/quests/quest_box.h"
 #include "progression/quests/quest_controller.h"
 #include "progression/quests/quest_database.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "shell/core/event_dispatcher.h"
 
 namespace devtools {

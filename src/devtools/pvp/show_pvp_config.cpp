@@ -1,6 +1,6 @@
 #include "devtools/pvp/show_pvp_config.h"
 
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 #include "shell/profile/prefs_codec.h"
 
 namespace devtools {

@@ -5,9 +5,9 @@
 #include <charconv>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/timing/scheduler.h"
 #include "platform/net/http_client.h"
 #include "platform/net/url.h"
 

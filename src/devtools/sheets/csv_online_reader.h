@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "devtools/sheets/record_schema.h"
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 #include "shell/content_packs/csv_online_reader.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
 #include "platform/net/http_client.h"
 
 namespace devtools {

@@ -6,7 +6,7 @@
 
 #include "devtools/sheets/csv_online_reader.h"
 #include "economy/data/data_pieces_and_coin.h"
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 
 namespace net {
 class HttpTransfer;

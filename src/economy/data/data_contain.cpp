@@ -8,7 +8,7 @@
 #include "economy/skins/branch_skin_database.h"
 #include "economy/skins/set_skin_database.h"
 #include "economy/skins/theme_skin_database.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "shell/content_packs/asset_bundle_controller.h"
 #include "shell/startup/game_controller.h"
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/log.h"
-#include "platform/engine/math.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/math.h"
 #include "shell/profile/prefs_codec.h"
 
 namespace economy::table_json {

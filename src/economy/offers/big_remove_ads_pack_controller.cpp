@@ -3,7 +3,7 @@
 #include "economy/offers/pack_controller.h"
 #include "economy/offers/sale_pack_data_model.h"
 #include "economy/offers/sale_pack_database.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/profile/use_profile.h"
 

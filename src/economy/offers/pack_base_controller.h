@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "economy/packs/pack_types.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/timing/routine.h"
 
 namespace economy {
 

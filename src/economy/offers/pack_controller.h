@@ -8,8 +8,8 @@
 
 #include "economy/offers/sale_pack_types.h"
 #include "economy/packs/pack_types.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 
 namespace engine {
 class Engine;

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "economy/offers/sale_offer_view.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 
 namespace ui {
 class Button;

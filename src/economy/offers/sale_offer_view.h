@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 
 namespace economy {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/storage/prefs.h"
 #include "shell/profile/prefs_codec.h"
 #include "shell/profile/time_manager.h"
 #include "shell/profile/use_profile.h"

@@ -7,7 +7,7 @@
 #include "economy/skins/branch_skin_database.h"
 #include "economy/skins/set_skin_database.h"
 #include "economy/skins/theme_skin_database.h"
-#include "platform/engine/random.h"
+#include "platform/engine/core/random.h"
 
 namespace economy {
 namespace {

@@ -4,8 +4,8 @@
 #include "economy/offers/sale_pack_data_model.h"
 #include "economy/offers/sale_pack_database.h"
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
 #include "shell/profile/use_profile.h"
 #include "shell/remote_config/remote_config_controller.h"
 

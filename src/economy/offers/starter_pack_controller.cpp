@@ -5,8 +5,8 @@
 #include "economy/offers/pack_controller.h"
 #include "economy/offers/sale_pack_data_model.h"
 #include "economy/offers/sale_pack_database.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/storage/prefs.h"
 #include "shell/profile/use_profile.h"
 
 namespace economy {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "economy/offers/pack_base_controller.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace economy {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "economy/packs/pack_types.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 #include "shell/core/event_dispatcher.h"
 
 namespace ui {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 #include "shell/popups/popup_reward_base.h"
 
 namespace ui {

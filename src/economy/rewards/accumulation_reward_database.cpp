@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "economy/data/table_json.h"
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 #include "shell/profile/use_profile.h"
 #include "shell/remote_config/remote_config_controller.h"
 

@@ -1,6 +1,6 @@
 #include "economy/rewards/economy_links.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 
 namespace economy {
 namespace {

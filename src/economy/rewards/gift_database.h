@@ -9,7 +9,7 @@
 #include "economy/rewards/gift_type.h"
 #include "economy/rewards/home_reward_types.h"
 #include "economy/skins/skin_types.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/reactive/reactive.h"
 #include "shell/content_packs/asset_bundle.h"
 #include "shell/content_packs/asset_bundle_controller.h"
 #include "shell/content_packs/asset_bundle_database.h"

@@ -1,7 +1,7 @@
 #include "economy/rewards/root_services.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/input.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/input/input.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "shell/effects/money_effect_controller.h"
 #include "shell/localization/localization.h"

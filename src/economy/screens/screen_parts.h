@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/engine/handle.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"

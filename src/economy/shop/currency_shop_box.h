@@ -6,9 +6,9 @@
 
 #include "economy/packs/pack_types.h"
 #include "economy/shop/currency_pack_database.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/reactive/reactive.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/popups/base_box.h"
 

@@ -7,7 +7,7 @@
 #include "economy/data/table_json.h"
 #include "economy/rewards/gift_database.h"
 #include "economy/skins/pick_list.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "shell/profile/use_profile.h"
 
 namespace economy {

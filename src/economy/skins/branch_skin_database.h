@@ -9,7 +9,7 @@
 #include "economy/packs/pack_types.h"
 #include "economy/skins/skin_catalogue_base.h"
 #include "economy/skins/skin_types.h"
-#include "platform/engine/math.h"
+#include "platform/engine/core/math.h"
 
 namespace shell {
 class UseProfile;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/engine/random.h"
+#include "platform/engine/core/random.h"
 
 namespace economy::pick_list {
 

@@ -17,9 +17,9 @@
 #include "economy/rewards/gift_type.h"
 #include "economy/skins/pick_list.h"
 #include "economy/skins/skin_types.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
 #include "shell/core/designer_table.h"
 
 namespace economy::skin_catalogue {

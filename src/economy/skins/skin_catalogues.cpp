@@ -2,7 +2,7 @@
 
 #include "economy/skins/branch_skin_database.h"
 #include "economy/skins/theme_skin_database.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "shell/profile/use_profile.h"
 
 namespace economy {

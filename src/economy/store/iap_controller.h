@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "economy/packs/pack_types.h"
-#include "platform/engine/component.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/reactive/reactive.h"
 #include "platform/store/store.h"
 
 namespace economy {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/engine/prefs.h"
+#include "platform/engine/storage/prefs.h"
 #include "shell/profile/prefs_codec.h"
 #include "shell/profile/versioned_prefs.h"
 

@@ -1,8 +1,8 @@
 #include "online/leaderboard/leader_board_pvp_box.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ads/mediation.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace engine {
 class Engine;

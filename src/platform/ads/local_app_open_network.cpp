@@ -1,7 +1,7 @@
 #include "platform/ads/local_app_open_network.h"
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 
 namespace ads {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
 
 namespace ads {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/reactive.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace engine {
 class Engine;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/anim/skeleton.h"
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 
 namespace anim {
 namespace {

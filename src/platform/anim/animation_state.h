@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/anim/skeleton_data.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace anim {
 

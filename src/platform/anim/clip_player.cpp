@@ -5,13 +5,13 @@
 #include <map>
 #include <mutex>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
-#include "platform/engine/missing_names.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/time.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/missing_names.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/timing/time.h"
 
 namespace anim {
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/math.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/math.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace engine {
 class Resources;

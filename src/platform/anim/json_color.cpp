@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/engine/text.h"
+#include "platform/engine/data/text.h"
 
 namespace anim {
 

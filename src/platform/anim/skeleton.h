@@ -8,7 +8,7 @@
 
 #include "platform/anim/skeleton_data.h"
 #include "platform/anim/skin.h"
-#include "platform/engine/math.h"
+#include "platform/engine/core/math.h"
 
 namespace anim {
 

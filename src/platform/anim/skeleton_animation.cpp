@@ -1,10 +1,10 @@
 #include "platform/anim/skeleton_animation.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/missing_names.h"
-#include "platform/engine/object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/missing_names.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/time.h"
 
 namespace anim {
 namespace {

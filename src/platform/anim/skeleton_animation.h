@@ -10,8 +10,8 @@
 #include "platform/anim/figure.h"
 #include "platform/anim/skeleton.h"
 #include "platform/anim/skeleton_data.h"
-#include "platform/engine/component.h"
-#include "platform/engine/math.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/math.h"
 
 namespace anim {
 

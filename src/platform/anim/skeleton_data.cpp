@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "platform/anim/json_color.h"
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
 
 namespace anim {
 namespace {

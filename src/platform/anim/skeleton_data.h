@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/anim/skin.h"
-#include "platform/engine/math.h"
+#include "platform/engine/core/math.h"
 
 namespace engine {
 class Resources;

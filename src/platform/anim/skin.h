@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/math.h"
+#include "platform/engine/core/math.h"
 
 namespace anim {
 

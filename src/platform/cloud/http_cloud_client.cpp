@@ -4,7 +4,7 @@
 
 #include "platform/cloud/core/wire.h"
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "platform/net/http_client.h"
 
 namespace cloud {

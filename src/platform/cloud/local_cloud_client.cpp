@@ -5,9 +5,9 @@
 
 #include "platform/device/device.h"
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
 
 namespace cloud {
 namespace {

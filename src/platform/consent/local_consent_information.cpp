@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "platform/device/device.h"
-#include "platform/engine/atomic_file.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
+#include "platform/engine/storage/atomic_file.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
 
 namespace consent {
 namespace {

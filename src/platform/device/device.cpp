@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "platform/device/system_language.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/text.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/data/text.h"
 
 extern char** environ;
 

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "platform/device/device.h"
-#include "platform/engine/atomic_file.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/storage/atomic_file.h"
+#include "platform/engine/core/engine.h"
 
 namespace device {
 namespace {

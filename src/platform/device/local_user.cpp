@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/timing/scheduler.h"
 
 namespace device {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/engine/scheduler.h"
+#include "platform/engine/timing/scheduler.h"
 
 namespace device {
 

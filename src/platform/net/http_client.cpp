@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/timing/scheduler.h"
 #include "platform/net/url.h"
 
 namespace net {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/engine/text.h"
+#include "platform/engine/data/text.h"
 
 namespace net {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/realtime/room_client_base.h"
 
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 
 namespace realtime {
 

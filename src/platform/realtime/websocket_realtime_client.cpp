@@ -13,9 +13,9 @@
 #include <thread>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/timing/scheduler.h"
 #include "platform/realtime/core/room_wire.h"
 
 namespace realtime {

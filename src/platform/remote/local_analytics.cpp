@@ -6,8 +6,8 @@
 
 #include "platform/device/device.h"
 #include "platform/device/log_hash.h"
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
 #include "platform/remote/local_remote_platform.h"
 
 namespace remote {

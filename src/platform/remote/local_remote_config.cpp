@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "platform/device/device.h"
-#include "platform/engine/atomic_file.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/storage/atomic_file.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/remote/local_remote_platform.h"
 
 namespace remote {

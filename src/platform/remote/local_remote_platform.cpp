@@ -1,8 +1,8 @@
 #include "platform/remote/local_remote_platform.h"
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
 
 namespace remote {
 

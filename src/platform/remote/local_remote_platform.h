@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/device/reply_queue.h"
-#include "platform/engine/capped_log_file.h"
+#include "platform/engine/logging/capped_log_file.h"
 #include "platform/device/service_knobs.h"
 #include "platform/remote/remote_platform.h"
 

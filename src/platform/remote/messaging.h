@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "platform/engine/reactive.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace remote {
 

@@ -1,6 +1,6 @@
 #include "platform/remote/remote_platform.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "platform/remote/local_remote_platform.h"
 
 namespace remote {

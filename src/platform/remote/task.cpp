@@ -1,6 +1,6 @@
 #include "platform/remote/task.h"
 
-#include "platform/engine/scheduler.h"
+#include "platform/engine/timing/scheduler.h"
 
 namespace remote {
 

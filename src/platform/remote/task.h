@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/engine/scheduler.h"
+#include "platform/engine/timing/scheduler.h"
 
 
 namespace remote {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/engine/math.h"
+#include "platform/engine/core/math.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/picture.h"
 

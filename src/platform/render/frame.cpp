@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/camera.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/core/engine.h"
 #include "platform/render/sprite_paint.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/canvas.h"

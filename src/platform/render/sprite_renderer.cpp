@@ -1,6 +1,6 @@
 #include "platform/render/sprite_renderer.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "platform/ui/ui_system.h"
 
 namespace render {

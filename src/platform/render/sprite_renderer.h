@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/engine/component.h"
-#include "platform/engine/math.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/math.h"
 
 namespace render {
 

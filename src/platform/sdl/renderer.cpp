@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
 #include "platform/render/frame.h"
 #include "platform/render/raster.h"
 #include "platform/sdl/renderer_internal.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/engine/audio.h"
-#include "platform/engine/tone_mixer.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/audio/tone_mixer.h"
 
 namespace engine {
 class Engine;

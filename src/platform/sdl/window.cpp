@@ -5,9 +5,9 @@
 #include <set>
 #include <thread>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/input.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/logging/log.h"
 #include "platform/render/frame.h"
 #include "platform/sdl/renderer_internal.h"
 #include "platform/sdl/sdl_audio.h"

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/json.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/data/json.h"
 
 namespace social {
 namespace {

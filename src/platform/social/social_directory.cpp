@@ -5,8 +5,8 @@
 #include "platform/cloud/core/backend_core.h"
 #include "platform/cloud/core/wire.h"
 #include "platform/cloud/http_cloud_client.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/timing/scheduler.h"
 #include "platform/net/http_client.h"
 
 namespace social {

@@ -9,7 +9,7 @@
 
 #include "platform/device/reply_queue.h"
 #include "platform/device/service_knobs.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/timing/scheduler.h"
 #include "platform/store/store.h"
 
 namespace store {

@@ -1,6 +1,6 @@
 #include "platform/ui/builders.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "platform/ui/layout.h"
 
 namespace ui {

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "platform/engine/camera.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/core/engine.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 

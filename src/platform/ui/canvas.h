@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 #include "platform/ui/geometry.h"
 
 namespace ui {

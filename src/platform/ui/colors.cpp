@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/engine/text.h"
+#include "platform/engine/data/text.h"
 
 namespace ui {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/reactive.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/math.h"
+#include "platform/engine/core/math.h"
 
 namespace ui {
 

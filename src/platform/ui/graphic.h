@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/picture.h"
 

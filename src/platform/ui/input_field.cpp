@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/input.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/input/input.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_measure.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 

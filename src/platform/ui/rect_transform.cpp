@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 #include "platform/ui/geometry.h"
 
 namespace engine {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/input.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/input/input.h"
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"

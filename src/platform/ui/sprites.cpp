@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
 #include "platform/ui/colors.h"
 
 namespace ui {

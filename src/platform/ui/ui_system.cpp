@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/input.h"
-#include "platform/engine/log.h"
-#include "platform/engine/missing_names.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/missing_names.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/sprites.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/tween.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/geometry.h"
 
 namespace ui {

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "economy/rewards/gift_database.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "shell/profile/prefs_codec.h"
 #include "shell/profile/use_profile.h"
 #include "shell/startup/game_controller.h"

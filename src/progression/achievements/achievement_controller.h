@@ -9,8 +9,8 @@
 
 #include "economy/rewards/gift_type.h"
 #include "economy/rewards/home_reward_types.h"
-#include "platform/engine/component.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/reactive/reactive.h"
 #include "progression/achievements/achievement_database.h"
 #include "shell/core/event_dispatcher.h"
 

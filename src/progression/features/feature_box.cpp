@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
 #include "progression/features/feature_links.h"

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/engine/handle.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/timing/routine.h"
 #include "shell/popups/base_box.h"
 
 namespace ui {

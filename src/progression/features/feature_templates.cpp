@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"
 #include "progression/features/feature_box.h"

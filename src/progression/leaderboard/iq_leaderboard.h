@@ -6,9 +6,9 @@
 
 #include "online/leader_board_iq_box.h"
 #include "online/play_fab_leaderboard_member.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/timing/scheduler.h"
 #include "platform/ui/scroll.h"
 
 namespace ui {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/input.h"
-#include "platform/engine/object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/time.h"
 #include "platform/ui/rect_transform.h"
 
 namespace progression {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/device/device.h"
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "progression/level_end/level_end_links.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 #include "shell/popups/base_box.h"
 
 namespace ui {

@@ -4,10 +4,10 @@
 #include <array>
 #include <charconv>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/random.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/random.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/text.h"
 #include "progression/level_end/level_end_links.h"
 #include "progression/progression_support.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 #include "puzzle/play/gameplay_parts.h"
 
 namespace ui {

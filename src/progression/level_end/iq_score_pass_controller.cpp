@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_tweens.h"
 #include "progression/level_end/iq_score_controller.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/math.h"
 
 namespace ui {
 class Text;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "progression/level_end/iq_score_controller.h"

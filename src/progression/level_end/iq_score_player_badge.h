@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/timing/tween.h"
 #include "shell/startup/context.h"
 
 namespace ui {

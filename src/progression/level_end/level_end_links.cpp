@@ -1,6 +1,6 @@
 #include "progression/level_end/level_end_links.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 
 namespace progression {
 

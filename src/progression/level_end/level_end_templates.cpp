@@ -5,8 +5,8 @@
 
 #include "economy/screens/accumulation/accum_reward_controller.h"
 #include "economy/screens/accumulation/accumulation_templates.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"

@@ -5,9 +5,9 @@
 
 #include "economy/data/data_pieces_and_coin.h"
 #include "economy/rewards/amounts.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
 #include "progression/level_end/level_end_links.h"
 #include "services/publisher_sdk/dwh/dwh_log.h"
 #include "shell/profile/use_profile.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 #include "shell/popups/base_box.h"
 
 namespace ui {

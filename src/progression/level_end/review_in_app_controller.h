@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 
 namespace progression {
 

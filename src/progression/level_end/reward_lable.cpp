@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 

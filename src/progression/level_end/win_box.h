@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "economy/screens/accumulation/accum_reward_controller.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 #include "shell/popups/base_box.h"
 #include "shell/popups/gift_reward_show.h"
 

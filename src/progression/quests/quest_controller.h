@@ -8,10 +8,10 @@
 
 #include "economy/rewards/gift_type.h"
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/reactive.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/reactive/reactive.h"
+#include "platform/engine/timing/scheduler.h"
 #include "progression/quests/quest_database.h"
 #include "shell/core/event_dispatcher.h"
 

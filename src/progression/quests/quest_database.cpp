@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "economy/rewards/gift_type.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/random.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/random.h"
+#include "platform/engine/scene/resources.h"
 #include "shell/core/designer_table.h"
 #include "shell/profile/prefs_codec.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "shell/core/event_id.h"
 #include "shell/popups/gift_reward_show.h"
 

@@ -2,9 +2,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"

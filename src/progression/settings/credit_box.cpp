@@ -1,7 +1,7 @@
 #include "progression/settings/credit_box.h"
 
-#include "platform/engine/object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/time.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_tweens.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 #include "shell/popups/base_box.h"
 
 namespace ui {

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/input.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/selectable.h"
 #include "shell/popups/path_templates.h"
 #include "shell/popups/popup_builders.h"

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 
 namespace ui {
 class Button;

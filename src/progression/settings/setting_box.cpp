@@ -1,7 +1,7 @@
 #include "progression/settings/setting_box.h"
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 
 namespace puzzle {
 

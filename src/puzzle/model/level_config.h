@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/math.h"
+#include "platform/engine/core/math.h"
 
 // The level-file record: what one "Levels/Level_{n}" text holds. Plain data
 // with no engine services, so the level tools and the parser's fuzz target

@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/text.h"
 #include "puzzle/play/bird_base.h"
 #include "puzzle/play/board_sounds.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/engine/handle.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/timing/routine.h"
 #include "puzzle/obstacles/extral_play_controller.h"
 
 namespace anim {

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/tween.h"
 #include "puzzle/play/bird_base.h"
 #include "puzzle/play/board_sounds.h"
 #include "puzzle/play/game_links.h"

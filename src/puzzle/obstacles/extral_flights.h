@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/math.h"
+#include "platform/engine/timing/routine.h"
 
 namespace anim {
 class SkeletonAnimation;

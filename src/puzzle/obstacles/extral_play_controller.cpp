@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/input.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
 #include "puzzle/play/bird_base.h"
 #include "puzzle/obstacles/extral_flights.h"
 #include "puzzle/play/game_links.h"

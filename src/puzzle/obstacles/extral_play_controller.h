@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/timing/routine.h"
 #include "puzzle/model/board_obstacles.h"
 #include "puzzle/model/level_config.h"
 

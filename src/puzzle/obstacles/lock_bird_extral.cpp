@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
 #include "platform/render/sprite_renderer.h"
 #include "puzzle/play/bird_base.h"
 #include "puzzle/play/board_sounds.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/math.h"
+#include "platform/engine/timing/routine.h"
 #include "puzzle/obstacles/extral_play_controller.h"
 #include "puzzle/obstacles/prison_lock_stand.h"
 

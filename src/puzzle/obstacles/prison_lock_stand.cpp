@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/object.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/render/sprite_renderer.h"
 
 namespace puzzle {

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/audio.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/random.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/random.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/render/sprite_renderer.h"
 #include "economy/skins/bird_skin_database.h"
 #include "puzzle/play/board_sounds.h"

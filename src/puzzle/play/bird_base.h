@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
-#include "platform/engine/reactive.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/math.h"
+#include "platform/engine/reactive/reactive.h"
+#include "platform/engine/timing/routine.h"
 #include "economy/skins/skin_types.h"
 #include "shell/core/event_dispatcher.h"
 

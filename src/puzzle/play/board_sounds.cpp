@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "platform/engine/audio.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/core/engine.h"
 #include "shell/profile/use_profile.h"
 
 namespace puzzle {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/anim/animation_state.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/math.h"
 #include "puzzle/model/level_config.h"
 #include "shell/popups/reward_cell_view.h"
 

@@ -1,7 +1,7 @@
 #include "puzzle/play/game_links.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "shell/startup/game_controller.h"
 #include "shell/remote_config/remote_config_controller.h"
 

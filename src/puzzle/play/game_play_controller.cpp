@@ -6,8 +6,8 @@
 
 #include "platform/anim/skeleton_animation.h"
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/input.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/input/input.h"
 #include "platform/ui/selectable.h"
 #include "puzzle/play/bird_base.h"
 #include "puzzle/obstacles/extral_play_controller.h"

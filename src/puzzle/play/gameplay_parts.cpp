@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 
 namespace puzzle {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
-#include "platform/engine/random.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/core/random.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/timing/tween.h"
 #include "puzzle/play/bird_base.h"
 #include "puzzle/play/board_sounds.h"
 #include "puzzle/obstacles/extral_play_controller.h"

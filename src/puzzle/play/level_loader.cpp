@@ -1,7 +1,7 @@
 #include "puzzle/play/level_loader.h"
 
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
 
 namespace puzzle {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "puzzle/play/bird_base.h"
 #include "puzzle/obstacles/extral_play_controller.h"
 #include "puzzle/play/game_links.h"

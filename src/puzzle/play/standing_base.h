@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/input.h"
-#include "platform/engine/math.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/core/math.h"
+#include "platform/engine/timing/routine.h"
 #include "puzzle/model/board_rules.h"
 #include "puzzle/model/level_config.h"
 

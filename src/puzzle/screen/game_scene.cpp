@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "platform/ui/builders.h"
 #include "puzzle/play/game_links.h"
 #include "puzzle/play/game_play_controller.h"

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/handle.h"
-#include "platform/engine/reactive.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/reactive/reactive.h"
+#include "platform/engine/timing/scheduler.h"
 #include "puzzle/model/level_config.h"
 #include "shell/startup/base_scene.h"
 

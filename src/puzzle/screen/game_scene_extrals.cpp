@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/builders.h"
 #include "puzzle/obstacles/extral_play_controller.h"

@@ -1,6 +1,6 @@
 #include "puzzle/screen/game_scene_support.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/graphic.h"
 #include "puzzle/play/game_play_controller.h"

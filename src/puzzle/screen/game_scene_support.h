@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/math.h"
 #include "puzzle/model/level_config.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "puzzle/screen/home_scene.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/builders.h"
 #include "puzzle/play/game_links.h"
 

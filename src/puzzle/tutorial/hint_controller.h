@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 #include "puzzle/model/board_rules.h"
 
 namespace puzzle {

@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "platform/engine/camera.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 #include "puzzle/model/level_config.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "shell/profile/versioned_prefs.h"
 
 namespace puzzle {

@@ -1,7 +1,7 @@
 #include "puzzle/tutorial/tutorial_manager.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
 #include "puzzle/tutorial/tutorial_controller.h"
 #include "shell/behaviours/scale_in_out_tut.h"
 #include "shell/core/simple_pool2.h"

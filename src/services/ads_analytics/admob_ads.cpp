@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
 #include "services/ads_analytics/ads_controller.h"
 #include "services/ads_analytics/analytics_controller.h"
 #include "services/ads_analytics/app_open_ad_controller.h"

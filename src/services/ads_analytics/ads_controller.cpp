@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
 #include "platform/remote/remote_platform.h"
 #include "platform/social/social_network.h"
 #include "services/ads_analytics/analytics_controller.h"

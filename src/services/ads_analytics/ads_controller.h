@@ -8,9 +8,9 @@
 
 #include "platform/ads/ad_quality.h"
 #include "platform/ads/mediation.h"
-#include "platform/engine/component.h"
-#include "platform/engine/routine.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/timing/routine.h"
+#include "platform/engine/timing/scheduler.h"
 
 namespace ads_analytics {
 

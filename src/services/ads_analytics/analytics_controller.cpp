@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "platform/remote/remote_platform.h"
 #include "shell/profile/use_profile.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/ads/mediation.h"
 #include "platform/attribution/attribution.h"
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 #include "platform/remote/analytics.h"
 #include "platform/social/social_network.h"
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
 #include "shell/profile/use_profile.h"
 
 namespace ads_analytics {

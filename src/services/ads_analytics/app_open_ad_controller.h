@@ -7,8 +7,8 @@
 
 #include "platform/ads/app_open_network.h"
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/component.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace ads_analytics {
 

@@ -4,10 +4,10 @@
 
 #include "platform/consent/consent_information.h"
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
+#include "platform/engine/timing/routine.h"
 #include "shell/startup/game_controller.h"
 #include "shell/remote_config/remote_config_controller.h"
 

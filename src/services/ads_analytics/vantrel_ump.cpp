@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "platform/consent/consent_information.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
 
 namespace ads_analytics {
 

@@ -2,8 +2,8 @@
 
 #include "platform/device/device.h"
 #include "platform/device/system_language.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/scene/resources.h"
 #include "services/publisher_sdk/config/vantrel_config.h"
 #include "services/publisher_sdk/counters/play_time_counter.h"
 #include "services/publisher_sdk/counters/resource_counter.h"

@@ -1,8 +1,8 @@
 #include "shell/behaviours/anim_button_feature_box.h"
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/graphic.h"
 #include "shell/behaviours/move_top_down.h"
 

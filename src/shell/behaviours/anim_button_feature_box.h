@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/anim/figure.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 
 namespace anim {
 class SkeletonAnimation;

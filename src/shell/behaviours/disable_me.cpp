@@ -1,6 +1,6 @@
 #include "shell/behaviours/disable_me.h"
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "shell/core/helper.h"
 #include "shell/core/simple_pool2.h"
 

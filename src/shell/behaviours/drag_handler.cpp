@@ -1,6 +1,6 @@
 #include "shell/behaviours/drag_handler.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/input.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/core/object.h"
 
 namespace ui {
 class RectTransform;

@@ -1,8 +1,8 @@
 #include "shell/behaviours/match_width.h"
 
-#include "platform/engine/camera.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
 
 namespace shell {
 

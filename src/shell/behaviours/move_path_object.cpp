@@ -1,6 +1,6 @@
 #include "shell/behaviours/move_path_object.h"
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 
 namespace shell {
 

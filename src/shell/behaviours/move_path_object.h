@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/ease.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/timing/ease.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/math.h"
+#include "platform/engine/timing/tween.h"
 
 namespace shell {
 

@@ -1,7 +1,7 @@
 #include "shell/behaviours/move_top_down.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_tweens.h"
 

@@ -1,7 +1,7 @@
 #include "shell/behaviours/press_feedback.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/selectable.h"
 
 namespace shell {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/input.h"
-#include "platform/engine/math.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/core/math.h"
 
 namespace shell {
 

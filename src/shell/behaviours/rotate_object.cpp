@@ -1,7 +1,7 @@
 #include "shell/behaviours/rotate_object.h"
 
-#include "platform/engine/object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/time.h"
 
 namespace shell {
 

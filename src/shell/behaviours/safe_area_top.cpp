@@ -1,6 +1,6 @@
 #include "shell/behaviours/safe_area_top.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 

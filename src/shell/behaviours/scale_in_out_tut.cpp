@@ -1,7 +1,7 @@
 #include "shell/behaviours/scale_in_out_tut.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/timing/tween.h"
 
 namespace shell {
 

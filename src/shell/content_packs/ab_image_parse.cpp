@@ -1,8 +1,8 @@
 #include "shell/content_packs/ab_image_parse.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_system.h"
 

@@ -1,8 +1,8 @@
 #include "shell/content_packs/ab_skeleton_graphic_parse.h"
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
 
 namespace shell {
 

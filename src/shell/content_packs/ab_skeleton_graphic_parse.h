@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 #include "shell/content_packs/asset_bundle_controller.h"
 #include "shell/content_packs/asset_bundle_database.h"
 

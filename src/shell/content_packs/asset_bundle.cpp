@@ -6,9 +6,9 @@
 
 #include "platform/anim/skeleton_animation.h"
 #include "platform/anim/skeleton_data.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/json.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"

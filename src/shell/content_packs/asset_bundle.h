@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/math.h"
+#include "platform/engine/core/math.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/sprites.h"
 #include "shell/content_packs/content_pack_format.h"

@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "platform/device/device.h"
-#include "platform/engine/atomic_file.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
+#include "platform/engine/storage/atomic_file.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
 #include "platform/net/http_client.h"
 #include "platform/ui/ui_system.h"
 #include "shell/content_packs/md5_utilities.h"

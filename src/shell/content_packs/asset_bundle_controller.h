@@ -10,8 +10,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/engine/handle.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/timing/scheduler.h"
 #include "shell/content_packs/asset_bundle.h"
 #include "shell/content_packs/asset_bundle_database.h"
 #include "shell/core/singleton_component.h"

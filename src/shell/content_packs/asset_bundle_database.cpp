@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/run_state.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/core/run_state.h"
 
 #ifndef PERCHLINE_CONTENT_BASE_URL
 #define PERCHLINE_CONTENT_BASE_URL "http://127.0.0.1:8765/AssetBundle/"

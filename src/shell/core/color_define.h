@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/math.h"
+#include "platform/engine/core/math.h"
 
 namespace shell {
 

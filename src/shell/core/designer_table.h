@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
 
 namespace shell {
 

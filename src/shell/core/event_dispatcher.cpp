@@ -1,9 +1,9 @@
 #include "shell/core/event_dispatcher.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/instance_slot.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/instance_slot.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
 
 namespace shell {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/reactive/reactive.h"
 #include "shell/core/event_id.h"
 
 namespace shell {

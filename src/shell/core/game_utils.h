@@ -6,8 +6,8 @@
 #include <typeindex>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace shell {
 

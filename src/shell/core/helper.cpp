@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
 #include "platform/net/http_client.h"
 #include "shell/localization/localization.h"
 #include "shell/profile/use_profile.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
-#include "platform/engine/random.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/math.h"
+#include "platform/engine/core/random.h"
+#include "platform/engine/timing/routine.h"
 
 namespace engine {
 class Object;

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
-#include "platform/engine/math.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/math.h"
 
 namespace shell {
 

@@ -4,9 +4,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/math.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/math.h"
+#include "platform/engine/core/object.h"
 #include "shell/core/pool_registry.h"
 
 namespace shell {

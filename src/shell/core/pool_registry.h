@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/math.h"
 
 namespace engine {
 class Engine;

@@ -1,6 +1,6 @@
 #include "shell/core/simple_pool.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 
 namespace shell {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "shell/core/pool_facade.h"
 #include "shell/core/pool_registry.h"
 

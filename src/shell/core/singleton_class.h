@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 
 namespace shell {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/engine/component.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/instance_slot.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/instance_slot.h"
+#include "platform/engine/core/object.h"
 
 namespace shell {
 

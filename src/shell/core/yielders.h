@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/routine.h"
+#include "platform/engine/timing/routine.h"
 
 namespace shell {
 

@@ -1,7 +1,7 @@
 #include "shell/effects/effect.h"
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "shell/core/helper.h"
 #include "shell/core/simple_pool2.h"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/random.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/random.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/canvas.h"
 #include "shell/popups/popup_builders.h"
 #include "shell/core/simple_pool2.h"

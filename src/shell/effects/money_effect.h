@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/math.h"
 #include "shell/popups/gift_catalog.h"
 
 namespace ui {

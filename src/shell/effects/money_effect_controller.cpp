@@ -1,10 +1,10 @@
 #include "shell/effects/money_effect_controller.h"
 
-#include "platform/engine/camera.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/instance_slot.h"
-#include "platform/engine/random.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/instance_slot.h"
+#include "platform/engine/core/random.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/math.h"
+#include "platform/engine/timing/routine.h"
 #include "shell/popups/gift_catalog.h"
 #include "shell/effects/money_effect.h"
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/handle.h"
 
 namespace shell {
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/reactive.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace engine {
 class Engine;

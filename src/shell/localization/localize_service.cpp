@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
+#include "platform/engine/scene/resources.h"
 #include "shell/profile/use_profile.h"
 
 namespace shell {

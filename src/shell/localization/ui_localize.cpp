@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/text.h"
 #include "shell/localization/localization.h"
 

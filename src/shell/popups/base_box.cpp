@@ -2,8 +2,8 @@
 
 #include <typeinfo>
 
-#include "platform/engine/object.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
 #include "shell/popups/box_controller.h"

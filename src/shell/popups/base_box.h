@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/component.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/instance_slot.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/instance_slot.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
 
 namespace ui {
 class Button;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/instance_slot.h"
-#include "platform/engine/input.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/instance_slot.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "platform/ui/canvas.h"
 #include "shell/popups/base_box.h"
 #include "shell/startup/base_scene.h"

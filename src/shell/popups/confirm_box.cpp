@@ -1,7 +1,7 @@
 #include "shell/popups/confirm_box.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "shell/popups/path_templates.h"

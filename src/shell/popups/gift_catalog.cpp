@@ -1,6 +1,6 @@
 #include "shell/popups/gift_catalog.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 
 namespace shell {
 namespace {

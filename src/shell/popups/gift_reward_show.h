@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/engine/random.h"
+#include "platform/engine/core/random.h"
 #include "shell/popups/gift_catalog.h"
 
 namespace shell {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/engine/audio.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/layout.h"
 #include "shell/localization/localization.h"
 

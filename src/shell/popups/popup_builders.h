@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/math.h"
+#include "platform/engine/core/math.h"
 #include "platform/ui/builders.h"
 
 namespace engine {

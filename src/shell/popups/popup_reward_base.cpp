@@ -1,7 +1,7 @@
 #include "shell/popups/popup_reward_base.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"

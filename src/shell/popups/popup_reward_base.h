@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/math.h"
+#include "platform/engine/timing/routine.h"
 #include "shell/popups/base_box.h"
 #include "shell/popups/gift_reward_show.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/engine/math.h"
+#include "platform/engine/core/math.h"
 
 namespace engine {
 class Object;

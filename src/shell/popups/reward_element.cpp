@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/time.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/timing/time.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "shell/core/simple_pool.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/timing/routine.h"
 #include "shell/popups/reward_cell_view.h"
 
 namespace ui {

@@ -2,9 +2,9 @@
 
 #include "shell/effects/effect_controller.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/layout.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/timing/scheduler.h"
 
 namespace engine {
 class Engine;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "shell/profile/pref_key.h"
 #include "shell/profile/versioned_prefs.h"
 

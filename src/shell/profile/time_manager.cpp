@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/time.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/timing/time.h"
 #include "platform/ui/text.h"
 #include "shell/localization/localization.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "platform/device/device.h"
-#include "platform/engine/audio.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/run_state.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/run_state.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/profile/prefs_codec.h"
 

@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/run_state.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
+#include "platform/engine/core/run_state.h"
 
 namespace shell {
 namespace {

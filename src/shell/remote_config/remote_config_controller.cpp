@@ -6,8 +6,8 @@
 #include <limits>
 #include <ctime>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
 #include "platform/remote/remote_platform.h"
 #include "shell/core/singleton_component.h"
 

@@ -11,8 +11,8 @@
 #include <typeinfo>
 
 #include "platform/cloud/cloud_client.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/json.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/data/json.h"
 #include "platform/remote/remote_config.h"
 #include "platform/remote/task.h"
 

@@ -1,8 +1,8 @@
 #include "shell/startup/app_quit.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/input.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/logging/log.h"
 #include "shell/popups/box_controller.h"
 #include "shell/startup/context.h"
 #include "shell/localization/localization.h"

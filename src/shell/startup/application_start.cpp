@@ -1,8 +1,8 @@
 #include "shell/startup/application_start.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/reactive.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/reactive/reactive.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "shell/startup/game_services.h"
 #include "shell/core/game_utils.h"
 #include "shell/localization/localize_service.h"

@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "platform/device/device.h"
-#include "platform/engine/atomic_file.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/engine/storage/atomic_file.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
 #include "platform/net/http_client.h"
 #include "platform/net/url.h"
 #include "platform/ui/picture_codec.h"

@@ -1,7 +1,7 @@
 #include "shell/startup/fade_anim.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/tween.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_tweens.h"
 

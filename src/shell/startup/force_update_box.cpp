@@ -1,8 +1,8 @@
 #include "shell/startup/force_update_box.h"
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "shell/popups/box_controller.h"

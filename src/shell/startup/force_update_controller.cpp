@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
 #include "platform/net/http_client.h"
 #include "shell/startup/context.h"
 #include "shell/startup/country_code.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/component.h"
-#include "platform/engine/routine.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/timing/routine.h"
 #include "shell/remote_config/config.h"
 #include "shell/profile/prefs_codec.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 #include "shell/profile/use_profile.h"
 #include "shell/startup/root_services.h"
 #include "shell/startup/scene_name.h"

@@ -5,9 +5,9 @@
 
 #include "platform/device/device.h"
 #include "platform/device/log_hash.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/timing/scheduler.h"
 #include "platform/net/url.h"
 #include "shell/remote_config/config.h"
 #include "shell/startup/country_code.h"

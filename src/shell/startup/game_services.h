@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/engine/reactive.h"
+#include "platform/engine/reactive/reactive.h"
 #include "platform/remote/remote_platform.h"
 #include "shell/startup/context.h"
 #include "shell/core/singleton_class.h"

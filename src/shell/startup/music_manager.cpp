@@ -1,9 +1,9 @@
 #include "shell/startup/music_manager.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/instance_slot.h"
-#include "platform/engine/object.h"
-#include "platform/engine/random.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/instance_slot.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/core/random.h"
 #include "shell/profile/use_profile.h"
 
 namespace shell {

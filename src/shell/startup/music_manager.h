@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/audio.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 
 namespace shell {
 

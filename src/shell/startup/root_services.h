@@ -5,7 +5,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 
 namespace shell {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/instance_slot.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/instance_slot.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "platform/ui/builders.h"
 
 namespace shell {

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/component.h"
-#include "platform/engine/math.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/math.h"
 
 namespace ui {
 class Image;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "shell/core/helper.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 
 namespace shell {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "devtools/packs/assetbundle_test.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"

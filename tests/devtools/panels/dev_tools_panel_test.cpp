@@ -9,7 +9,7 @@
 #include <string>
 
 #include "devtools/support/panel_run.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "puzzle/play/game_play_controller.h"
 #include "shell/profile/use_profile.h"
 #include "support/log_capture.h"

@@ -18,9 +18,9 @@
 #include "platform/cloud/cloud_client.h"
 #include "platform/cloud/core/backend_core.h"
 #include "platform/cloud/local_cloud_client.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/time.h"
 #include "shell/profile/use_profile.h"
 #include "support/log_capture.h"
 

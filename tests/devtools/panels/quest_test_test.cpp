@@ -11,7 +11,7 @@
 #include <string>
 
 #include "devtools/support/panel_run.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "progression/achievements/achievement_controller.h"
 #include "progression/quests/quest_box.h"
 #include "progression/quests/quest_controller.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "devtools/sheets/csv_online_reader.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/net/http_client.h"
 #include "support/log_capture.h"
 

@@ -11,9 +11,9 @@
 #include "devtools/levels/get_type_level.h"
 #include "devtools/sheets/get_data_piece.h"
 #include "platform/device/support/pump.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/core/object.h"
 #include "support/log_capture.h"
 #include "support/loopback_server.h"
 

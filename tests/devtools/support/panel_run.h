@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/support/game_run.h"
-#include "platform/engine/object.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/storage/prefs.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "shell/profile/use_profile.h"

@@ -10,7 +10,7 @@
 #include "economy/offers/pack_base_controller.h"
 #include "economy/offers/sale_offer_view.h"
 #include "economy/support/offers_fixture.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 
 namespace economy {
 namespace {

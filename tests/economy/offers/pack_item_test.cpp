@@ -6,8 +6,8 @@
 
 #include "economy/offers/pack_item.h"
 #include "economy/support/offers_fixture.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "shell/localization/localization.h"

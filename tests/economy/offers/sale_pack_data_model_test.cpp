@@ -7,7 +7,7 @@
 #include <string>
 
 #include "economy/support/offers_fixture.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/storage/prefs.h"
 #include "shell/profile/prefs_codec.h"
 #include "shell/profile/use_profile.h"
 #include "shell/profile/versioned_prefs.h"

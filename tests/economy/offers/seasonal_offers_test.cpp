@@ -12,7 +12,7 @@
 #include "economy/offers/sale_pack_config.h"
 #include "economy/offers/seasonal_pack_controllers.h"
 #include "economy/support/offers_fixture.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/text.h"
 #include "shell/profile/time_manager.h"
 

@@ -7,7 +7,7 @@
 
 #include "economy/rewards/economy_links.h"
 #include "economy/support/economy_fixture.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/storage/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 

@@ -10,7 +10,7 @@
 #include "economy/shop/currency_pack_database.h"
 #include "economy/shop/currency_shop_box.h"
 #include "economy/support/economy_fixture.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"

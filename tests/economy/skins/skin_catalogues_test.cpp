@@ -15,7 +15,7 @@
 #include "economy/support/skin_fixture.h"
 #include "economy/skins/theme_skin_database.h"
 #include "platform/anim/skeleton_data.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/sprites.h"
 
 namespace economy {

@@ -16,7 +16,7 @@
 #include "economy/skins/set_skin_database.h"
 #include "economy/skins/theme_skin_database.h"
 #include "economy/support/skin_fixture.h"
-#include "platform/engine/random.h"
+#include "platform/engine/core/random.h"
 
 namespace economy {
 namespace {

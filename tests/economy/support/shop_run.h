@@ -18,7 +18,7 @@
 #include "economy/skins/bird_skin_database.h"
 #include "economy/skins/branch_skin_database.h"
 #include "economy/skins/theme_skin_database.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "platform/store/local_store.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"

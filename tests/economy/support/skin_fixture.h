@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "shell/profile/use_profile.h"
 
 namespace economy::testing {

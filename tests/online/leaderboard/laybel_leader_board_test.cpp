@@ -12,7 +12,7 @@
 
 #include "app/support/game_run.h"
 #include "online/leaderboard/leader_board_pvp_box.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "shell/profile/use_profile.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/core/object.h"
 #include "support/anim_fixtures.h"
 #include "support/log_capture.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
 #include "support/anim_fixtures.h"
 #include "support/log_capture.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 
 namespace attribution {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/device/device.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "support/child_process.h"
 #include "support/cloud_access_table.h"
 #include "support/denied_writes.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/device/support/pump.h"
-#include "platform/engine/component.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/headless_app.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 

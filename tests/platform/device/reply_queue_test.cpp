@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 
 namespace device {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/device/reply_queue.h"
 #include "platform/device/support/pump.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 
 namespace device {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/device/device.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 
 namespace device {
 namespace {

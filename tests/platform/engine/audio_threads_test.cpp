@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/tone_mixer.h"
+#include "platform/engine/audio/tone_mixer.h"
 
 namespace engine {
 namespace {

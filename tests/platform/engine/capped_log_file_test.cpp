@@ -1,4 +1,4 @@
-#include "platform/engine/capped_log_file.h"
+#include "platform/engine/logging/capped_log_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 #include "support/temp_folder.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "platform/engine/ease.h"
+#include "platform/engine/timing/ease.h"
 
 #include <gtest/gtest.h>
 

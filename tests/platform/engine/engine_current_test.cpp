@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
 
 namespace engine {
 namespace {

@@ -1,14 +1,14 @@
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <new>
 
-#include "platform/engine/component.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/core/object.h"
 
 namespace engine {
 namespace {

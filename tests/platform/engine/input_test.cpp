@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include "platform/engine/camera.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/input.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/input/input.h"
 
 namespace engine {
 namespace {

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "platform/engine/prefs.h"
+#include "platform/engine/storage/prefs.h"
 #include "support/killed_child.h"
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/engine/prefs.h"
+#include "platform/engine/storage/prefs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,8 +24,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/engine/log.h"
-#include "platform/engine/sqlite_prefs.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/sqlite_prefs.h"
 #include "support/child_process.h"
 #include "support/denied_writes.h"
 #include "support/log_capture.h"

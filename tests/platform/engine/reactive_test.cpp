@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/reactive.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace engine {
 namespace {
@@ -76,8 +76,8 @@ TEST(ReactiveValue, NewObserversGetTheCurrentValueAndOnlyChangesAfter) {
 }  // namespace
 }  // namespace engine
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/reactive_ops.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/reactive/reactive_ops.h"
 
 namespace engine {
 namespace {

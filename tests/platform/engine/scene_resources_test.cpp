@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "support/recorder.h"
 #include "support/temp_folder.h"
 

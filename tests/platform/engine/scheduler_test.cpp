@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/timing/scheduler.h"
 
 namespace engine {
 namespace {

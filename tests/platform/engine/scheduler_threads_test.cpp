@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/timing/scheduler.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/engine/tone_mixer.h"
+#include "platform/engine/audio/tone_mixer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/engine/tween.h"
+#include "platform/engine/timing/tween.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/timing/time.h"
 
 namespace engine {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/device/support/pump.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/net/url.h"
 #include "support/loopback_server.h"
 #include "support/temp_folder.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/device/support/pump.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/net/http_client.h"
 #include "support/loopback_server.h"
 

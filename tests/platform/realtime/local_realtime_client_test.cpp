@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/realtime/support/recorder.h"
 
 namespace realtime {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/device/support/pump.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/timing/scheduler.h"
 #include "platform/realtime/support/room_services.h"
 
 namespace realtime {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/device/log_hash.h"
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "platform/remote/local_remote_platform.h"
 #include "platform/remote/support/remote_fixture.h"
 #include "support/log_capture.h"

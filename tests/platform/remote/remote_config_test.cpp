@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/json.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/remote/local_remote_platform.h"
 #include "platform/remote/support/remote_fixture.h"
 #include "support/log_capture.h"

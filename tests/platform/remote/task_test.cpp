@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 
 namespace remote {
 namespace {

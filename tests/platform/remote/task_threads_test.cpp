@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/device/support/pump.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/remote/task.h"
 
 namespace remote {

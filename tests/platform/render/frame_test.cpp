@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/camera.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/builders.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/sdl/renderer.h"
 #include "platform/ui/sprites.h"

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/engine/audio.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/object.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/core/object.h"
 
 namespace sdl {
 namespace {

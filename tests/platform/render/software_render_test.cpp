@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/frame.h"
 #include "platform/sdl/fonts.h"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/json.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/timing/scheduler.h"
 #include "platform/social/social_directory.h"
 
 namespace social {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/device/device.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/storage/prefs.h"
+#include "platform/engine/scene/resources.h"
 #include "support/log_capture.h"
 
 namespace store {

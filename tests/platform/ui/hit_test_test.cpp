@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/camera.h"
-#include "platform/engine/input.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/input/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "ui_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 #include "platform/ui/sprites.h"
 #include "support/log_capture.h"
 #include "ui_fixture.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/input.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/input/input.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/ui_system.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/tween.h"
+#include "platform/engine/timing/tween.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_tweens.h"
 #include "ui_fixture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "home/decoration_database.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "progression/support/feature_run.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/profile/prefs_codec.h"

@@ -11,7 +11,7 @@
 #include "online/login_controller.h"
 #include "online/user_segment_config.h"
 #include "platform/cloud/local_cloud_client.h"
-#include "platform/engine/input.h"
+#include "platform/engine/input/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "progression/settings/setting_box.h"

@@ -6,10 +6,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/input.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/core/object.h"
 #include "platform/ui/rect_transform.h"
 #include "progression/leaderboard/scroll.h"
 

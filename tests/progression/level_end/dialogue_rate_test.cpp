@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/audio.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/core/headless_app.h"
 #include "progression/level_end/review_in_app_controller.h"
 #include "progression/support/level_end_run.h"
 #include "shell/remote_config/config.h"

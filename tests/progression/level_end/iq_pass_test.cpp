@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/audio.h"
+#include "platform/engine/audio/audio.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"

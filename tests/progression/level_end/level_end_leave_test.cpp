@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "progression/support/level_end_run.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "support/ads_stand_in.h"

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/json.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "progression/achievements/achievement_database.h"
 #include "progression/quests/quest_database.h"
 #include "shell/localization/localization.h"

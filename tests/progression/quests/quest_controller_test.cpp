@@ -13,8 +13,8 @@
 
 #include "online/login_controller.h"
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "progression/support/feature_run.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/profile/prefs_codec.h"

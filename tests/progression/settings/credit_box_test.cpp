@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/core/object.h"
 
 namespace progression {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/prefs.h"
+#include "platform/engine/storage/prefs.h"
 #include "platform/ui/text.h"
 #include "progression/settings/setting_box.h"
 #include "progression/support/feature_run.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/engine/audio.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/core/engine.h"
 #include "platform/ui/selectable.h"
 #include "progression/settings/privacy_box.h"
 #include "progression/settings/tracking_box.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/consent/local_consent_information.h"
-#include "platform/engine/audio.h"
+#include "platform/engine/audio/audio.h"
 #include "platform/ui/graphic.h"
 #include "progression/settings/credit_box.h"
 #include "progression/settings/language_box.h"

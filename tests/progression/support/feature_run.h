@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/support/game_run.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "progression/features/feature_box.h"

@@ -10,7 +10,7 @@
 
 #include "online/login_controller.h"
 #include "platform/cloud/local_cloud_client.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/scene/resources.h"
 #include "progression/level_end/dialogue_rate.h"
 #include "progression/level_end/lose_box.h"
 #include "progression/level_end/win_box.h"

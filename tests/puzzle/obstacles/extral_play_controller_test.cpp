@@ -12,9 +12,9 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/engine/audio.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/sprites.h"
 #include "platform/ui/ui_system.h"

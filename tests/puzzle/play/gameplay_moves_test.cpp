@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/audio.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/ui/selectable.h"
 #include "progression/level_end/win_box.h"
 #include "puzzle/support/gameplay_harness.h"

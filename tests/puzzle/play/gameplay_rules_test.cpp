@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/audio.h"
+#include "platform/engine/audio/audio.h"
 #include "puzzle/support/gameplay_harness.h"
 
 namespace puzzle {

@@ -11,7 +11,7 @@
 #include "economy/skins/theme_skin_database.h"
 #include "platform/anim/skeleton_animation.h"
 #include "platform/anim/skeleton_data.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/sprites.h"
 #include "platform/ui/ui_system.h"

@@ -10,9 +10,9 @@
 
 #include "minigames/mini_game_controller.h"
 #include "platform/device/device.h"
-#include "platform/engine/json.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"

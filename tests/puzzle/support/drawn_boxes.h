@@ -12,9 +12,9 @@
 
 #include "platform/anim/figure.h"
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/camera.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
+#include "platform/engine/scene/camera.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/frame.h"
 #include "platform/render/sprite_renderer.h"

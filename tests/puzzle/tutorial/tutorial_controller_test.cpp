@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/engine/camera.h"
+#include "platform/engine/scene/camera.h"
 #include "platform/attribution/local_attribution.h"
 #include "platform/remote/local_remote_platform.h"
 #include "platform/remote/remote_config.h"

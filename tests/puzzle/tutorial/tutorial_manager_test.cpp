@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "puzzle/tutorial/tutorial_controller.h"
 #include "puzzle/tutorial/tutorial_flags.h"
 #include "shell/behaviours/scale_in_out_tut.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/audio.h"
-#include "platform/engine/time.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/timing/time.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "platform/engine/atomic_file.h"
+#include "platform/engine/storage/atomic_file.h"
 #include "shell/support/content_pack_fixtures.h"
 #include "support/killed_child.h"
 #include "support/temp_folder.h"

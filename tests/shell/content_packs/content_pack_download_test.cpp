@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/atomic_file.h"
+#include "platform/engine/storage/atomic_file.h"
 #include "shell/content_packs/asset_bundle_controller.h"
 #include "shell/support/content_pack_fixtures.h"
 #include "support/log_capture.h"

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/scene/resources.h"
 #include "shell/content_packs/asset_bundle_controller.h"
 #include "shell/content_packs/asset_bundle_database.h"
 #include "shell/content_packs/md5_utilities.h"

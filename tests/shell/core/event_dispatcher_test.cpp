@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/object.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/time.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/scene_manager.h"
+#include "platform/engine/timing/time.h"
 #include "support/log_capture.h"
 
 namespace shell {

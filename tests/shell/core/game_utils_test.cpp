@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace shell {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "platform/device/device.h"
 #include "platform/device/support/pump.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "shell/core/helper.h"
 #include "shell/profile/use_profile.h"
 #include "shell/remote_config/config.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
-#include "platform/engine/random.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/core/random.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "support/log_capture.h"
 
 namespace shell {

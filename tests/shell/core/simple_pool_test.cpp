@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "shell/core/simple_pool.h"
 #include "shell/core/simple_pool2.h"
 #include "support/log_capture.h"

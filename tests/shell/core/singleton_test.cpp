@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "shell/core/singleton_class.h"
 #include "shell/core/singleton_component.h"
 

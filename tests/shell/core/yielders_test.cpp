@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/scene/scene_manager.h"
 
 namespace shell {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/camera.h"
+#include "platform/engine/scene/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"

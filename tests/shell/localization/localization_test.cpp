@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/device/device.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/storage/prefs.h"
+#include "platform/engine/scene/resources.h"
 #include "shell/localization/localize_service.h"
 #include "shell/profile/use_profile.h"
 #include "support/log_capture.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
 #include "shell/localization/localization.h"
 #include "shell/localization/localize_service.h"
 

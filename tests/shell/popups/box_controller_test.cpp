@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/time.h"
+#include "platform/engine/timing/time.h"
 #include "platform/ui/selectable.h"
 #include "shell/popups/confirm_box.h"
 #include "shell/popups/path_templates.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/resources.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"

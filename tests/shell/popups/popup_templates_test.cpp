@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "platform/engine/resources.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/canvas.h"
 #include "shell/popups/base_box.h"
 #include "shell/popups/waiting_box.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/time.h"
+#include "platform/engine/timing/time.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "shell/popups/waiting_box.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/storage/prefs.h"
 #include "shell/profile/prefs_codec.h"
 #include "shell/support/prefs_fixtures.h"
 #include "shell/profile/versioned_prefs.h"

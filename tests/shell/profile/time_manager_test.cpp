@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/time.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/scene_manager.h"
+#include "platform/engine/timing/time.h"
 #include "platform/ui/text.h"
 #include "shell/localization/localization.h"
 #include "shell/support/prefs_fixtures.h"

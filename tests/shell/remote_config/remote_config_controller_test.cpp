@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/device/support/pump.h"
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 #include "platform/remote/support/remote_fixture.h"
 #include "shell/startup/force_update_controller.h"
 #include "support/log_capture.h"

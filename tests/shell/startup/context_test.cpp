@@ -10,7 +10,7 @@
 
 #include "platform/device/device.h"
 #include "platform/device/support/pump.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/net/http_client.h"
 #include "shell/content_packs/md5_utilities.h"
 #include "shell/profile/use_profile.h"

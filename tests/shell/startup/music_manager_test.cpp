@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/audio.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/object.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/audio/audio.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "shell/startup/startup_templates.h"
 #include "shell/profile/use_profile.h"
 

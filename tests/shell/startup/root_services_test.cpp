@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "platform/engine/component.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/core/object.h"
 
 namespace shell {
 namespace {

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/logging/log.h"
+#include "platform/engine/scene/resources.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/canvas.h"
 #include "shell/popups/base_box.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/prefs.h"
+#include "platform/engine/storage/prefs.h"
 #include "support/log_capture.h"
 
 namespace shell::testing {

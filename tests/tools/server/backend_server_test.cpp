@@ -12,7 +12,7 @@
 #include "platform/cloud/http_cloud_client.h"
 #include "platform/device/device.h"
 #include "platform/device/support/pump.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/net/http_client.h"
 #include "support/cloud_access_table.h"
 #include "support/server_process.h"

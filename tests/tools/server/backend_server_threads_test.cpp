@@ -10,7 +10,7 @@
 #include "platform/cloud/http_cloud_client.h"
 #include "platform/device/device.h"
 #include "platform/device/support/pump.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "support/temp_folder.h"
 
 namespace server {

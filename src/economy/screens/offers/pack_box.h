@@ -7,8 +7,8 @@
 #include "economy/offers/sale_pack_types.h"
 #include "economy/packs/pack_types.h"
 #include "economy/screens/offers/sale_pictures.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/reactive/reactive.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/popups/base_box.h"
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "economy/screens/offers/sale_pictures.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace ui {
 class Image;

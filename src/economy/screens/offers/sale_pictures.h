@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 
 namespace engine {
 class Engine;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "economy/offers/sale_offer_view.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/reactive/reactive.h"
 #include "shell/core/event_dispatcher.h"
 
 namespace ui {

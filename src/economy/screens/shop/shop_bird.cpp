@@ -4,9 +4,9 @@
 #include "platform/anim/skeleton.h"
 #include "platform/anim/skeleton_animation.h"
 #include "platform/anim/skin.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/ui/rect_transform.h"
 
 namespace economy {

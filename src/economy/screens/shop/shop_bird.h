@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "economy/skins/skin_types.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 #include "shell/popups/reward_cell_view.h"
 
 namespace anim {

@@ -6,8 +6,8 @@
 #include "economy/packs/pack_types.h"
 #include "economy/rewards/gift_type.h"
 #include "economy/screens/shop/shop_types.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 #include "shell/core/event_dispatcher.h"
 
 namespace ui {

@@ -7,10 +7,10 @@
 #include "economy/packs/pack_types.h"
 #include "economy/screens/shop/shop_types.h"
 #include "economy/screens/shop/skin_previews.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/object.h"
-#include "platform/engine/reactive.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/object.h"
+#include "platform/engine/reactive/reactive.h"
 
 namespace ui {
 class Button;

@@ -4,8 +4,8 @@
 
 #include "economy/skins/skin_types.h"
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
 
 namespace ui {
 class Button;

@@ -5,9 +5,9 @@
 
 #include "economy/packs/pack_types.h"
 #include "economy/screens/shop/shop_types.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/object.h"
 
 namespace ui {
 class Button;

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 
 namespace engine {
 class Object;

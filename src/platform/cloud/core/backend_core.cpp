@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 
 namespace cloud {
 namespace {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <limits>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 
 namespace cloud {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/cloud/core/cloud_types.h"
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 
 // The backend's calls over HTTP, as perchline-server speaks them and
 // HttpCloudClient sends them: each call is a POST of a JSON object to

@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 
 namespace realtime::wire {
 namespace {

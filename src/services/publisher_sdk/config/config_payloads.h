@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "services/publisher_sdk/store/store_codec.h"
 
 namespace publisher_sdk {

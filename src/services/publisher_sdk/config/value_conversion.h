@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 
 namespace publisher_sdk {
 

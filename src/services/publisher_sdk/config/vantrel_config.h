@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "services/publisher_sdk/config/config_payloads.h"
 #include "services/publisher_sdk/config/value_conversion.h"
 #include "services/publisher_sdk/core/vantrel_main.h"

@@ -1,6 +1,6 @@
 #include "services/publisher_sdk/core/vantrel_host.h"
 
-#include "platform/engine/routine.h"
+#include "platform/engine/timing/routine.h"
 #include "services/publisher_sdk/core/vantrel_host_utils.h"
 #include "services/publisher_sdk/core/vantrel_log_utils.h"
 #include "services/publisher_sdk/net/vantrel_net_utils.h"

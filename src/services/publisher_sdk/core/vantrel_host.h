@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/handle.h"
+#include "platform/engine/core/handle.h"
 #include "services/publisher_sdk/threads/limit_queue.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "services/publisher_sdk/core/vantrel_host_utils.h"
 
-#include "platform/engine/engine.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/object.h"
 #include "services/publisher_sdk/core/vantrel_host.h"
 #include "services/publisher_sdk/core/vantrel_log_utils.h"
 #include "services/publisher_sdk/vantrel_sdk.h"

@@ -1,6 +1,6 @@
 #include "services/publisher_sdk/core/vantrel_log_utils.h"
 
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 
 namespace publisher_sdk {
 

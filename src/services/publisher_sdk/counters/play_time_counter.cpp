@@ -4,7 +4,7 @@
 #include <climits>
 #include <string>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "services/publisher_sdk/core/vantrel_host.h"
 #include "services/publisher_sdk/core/vantrel_log_utils.h"
 #include "services/publisher_sdk/counters/analytic_data.h"

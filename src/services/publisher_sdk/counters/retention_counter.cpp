@@ -1,6 +1,6 @@
 #include "services/publisher_sdk/counters/retention_counter.h"
 
-#include "platform/engine/routine.h"
+#include "platform/engine/timing/routine.h"
 #include "services/publisher_sdk/core/vantrel_host.h"
 #include "services/publisher_sdk/core/vantrel_info_utils.h"
 #include "services/publisher_sdk/store/vantrel_data.h"

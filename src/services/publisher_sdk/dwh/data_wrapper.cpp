@@ -3,7 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "services/publisher_sdk/core/vantrel_log_utils.h"
 #include "services/publisher_sdk/dwh/dwh_message.h"
 #include "services/publisher_sdk/dwh/log_redaction.h"

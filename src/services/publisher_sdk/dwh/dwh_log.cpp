@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "services/publisher_sdk/core/vantrel_exceptions.h"
 #include "services/publisher_sdk/core/vantrel_host.h"
 #include "services/publisher_sdk/core/vantrel_log_utils.h"

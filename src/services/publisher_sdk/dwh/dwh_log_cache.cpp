@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/device/log_hash.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/core/engine.h"
 #include "services/publisher_sdk/core/vantrel_host.h"
 #include "services/publisher_sdk/core/vantrel_log_utils.h"
 #include "services/publisher_sdk/counters/analytic_data.h"

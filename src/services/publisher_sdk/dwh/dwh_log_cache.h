@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "services/publisher_sdk/dwh/dwh_log.h"
 #include "services/publisher_sdk/threads/limit_queue.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "services/publisher_sdk/core/vantrel_main.h"
 #include "services/publisher_sdk/core/vantrel_time_utils.h"
 #include "services/publisher_sdk/dwh/dwh_types.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 
 namespace publisher_sdk {
 

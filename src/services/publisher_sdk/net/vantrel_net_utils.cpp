@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/engine/text.h"
+#include "platform/engine/data/text.h"
 #include "platform/net/blocking_http.h"
 #include "platform/net/http_status.h"
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/engine/atomic_file.h"
-#include "platform/engine/json.h"
+#include "platform/engine/storage/atomic_file.h"
+#include "platform/engine/data/json.h"
 #include "services/publisher_sdk/core/vantrel_log_utils.h"
 
 namespace publisher_sdk {

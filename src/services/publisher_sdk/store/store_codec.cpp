@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 
 namespace publisher_sdk {
 namespace {

@@ -13,7 +13,7 @@
 #include "economy/store/iap_controller.h"
 #include "economy/support/shop_run.h"
 #include "platform/device/unbiased_clock.h"
-#include "platform/engine/resources.h"
+#include "platform/engine/scene/resources.h"
 #include "shell/profile/time_manager.h"
 #include "shell/support/prefs_fixtures.h"
 #include "support/ads_stand_in.h"

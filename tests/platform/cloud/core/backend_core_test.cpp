@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "support/temp_folder.h"
 
 namespace cloud {

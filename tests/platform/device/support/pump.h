@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/headless_app.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/core/headless_app.h"
+#include "platform/engine/timing/scheduler.h"
 
 namespace device::testing {
 

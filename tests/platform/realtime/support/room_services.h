@@ -11,7 +11,7 @@
 #include "backend_server.h"
 #include "platform/cloud/core/backend_core.h"
 #include "platform/device/support/pump.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/realtime/local_realtime_client.h"
 #include "platform/realtime/support/recorder.h"
 #include "platform/realtime/websocket_realtime_client.h"

@@ -7,7 +7,7 @@
 
 #include "platform/device/device.h"
 #include "platform/device/support/pump.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/remote/local_remote_platform.h"
 
 namespace remote::testing {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 #include "services/publisher_sdk/config/real_config.h"
 #include "services/publisher_sdk/config/vantrel_ab_config.h"
 #include "services/publisher_sdk/dwh/dwh_message.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/routine.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/core/engine.h"
+#include "platform/engine/timing/routine.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "services/publisher_sdk/core/vantrel_host_utils.h"
 #include "services/publisher_sdk/support/sdk_run.h"
 #include "support/log_capture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "services/publisher_sdk/counters/analytic_data.h"
 #include "services/publisher_sdk/counters/play_time_counter.h"
 #include "services/publisher_sdk/counters/resource_counter.h"

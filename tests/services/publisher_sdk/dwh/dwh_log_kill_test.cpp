@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 #include "services/publisher_sdk/dwh/dwh_log.h"
 #include "services/publisher_sdk/store/vantrel_data.h"
 #include "services/publisher_sdk/support/dwh_server.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "services/publisher_sdk/store/vantrel_data.h"
 #include "services/publisher_sdk/support/dwh_server.h"
 #include "services/publisher_sdk/support/sdk_run.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/engine/log.h"
+#include "platform/engine/logging/log.h"
 #include "services/publisher_sdk/store/vantrel_data.h"
 #include "services/publisher_sdk/support/sdk_run.h"
 #include "support/killed_child.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "support/loopback_server.h"
 
 namespace publisher_sdk::testing {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/device/device.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "services/publisher_sdk/core/vantrel_host_utils.h"
 #include "services/publisher_sdk/threads/sdk_clock.h"
 #include "services/publisher_sdk/vantrel_sdk.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backend_server.h"
-#include "platform/engine/json.h"
+#include "platform/engine/data/json.h"
 #include "tools/server/support/raw_room_peer.h"
 #include "support/temp_folder.h"
 

@@ -9,7 +9,7 @@
 #include "platform/cloud/http_cloud_client.h"
 #include "platform/device/device.h"
 #include "platform/device/support/pump.h"
-#include "platform/engine/headless_app.h"
+#include "platform/engine/core/headless_app.h"
 #include "platform/realtime/websocket_realtime_client.h"
 #include "tools/server/support/server_process.h"
 #include "support/temp_folder.h"
