@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "economy/data/table_json.h"
 #include "economy/rewards/amounts.h"
 #include "platform/engine/core/engine.h"
 #include "platform/engine/logging/log.h"
@@ -93,20 +94,11 @@ void BirdHomeDecorDatabase::Install(engine::Engine& engine, BirdHomeDecorDatabas
 }
 
 std::optional<BirdHomeDecorDatabase> BirdHomeDecorDatabase::Parse(std::string_view text, std::string* error) {
-  Json document;
-  try {
-    document = Json::parse(text);
-  } catch (const std::exception& failure) {
-    if (error) *error = failure.what();
-    return std::nullopt;
-  }
-  const auto list = document.is_object() ? document.find("listBirdHomeDecor") : document.end();
-  if (!document.is_object() || list == document.end() || !list->is_array()) {
-    if (error) *error = "no list \"listBirdHomeDecor\"";
-    return std::nullopt;
-  }
+  const std::optional<Json> document = economy::table_json::ParseTableDocument(text, "listBirdHomeDecor", error);
+  if (!document) return std::nullopt;
+  const Json* list = &document->at("listBirdHomeDecor");
   BirdHomeDecorDatabase table;
-  if (const auto special = document.find("specialPiece"); special != document.end() && special->is_object()) {
+  if (const auto special = document->find("specialPiece"); special != document->end() && special->is_object()) {
     table.specialPiece.icon = special->value("icon", std::string());
   }
   std::set<int> ids;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "economy/data/table_json.h"
 #include "platform/engine/core/engine.h"
 #include "platform/engine/logging/log.h"
 #include "platform/engine/scene/resources.h"
@@ -52,18 +53,9 @@ void DecorationDatabase::Install(engine::Engine& engine, DecorationDatabase tabl
 }
 
 std::optional<DecorationDatabase> DecorationDatabase::Parse(std::string_view text, std::string* error) {
-  Json document;
-  try {
-    document = Json::parse(text);
-  } catch (const std::exception& failure) {
-    if (error) *error = failure.what();
-    return std::nullopt;
-  }
-  const auto list = document.is_object() ? document.find("listDecorItem") : document.end();
-  if (!document.is_object() || list == document.end() || !list->is_array()) {
-    if (error) *error = "no list \"listDecorItem\"";
-    return std::nullopt;
-  }
+  const std::optional<Json> document = economy::table_json::ParseTableDocument(text, "listDecorItem", error);
+  if (!document) return std::nullopt;
+  const Json* list = &document->at("listDecorItem");
   DecorationDatabase table;
   std::set<economy::DecorType> slots;
   for (size_t i = 0; i < list->size(); ++i) {

@@ -38,9 +38,9 @@ inline engine::Vec2 ReadVec2(const Json& row, const char* field, engine::Vec2 fa
 // The rows of `listField`, each read by `readRow`. A row that fails is left
 // out with an error line naming the table and the row; nothing (and `error`)
 // when the text is no table.
-template <typename Row>
-std::optional<std::vector<Row>> ReadRows(std::string_view table, std::string_view text, const char* listField,
-                                         const std::function<Row(const Json&)>& readRow, std::string* error) {
+// A designer table's document: an object whose `listField` is a list;
+// nothing (and `error`) when the text is not JSON or has no such list.
+inline std::optional<Json> ParseTableDocument(std::string_view text, const char* listField, std::string* error) {
   Json document;
   try {
     document = Json::parse(text);
@@ -53,6 +53,15 @@ std::optional<std::vector<Row>> ReadRows(std::string_view table, std::string_vie
     if (error) *error = std::string("no list \"") + listField + "\"";
     return std::nullopt;
   }
+  return document;
+}
+
+template <typename Row>
+std::optional<std::vector<Row>> ReadRows(std::string_view table, std::string_view text, const char* listField,
+                                         const std::function<Row(const Json&)>& readRow, std::string* error) {
+  std::optional<Json> document = ParseTableDocument(text, listField, error);
+  if (!document) return std::nullopt;
+  const Json* list = &document->at(listField);
   std::vector<Row> rows;
   rows.reserve(list->size());
   for (size_t i = 0; i < list->size(); ++i) {

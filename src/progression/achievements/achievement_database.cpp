@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "economy/data/table_json.h"
 #include "platform/engine/core/engine.h"
 #include "platform/engine/logging/log.h"
 #include "platform/engine/scene/resources.h"
@@ -65,18 +66,9 @@ void AchievementDatabase::Install(engine::Engine& engine, AchievementDatabase ta
 }
 
 std::optional<AchievementDatabase> AchievementDatabase::Parse(std::string_view text, std::string* error) {
-  Json document;
-  try {
-    document = Json::parse(text);
-  } catch (const std::exception& failure) {
-    if (error) *error = failure.what();
-    return std::nullopt;
-  }
-  const auto list = document.is_object() ? document.find("allData") : document.end();
-  if (!document.is_object() || list == document.end() || !list->is_array()) {
-    if (error) *error = "no list \"allData\"";
-    return std::nullopt;
-  }
+  const std::optional<Json> document = economy::table_json::ParseTableDocument(text, "allData", error);
+  if (!document) return std::nullopt;
+  const Json* list = &document->at("allData");
   AchievementDatabase table;
   std::set<AchievementId> ids;
   for (size_t i = 0; i < list->size(); ++i) {

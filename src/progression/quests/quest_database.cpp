@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "economy/data/table_json.h"
 #include "economy/rewards/gift_type.h"
 #include "platform/engine/core/engine.h"
 #include "platform/engine/logging/log.h"
@@ -164,18 +165,9 @@ void QuestDatabase::Install(engine::Engine& engine, QuestDatabase table) {
 }
 
 std::optional<QuestDatabase> QuestDatabase::Parse(std::string_view text, std::string* error) {
-  Json document;
-  try {
-    document = Json::parse(text);
-  } catch (const std::exception& failure) {
-    if (error) *error = failure.what();
-    return std::nullopt;
-  }
-  const auto list = document.is_object() ? document.find("listQuest") : document.end();
-  if (!document.is_object() || list == document.end() || !list->is_array()) {
-    if (error) *error = "no list \"listQuest\"";
-    return std::nullopt;
-  }
+  const std::optional<Json> document = economy::table_json::ParseTableDocument(text, "listQuest", error);
+  if (!document) return std::nullopt;
+  const Json* list = &document->at("listQuest");
   QuestDatabase table;
   for (size_t i = 0; i < list->size(); ++i) {
     try {
