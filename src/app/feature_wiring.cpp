@@ -12,7 +12,7 @@
 #include "home/game_decor_controller.h"
 #include "online/leader_board_iq_box.h"
 #include "online/leaderboard/laybel_leader_board.h"
-#include "pvp/rank_controller.h"
+#include "pvp/ranking/rank_controller.h"
 #include "online/login_controller.h"
 #include "online/n_connection.h"
 #include "online/user_segment_config.h"
@@ -24,10 +24,10 @@
 #include "progression/features/feature_box.h"
 #include "progression/features/feature_links.h"
 #include "progression/level_end/level_end_links.h"
-#include "pvp/duel_session_controller.h"
-#include "pvp/lable_info.h"
-#include "pvp/pvp_config_controller.h"
-#include "pvp/sugget_login_pvp_box.h"
+#include "pvp/session/duel_session_controller.h"
+#include "pvp/labels/lable_info.h"
+#include "pvp/ranking/pvp_config_controller.h"
+#include "pvp/labels/sugget_login_pvp_box.h"
 #include "shell/startup/game_controller.h"
 
 namespace app {

@@ -23,7 +23,7 @@
 #include "platform/engine/scene/scene_manager.h"
 #include "platform/ui/builders.h"
 #include "puzzle/screen/game_scene.h"
-#include "pvp/pvp_config_controller.h"
+#include "pvp/ranking/pvp_config_controller.h"
 #endif
 
 namespace devtools {

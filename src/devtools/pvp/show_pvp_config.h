@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/core/component.h"
-#include "pvp/pvp_config_controller.h"
+#include "pvp/ranking/pvp_config_controller.h"
 
 namespace devtools {
 

@@ -12,7 +12,7 @@
 #include "progression/settings/credit_box.h"
 #include "progression/settings/language_box.h"
 #include "progression/support/feature_run.h"
-#include "pvp/sugget_login_pvp_box.h"
+#include "pvp/labels/sugget_login_pvp_box.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/profile/versioned_prefs.h"
 #include "shell/remote_config/config.h"

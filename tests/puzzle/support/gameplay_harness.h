@@ -29,7 +29,7 @@
 #include "puzzle/play/return_controller.h"
 #include "puzzle/play/standing_base.h"
 #include "pvp/pvp_setup.h"
-#include "pvp/score_controller.h"
+#include "pvp/match/score_controller.h"
 #include "shell/popups/shell_templates.h"
 #include "shell/profile/use_profile.h"
 

@@ -1,6 +1,6 @@
 // The player's own label in the running game: its name and rename field,
 // the frame of the duel rung, and the built-in avatar picker it opens.
-#include "pvp/lable_info.h"
+#include "pvp/labels/lable_info.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "progression/support/feature_run.h"
-#include "pvp/popup_select_avatar.h"
+#include "pvp/labels/popup_select_avatar.h"
 #include "support/log_capture.h"
 
 namespace pvp {

@@ -1,4 +1,4 @@
-#include "pvp/lable_info.h"
+#include "pvp/labels/lable_info.h"
 
 #include <string>
 
@@ -13,10 +13,10 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
-#include "pvp/player_name.h"
-#include "pvp/popup_select_avatar.h"
-#include "pvp/rank_controller.h"
-#include "pvp/sugget_login_pvp_box.h"
+#include "pvp/labels/player_name.h"
+#include "pvp/labels/popup_select_avatar.h"
+#include "pvp/ranking/rank_controller.h"
+#include "pvp/labels/sugget_login_pvp_box.h"
 #include "shell/effects/money_effect_controller.h"
 #include "shell/localization/localization.h"
 #include "shell/localization/ui_localize.h"

@@ -1,4 +1,4 @@
-#include "pvp/popup_select_avatar.h"
+#include "pvp/labels/popup_select_avatar.h"
 
 #include <algorithm>
 #include <string>

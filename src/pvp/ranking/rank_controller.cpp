@@ -1,4 +1,4 @@
-#include "pvp/rank_controller.h"
+#include "pvp/ranking/rank_controller.h"
 
 #include <array>
 #include <stdexcept>

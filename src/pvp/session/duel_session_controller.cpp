@@ -1,4 +1,4 @@
-#include "pvp/duel_session_controller.h"
+#include "pvp/session/duel_session_controller.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,10 +13,10 @@
 #include "platform/engine/logging/log.h"
 #include "platform/engine/storage/prefs.h"
 #include "platform/engine/scene/scene_manager.h"
-#include "pvp/pvp1_controller.h"
-#include "pvp/pvp_config_controller.h"
-#include "pvp/rank_controller.h"
-#include "pvp/score_controller.h"
+#include "pvp/match/pvp1_controller.h"
+#include "pvp/ranking/pvp_config_controller.h"
+#include "pvp/ranking/rank_controller.h"
+#include "pvp/match/score_controller.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/confirm_box.h"
 #include "shell/popups/popup_builders.h"

@@ -1,4 +1,4 @@
-#include "pvp/player_name.h"
+#include "pvp/labels/player_name.h"
 
 #include <cstdint>
 

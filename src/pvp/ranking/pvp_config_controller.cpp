@@ -1,4 +1,4 @@
-#include "pvp/pvp_config_controller.h"
+#include "pvp/ranking/pvp_config_controller.h"
 
 #include <algorithm>
 #include <string>
@@ -14,8 +14,8 @@
 #include "platform/engine/logging/log.h"
 #include "platform/engine/storage/prefs.h"
 #include "platform/engine/scene/scene_manager.h"
-#include "pvp/duel_score.h"
-#include "pvp/rank_controller.h"
+#include "pvp/match/duel_score.h"
+#include "pvp/ranking/rank_controller.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/confirm_box.h"
 #include "shell/popups/popup_builders.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "puzzle/model/level_config.h"
-#include "pvp/score_controller.h"
+#include "pvp/match/score_controller.h"
 
 namespace engine {
 class Resources;

@@ -1,4 +1,4 @@
-#include "pvp/duel_session_controller.h"
+#include "pvp/session/duel_session_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include "platform/realtime/support/room_services.h"
 #include "platform/realtime/websocket_realtime_client.h"
 #include "progression/support/feature_run.h"
-#include "pvp/pvp1_controller.h"
-#include "pvp/pvp_config_controller.h"
-#include "pvp/rank_controller.h"
+#include "pvp/match/pvp1_controller.h"
+#include "pvp/ranking/pvp_config_controller.h"
+#include "pvp/ranking/rank_controller.h"
 #include "pvp/support/scripted_peer.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/confirm_box.h"

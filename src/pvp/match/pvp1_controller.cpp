@@ -1,4 +1,4 @@
-#include "pvp/pvp1_controller.h"
+#include "pvp/match/pvp1_controller.h"
 
 #include <cmath>
 #include <utility>
@@ -8,9 +8,9 @@
 #include "platform/engine/core/object.h"
 #include "platform/engine/storage/prefs.h"
 #include "platform/realtime/realtime_client.h"
-#include "pvp/duel_score.h"
-#include "pvp/duel_session_controller.h"
-#include "pvp/rank_controller.h"
+#include "pvp/match/duel_score.h"
+#include "pvp/session/duel_session_controller.h"
+#include "pvp/ranking/rank_controller.h"
 #include "shell/profile/use_profile.h"
 
 namespace pvp {

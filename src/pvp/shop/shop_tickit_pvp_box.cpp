@@ -1,4 +1,4 @@
-#include "pvp/shop_tickit_pvp_box.h"
+#include "pvp/shop/shop_tickit_pvp_box.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "pvp/sugget_login_pvp_box.h"
+#include "pvp/labels/sugget_login_pvp_box.h"
 
 #include <utility>
 
@@ -9,7 +9,7 @@
 #include "platform/engine/core/object.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/selectable.h"
-#include "pvp/player_name.h"
+#include "pvp/labels/player_name.h"
 #include "shell/effects/money_effect_controller.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/waiting_box.h"

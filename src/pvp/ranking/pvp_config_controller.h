@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/engine/core/component.h"
-#include "pvp/pvp_season.h"
+#include "pvp/ranking/pvp_season.h"
 #include "shell/profile/prefs_codec.h"
 
 namespace pvp {

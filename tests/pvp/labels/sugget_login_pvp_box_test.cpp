@@ -2,7 +2,7 @@
 // game on the embedded backend: the name row offered only for a default
 // name, the typed name's checks, the backend's answer, and every live label
 // refreshed.
-#include "pvp/sugget_login_pvp_box.h"
+#include "pvp/labels/sugget_login_pvp_box.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "progression/support/feature_run.h"
-#include "pvp/lable_info.h"
-#include "pvp/player_name.h"
+#include "pvp/labels/lable_info.h"
+#include "pvp/labels/player_name.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/localization/localization.h"
 

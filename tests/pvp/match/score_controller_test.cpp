@@ -1,4 +1,4 @@
-#include "pvp/score_controller.h"
+#include "pvp/match/score_controller.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

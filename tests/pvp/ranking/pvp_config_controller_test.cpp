@@ -1,4 +1,4 @@
-#include "pvp/pvp_config_controller.h"
+#include "pvp/ranking/pvp_config_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/storage/prefs.h"
 #include "progression/support/feature_run.h"
-#include "pvp/rank_controller.h"
+#include "pvp/ranking/rank_controller.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/box_controller.h"
 #include "shell/popups/confirm_box.h"

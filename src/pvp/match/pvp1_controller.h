@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/engine/core/component.h"
-#include "pvp/pvp1vs1_response_data.h"
+#include "pvp/session/pvp1vs1_response_data.h"
 
 namespace pvp {
 

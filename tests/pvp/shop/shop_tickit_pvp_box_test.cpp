@@ -1,7 +1,7 @@
 // The duel ticket shop played by taps over a running level: video tickets
 // through the reward popup, the two store packs at the store's prices, and
 // closing back to the popup below.
-#include "pvp/shop_tickit_pvp_box.h"
+#include "pvp/shop/shop_tickit_pvp_box.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "economy/store/iap_controller.h"
 #include "platform/ui/text.h"
 #include "progression/support/feature_run.h"
-#include "pvp/sugget_login_pvp_box.h"
+#include "pvp/labels/sugget_login_pvp_box.h"
 #include "shell/core/event_dispatcher.h"
 #include "support/ads_stand_in.h"
 

@@ -1,4 +1,4 @@
-#include "pvp/pvp_season.h"
+#include "pvp/ranking/pvp_season.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "pvp/pvp1vs1_response_data.h"
+#include "pvp/session/pvp1vs1_response_data.h"
 
 #include <cmath>
 #include <utility>
@@ -7,7 +7,7 @@
 #include "platform/engine/data/json.h"
 #include "platform/engine/logging/log.h"
 #include "platform/engine/scene/resources.h"
-#include "pvp/rank_controller.h"
+#include "pvp/ranking/rank_controller.h"
 
 namespace pvp {
 

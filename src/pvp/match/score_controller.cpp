@@ -1,4 +1,4 @@
-#include "pvp/score_controller.h"
+#include "pvp/match/score_controller.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "pvp/duel_score.h"
+#include "pvp/match/duel_score.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "platform/cloud/cloud_client.h"
 #include "platform/engine/core/engine.h"
 #include "platform/engine/logging/log.h"
-#include "pvp/rank_controller.h"
+#include "pvp/ranking/rank_controller.h"
 #include "shell/profile/use_profile.h"
 
 namespace pvp {
