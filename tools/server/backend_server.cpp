@@ -135,7 +135,7 @@ struct BackendServer::Impl {
 std::unique_ptr<BackendServer> BackendServer::Start(std::shared_ptr<cloud::BackendCore> core, ServerOptions options,
                                                     std::string& error) {
   auto impl = std::make_unique<Impl>();
-  auto rooms = std::make_shared<rooms::RoomService>(core, options.log);
+  auto rooms = std::make_shared<rooms::RoomService>(core, options.log, options.roomsOutboxLimit);
   impl->shared = Shared{std::move(core), std::move(options.log), std::move(rooms)};
   beast::error_code ec;
   // The loopback only: the server is for the players of this machine.

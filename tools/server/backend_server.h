@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,9 @@ struct ServerOptions {
   // One line per request (method, path, status): never a header or a body,
   // so never a session ticket or a record. Called on the serving threads.
   std::function<void(const std::string& line)> log;
+  // Bytes a rooms connection may have waiting to be written before it is
+  // cut as a peer that stopped reading: many whole match records.
+  size_t roomsOutboxLimit = 8 * 1024 * 1024;
 };
 
 // The backend over HTTP on 127.0.0.1 only (Boost.Beast): every request is

@@ -6,9 +6,11 @@
 
 namespace server::rooms {
 
-RoomService::RoomService(std::shared_ptr<cloud::BackendCore> core, Log log) : state_(std::make_shared<State>()) {
+RoomService::RoomService(std::shared_ptr<cloud::BackendCore> core, Log log, size_t outboxLimit)
+    : state_(std::make_shared<State>()) {
   state_->core = std::move(core);
   state_->log = std::move(log);
+  state_->outboxLimit = outboxLimit;
 }
 
 RoomService::~RoomService() { Stop(); }

@@ -23,7 +23,9 @@ class RoomService {
  public:
   using Log = std::function<void(const std::string& line)>;
 
-  RoomService(std::shared_ptr<cloud::BackendCore> core, Log log);
+  // A connection with more than `outboxLimit` bytes waiting to be written
+  // is cut: its peer stopped reading.
+  RoomService(std::shared_ptr<cloud::BackendCore> core, Log log, size_t outboxLimit);
   ~RoomService();
   RoomService(const RoomService&) = delete;
   RoomService& operator=(const RoomService&) = delete;

@@ -167,9 +167,26 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Send(std::string text) {
-    if (closed_ || closeSent_) return;
+    if (closed_ || closeSent_ || dropped_) return;
+    if (waiting_ + text.size() > state_->outboxLimit) return Drop();
+    waiting_ += text.size();
     outbox_.push_back(std::move(text));
     if (!writing_) Write();
+  }
+
+  // A peer that stopped reading would have the server keep every message
+  // the room sends it; past the limit its connection is cut, and the room
+  // hears it leave as from any lost connection.
+  void Drop() {
+    state_->Write("rooms: dropped a connection that stopped reading" +
+                  (userId_.empty() ? std::string() : " (" + userId_ + ")") + ", " + std::to_string(waiting_) +
+                  " bytes waiting");
+    dropped_ = true;
+    outbox_.clear();
+    waiting_ = 0;
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(ws_).socket().close(ignored);
   }
 
   void Write() {
@@ -181,6 +198,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnWrite(beast::error_code ec, size_t) {
     writing_ = false;
     if (ec) return;  // the read ends too
+    waiting_ -= outbox_.front().size();
     outbox_.pop_front();
     if (!outbox_.empty()) return Write();
     if (closing_) Close();
@@ -202,6 +220,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (closed_) return;
     closed_ = true;
     outbox_.clear();
+    waiting_ = 0;
     if (client_) {
       std::lock_guard lock(state_->mutex);
       if (!state_->stopped) state_->hub.Detach(client_);
@@ -214,7 +233,10 @@ class Session : public std::enable_shared_from_this<Session> {
   http::request<http::string_body> upgrade_;
   beast::flat_buffer buffer_;
   std::deque<std::string> outbox_;
+  // Bytes in the outbox, the one being written included.
+  size_t waiting_ = 0;
   bool writing_ = false;
+  bool dropped_ = false;
   bool closing_ = false;
   bool closeSent_ = false;
   bool closed_ = false;

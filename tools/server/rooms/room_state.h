@@ -18,6 +18,8 @@ struct RoomService::State {
   std::mutex mutex;
   realtime::RoomHub hub;
   bool stopped = false;
+  // Bytes one connection may have waiting to be written (ServerOptions).
+  size_t outboxLimit = 0;
   std::atomic<size_t> connections{0};
 
   void Write(const std::string& line) const {

@@ -10,6 +10,7 @@
 
 #include "backend_server.h"
 #include "platform/engine/data/json.h"
+#include "platform/realtime/core/room_hub.h"
 #include "tools/server/support/raw_room_peer.h"
 #include "support/temp_folder.h"
 
@@ -32,7 +33,12 @@ class RoomServiceTest : public ::testing::Test {
     std::string error;
     core = cloud::BackendCore::Open((folder.path() / "cloud.db").string(), TitleRules(), error);
     ASSERT_TRUE(core) << error;
-    ServerOptions options;
+    StartServer(ServerOptions{});
+  }
+
+  void StartServer(ServerOptions options) {
+    server.reset();
+    std::string error;
     options.log = [this](const std::string& line) {
       std::lock_guard lock(mutex);
       if (line.starts_with("rooms:")) lines.push_back(line);
@@ -59,8 +65,8 @@ class RoomServiceTest : public ::testing::Test {
 
   // A greeted peer, in the duel room (created by the first, joined by the
   // second).
-  std::unique_ptr<RawRoomPeer> InRoom(const std::string& customId, bool create) {
-    auto peer = std::make_unique<RawRoomPeer>(server->port());
+  std::unique_ptr<RawRoomPeer> InRoom(const std::string& customId, bool create, int receiveBuffer = 0) {
+    auto peer = std::make_unique<RawRoomPeer>(server->port(), receiveBuffer);
     peer->Send(Hello(Ticket(customId)));
     EXPECT_NE(peer->NextWith("welcome"), "");
     const Json create_room{{"op", "create"},
@@ -202,6 +208,48 @@ TEST_F(RoomServiceTest, AClosedConnectionLeavesItsRoomAndTheServerForgetsIt) {
   EXPECT_EQ(left["event"]["player"]["actor"], 2);
   EXPECT_EQ(left["event"]["room"]["open"], false);
   EXPECT_EQ(server->rooms().roomCount(), 1u);
+}
+
+// A peer that stops reading while the other keeps calling is cut once its
+// waiting messages pass the limit; the room hears it leave, and the caller,
+// who reads, stays.
+TEST_F(RoomServiceTest, APeerThatStopsReadingIsCutAndTheRoomHearsItLeave) {
+  ServerOptions options;
+  options.roomsOutboxLimit = 1024 * 1024;
+  StartServer(options);
+  std::unique_ptr<RawRoomPeer> master = InRoom("A", true);
+  std::unique_ptr<RawRoomPeer> joiner = InRoom("B", false, 4096);
+  EXPECT_NE(master->NextWith("playerEntered"), "");
+
+  // Calls as large as the room takes, as many as it keeps: far more than
+  // the limit and the server's socket buffer together.
+  const std::string call = Json{{"op", "rpc"},
+                                {"seq", 2},
+                                {"view", 2},
+                                {"method", "M"},
+                                {"target", 2},
+                                {"args", {std::string(60000, 'x')}}}
+                               .dump();
+  bool left = false;
+  for (size_t sent = 0; sent < realtime::RoomHub::kMaxBufferedCalls && !left; ++sent) {
+    master->Send(call);
+    for (;;) {
+      const std::string message = master->Next();
+      ASSERT_FALSE(message.empty()) << "the caller who reads stays connected";
+      if (message.find("playerLeft") != std::string::npos) left = true;
+      ASSERT_EQ(message.find("error"), std::string::npos) << message.substr(0, 200);
+      if (message.find("\"done\"") != std::string::npos) break;
+    }
+  }
+  ASSERT_TRUE(left) << "the silent peer was never cut";
+  const std::vector<std::string> logged = Logged();
+  EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                          [](const std::string& line) { return line.find("stopped reading") != std::string::npos; }),
+            1);
+  // What reached the silent peer before the cut is still readable; then
+  // the connection ends.
+  for (int read = 0; read < 100000 && !joiner->closed(); ++read) joiner->Next();
+  EXPECT_TRUE(joiner->closed());
 }
 
 }  // namespace

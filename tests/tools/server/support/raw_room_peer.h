@@ -15,9 +15,15 @@ namespace test_support {
 // as a modified client could: blocking, one message at a time.
 class RawRoomPeer {
  public:
-  explicit RawRoomPeer(int port) : ws_(context_) {
+  // receiveBuffer: the socket's receive buffer in bytes, fixed before it
+  // connects (0: the system's, which grows); a small one makes a peer that
+  // stops reading back up the server quickly.
+  explicit RawRoomPeer(int port, int receiveBuffer = 0) : ws_(context_) {
     namespace asio = boost::asio;
     asio::ip::tcp::resolver resolver(context_);
+    asio::ip::tcp::socket& socket = boost::beast::get_lowest_layer(ws_).socket();
+    socket.open(asio::ip::tcp::v4());
+    if (receiveBuffer > 0) socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
     boost::beast::get_lowest_layer(ws_).connect(*resolver.resolve("127.0.0.1", std::to_string(port)).begin());
     // A hung server fails the test instead of hanging it.
     boost::beast::get_lowest_layer(ws_).expires_never();
