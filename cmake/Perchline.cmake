@@ -73,7 +73,8 @@ function(perchline_tests)
       PERCHLINE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/fixtures")
     perchline_test_warnings(${ARG_NAME}_tests)
     gtest_discover_tests(${ARG_NAME}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      PROPERTIES LABELS "${ARG_NAME}" ENVIRONMENT "PERCHLINE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+      PROPERTIES LABELS "${ARG_NAME}" ENVIRONMENT "PERCHLINE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+      ENVIRONMENT_MODIFICATION "PERCHLINE_COUNTRY_LOOKUP_URL=set:")
   endif()
   if(threaded)
     add_executable(${ARG_NAME}_threads_tests ${threaded} ${support})
@@ -88,7 +89,8 @@ function(perchline_tests)
     endif()
     add_dependencies(all_threads_tests ${ARG_NAME}_threads_tests)
     gtest_discover_tests(${ARG_NAME}_threads_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      PROPERTIES LABELS "threads;${ARG_NAME}" ENVIRONMENT "PERCHLINE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+      PROPERTIES LABELS "threads;${ARG_NAME}" ENVIRONMENT "PERCHLINE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+      ENVIRONMENT_MODIFICATION "PERCHLINE_COUNTRY_LOOKUP_URL=set:")
   endif()
 endfunction()
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -443,10 +444,15 @@ namespace {
 
 struct CountryLookup {
   explicit CountryLookup(engine::Engine&) {}
-  std::string url = std::string(Config::IP_INFO_URL);
+  std::string url = Helper::DefaultCountryLookupUrl();
 };
 
 }  // namespace
+
+std::string Helper::DefaultCountryLookupUrl() {
+  if (const char* configured = std::getenv("PERCHLINE_COUNTRY_LOOKUP_URL")) return configured;
+  return std::string(Config::IP_INFO_URL);
+}
 
 std::string Helper::CountryLookupUrl(engine::Engine& engine) { return engine.Extension<CountryLookup>().url; }
 

@@ -149,8 +149,12 @@ class Helper {
   // that names no known country) changes nothing and is only logged.
   static void GetCountryByIP();
   // The lookup service's address for the engine (https, or http to this
-  // machine); Config::IP_INFO_URL unless set.
+  // machine); DefaultCountryLookupUrl unless set.
   static std::string CountryLookupUrl(engine::Engine& engine);
+  // Config::IP_INFO_URL, or the environment's "PERCHLINE_COUNTRY_LOOKUP_URL"
+  // when set; set and empty, it turns every country lookup off (test runs
+  // do, to stay off the network).
+  static std::string DefaultCountryLookupUrl();
   static void SetCountryLookupUrl(engine::Engine& engine, std::string url);
 };
 

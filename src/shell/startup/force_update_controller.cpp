@@ -7,6 +7,7 @@
 #include "platform/net/http_client.h"
 #include "shell/startup/context.h"
 #include "shell/startup/country_code.h"
+#include "shell/remote_config/config.h"
 #include "shell/remote_config/firebase_config.h"
 #include "shell/startup/force_update_box.h"
 #include "shell/remote_config/remote_config_controller.h"

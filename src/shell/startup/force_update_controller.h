@@ -7,7 +7,7 @@
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/core/component.h"
 #include "platform/engine/timing/routine.h"
-#include "shell/remote_config/config.h"
+#include "shell/core/helper.h"
 #include "shell/profile/prefs_codec.h"
 
 namespace shell {
@@ -48,7 +48,7 @@ class ForceUpdateController : public engine::Component {
   // ---- designer values ----
   // The IP-information service: https (plain http only to this machine, for
   // local servers).
-  std::string ipInfoUrl = std::string(Config::IP_INFO_URL);
+  std::string ipInfoUrl = Helper::DefaultCountryLookupUrl();
 
   // The player's two-letter country code; empty until a lookup succeeded.
   static const std::string& country();
