@@ -28,25 +28,58 @@ namespace {
 using online::LoginController;
 using shell::UseProfile;
 
-TEST(ServerPlayTest, TwoInstallsOnOneServerKeepTheirOwnRecordsAndSeeEachOthersName) {
-  test_support::TempFolder folder{"server-play"};
-  std::string error;
-  std::optional<cloud::BackendRules> rules = cloud::BackendRules::LoadFromResources(PERCHLINE_RESOURCES_DIR, error);
-  ASSERT_TRUE(rules) << error;
-  std::shared_ptr<cloud::BackendCore> core =
-      cloud::BackendCore::Open((folder.path() / "server.db").string(), std::move(*rules), error);
-  ASSERT_TRUE(core) << error;
-  std::unique_ptr<server::BackendServer> backend = server::BackendServer::Start(core, {}, error);
-  ASSERT_TRUE(backend) << error;
+// One perchline-server on a free port, its backend at hand, and a folder
+// for the installs that play on it.
+class ServerPlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    std::optional<cloud::BackendRules> rules =
+        cloud::BackendRules::LoadFromResources(PERCHLINE_RESOURCES_DIR, error);
+    ASSERT_TRUE(rules) << error;
+    core = cloud::BackendCore::Open((folder.path() / "server.db").string(), std::move(*rules), error);
+    ASSERT_TRUE(core) << error;
+    backend = server::BackendServer::Start(core, {}, error);
+    ASSERT_TRUE(backend) << error;
+  }
 
-  std::filesystem::create_directories(folder.path() / "a");
-  std::filesystem::create_directories(folder.path() / "b");
+  // An install's own data folder.
+  std::filesystem::path Install(const char* name) {
+    std::filesystem::create_directories(folder.path() / name);
+    return folder.path() / name;
+  }
+
+  // Started, on the gameplay screen with its login settled.
+  static bool Settled(GameRun& run) {
+    return run.FramesUntil([&] {
+      return run.scene() == "GamePlay" && !shell::SceneFader::IsFading() && LoginController::isSyncingData();
+    }, 15);
+  }
+
+  // A social login whose identity another account holds: the game offers
+  // the choice of which account to keep, and stays logged out meanwhile.
+  static void ExpectClaimedByAnotherAccount(GameRun& run, const std::string& holder) {
+    EXPECT_NE(UseProfile::Current().PlayFabId(), holder);
+    ASSERT_TRUE(run.FramesUntil([] {
+      shell::ConfirmBox* box = shell::ConfirmBox::instance();
+      return box && box->object().activeSelf();
+    }, 10)) << "the identity belongs to the first install's account";
+    EXPECT_EQ(shell::ConfirmBox::instance()->textYes->text, shell::LocalizedText("s_server"));
+    EXPECT_FALSE(UseProfile::Current().IsLoggedIn());
+  }
+
+  test_support::TempFolder folder{"server-play"};
+  std::shared_ptr<cloud::BackendCore> core;
+  std::unique_ptr<server::BackendServer> backend;
+};
+
+TEST_F(ServerPlayTest, TwoInstallsOnOneServerKeepTheirOwnRecordsAndSeeEachOthersName) {
   std::string first;
   {
     auto prefs = engine::Prefs::InMemory();
     UseProfile(*prefs).SetCurrentLevel(7);
     UseProfile(*prefs).SetNamePlayer("Robin");
-    GameRun a(folder.path() / "a", std::move(prefs));
+    GameRun a(Install("a"), std::move(prefs));
     a.UseServer(backend->url());
     a.Start();
     ASSERT_TRUE(a.FramesUntil([] { return LoginController::isSyncingData(); }, 8));
@@ -55,7 +88,7 @@ TEST(ServerPlayTest, TwoInstallsOnOneServerKeepTheirOwnRecordsAndSeeEachOthersNa
   }
   ASSERT_FALSE(first.empty());
 
-  GameRun b(folder.path() / "b");
+  GameRun b(Install("b"));
   b.UseServer(backend->url());
   b.Start();
   ASSERT_TRUE(b.FramesUntil([] { return LoginController::isSyncingData(); }, 8));
@@ -77,29 +110,17 @@ TEST(ServerPlayTest, TwoInstallsOnOneServerKeepTheirOwnRecordsAndSeeEachOthersNa
 
 // The social network's people live in the server's backend; each install
 // logs in through it with a token the server takes.
-TEST(ServerPlayTest, AnIdentityLinkedByOneInstallIsClaimedForTheOther) {
-  test_support::TempFolder folder{"server-social"};
-  std::string error;
-  std::optional<cloud::BackendRules> rules = cloud::BackendRules::LoadFromResources(PERCHLINE_RESOURCES_DIR, error);
-  ASSERT_TRUE(rules) << error;
-  std::shared_ptr<cloud::BackendCore> core =
-      cloud::BackendCore::Open((folder.path() / "server.db").string(), std::move(*rules), error);
-  ASSERT_TRUE(core) << error;
+TEST_F(ServerPlayTest, AnIdentityLinkedByOneInstallIsClaimedForTheOther) {
   ASSERT_TRUE(core->AddSocialIdentity({"3001", "Shared Sam", "https://pictures.example/sam.png"}));
-  std::unique_ptr<server::BackendServer> backend = server::BackendServer::Start(core, {}, error);
-  ASSERT_TRUE(backend) << error;
 
   auto play = [&](const char* name, const std::function<void(GameRun&)>& check) {
-    std::filesystem::create_directories(folder.path() / name);
-    GameRun run(folder.path() / name);
+    GameRun run(Install(name));
     run.UseServer(backend->url());
     social::LocalSocialNetwork& network = social::LocalSocialNetwork::InstallOn(run.engine());
     network.SetBackend(core);
     network.ChooseNextLogin("3001");
     run.Start();
-    ASSERT_TRUE(run.FramesUntil([&] {
-      return run.scene() == "GamePlay" && !shell::SceneFader::IsFading() && LoginController::isSyncingData();
-    }, 15));
+    ASSERT_TRUE(Settled(run));
     LoginController::Find()->Login(online::TypeLogin::FB);
     check(run);
   };
@@ -110,45 +131,25 @@ TEST(ServerPlayTest, AnIdentityLinkedByOneInstallIsClaimedForTheOther) {
     run.Advance(1);
   });
   ASSERT_FALSE(linkedTo.empty());
-  play("b", [&](GameRun& run) {
-    EXPECT_NE(UseProfile::Current().PlayFabId(), linkedTo);
-    ASSERT_TRUE(run.FramesUntil([] {
-      shell::ConfirmBox* box = shell::ConfirmBox::instance();
-      return box && box->object().activeSelf();
-    }, 10)) << "the identity belongs to the first install's account";
-    EXPECT_EQ(shell::ConfirmBox::instance()->textYes->text, shell::LocalizedText("s_server"));
-    EXPECT_FALSE(UseProfile::Current().IsLoggedIn());
-  });
+  play("b", [&](GameRun& run) { ExpectClaimedByAnotherAccount(run, linkedTo); });
 }
 
 // As `perchline --server` runs: the social network the app wires up is never
 // handed the server's core, so every login, token and picker list comes over
 // HTTP from the server.
-TEST(ServerPlayTest, TheSocialLoginGoesThroughTheServerAndItsIdentityIsClaimedForTheOther) {
-  test_support::TempFolder folder{"server-social-http"};
-  std::string error;
-  std::optional<cloud::BackendRules> rules = cloud::BackendRules::LoadFromResources(PERCHLINE_RESOURCES_DIR, error);
-  ASSERT_TRUE(rules) << error;
-  std::shared_ptr<cloud::BackendCore> core =
-      cloud::BackendCore::Open((folder.path() / "server.db").string(), std::move(*rules), error);
-  ASSERT_TRUE(core) << error;
+TEST_F(ServerPlayTest, TheSocialLoginGoesThroughTheServerAndItsIdentityIsClaimedForTheOther) {
   ASSERT_TRUE(core->AddSocialIdentity({"3001", "Shared Sam", "https://pictures.example/sam.png"}));
   ASSERT_TRUE(core->AddSocialIdentity({"3002", "Other Olly", "https://pictures.example/olly.png"}));
-  std::unique_ptr<server::BackendServer> backend = server::BackendServer::Start(core, {}, error);
-  ASSERT_TRUE(backend) << error;
 
   auto play = [&](const char* name, const std::function<void(social::LocalSocialNetwork&)>& choose,
                   const std::function<void(GameRun&, social::LocalSocialNetwork&)>& check) {
-    std::filesystem::create_directories(folder.path() / name);
-    GameRun run(folder.path() / name);
+    GameRun run(Install(name));
     run.UseServer(backend->url());
     social::LocalSocialNetwork* network = social::LocalSocialNetwork::Find(run.engine());
     ASSERT_NE(network, nullptr);
     choose(*network);
     run.Start();
-    ASSERT_TRUE(run.FramesUntil([&] {
-      return run.scene() == "GamePlay" && !shell::SceneFader::IsFading() && LoginController::isSyncingData();
-    }, 15));
+    ASSERT_TRUE(Settled(run));
     LoginController::Find()->Login(online::TypeLogin::FB);
     check(run, *network);
   };
@@ -176,29 +177,11 @@ TEST(ServerPlayTest, TheSocialLoginGoesThroughTheServerAndItsIdentityIsClaimedFo
   ASSERT_FALSE(linkedTo.empty());
   play(
       "b", [](social::LocalSocialNetwork& network) { network.ChooseNextLogin("3001"); },
-      [&](GameRun& run, social::LocalSocialNetwork&) {
-        EXPECT_NE(UseProfile::Current().PlayFabId(), linkedTo);
-        ASSERT_TRUE(run.FramesUntil([] {
-          shell::ConfirmBox* box = shell::ConfirmBox::instance();
-          return box && box->object().activeSelf();
-        }, 10)) << "the identity belongs to the first install's account";
-        EXPECT_EQ(shell::ConfirmBox::instance()->textYes->text, shell::LocalizedText("s_server"));
-        EXPECT_FALSE(UseProfile::Current().IsLoggedIn());
-      });
+      [&](GameRun& run, social::LocalSocialNetwork&) { ExpectClaimedByAnotherAccount(run, linkedTo); });
 }
 
-TEST(ServerPlayTest, OnAServerTheDuelRoomsAreTheServersAndKnowThePlayerByTheLogin) {
-  test_support::TempFolder folder{"server-rooms"};
-  std::string error;
-  std::optional<cloud::BackendRules> rules = cloud::BackendRules::LoadFromResources(PERCHLINE_RESOURCES_DIR, error);
-  ASSERT_TRUE(rules) << error;
-  std::shared_ptr<cloud::BackendCore> core =
-      cloud::BackendCore::Open((folder.path() / "server.db").string(), std::move(*rules), error);
-  ASSERT_TRUE(core) << error;
-  std::unique_ptr<server::BackendServer> backend = server::BackendServer::Start(core, {}, error);
-  ASSERT_TRUE(backend) << error;
-
-  GameRun game(folder.path());
+TEST_F(ServerPlayTest, OnAServerTheDuelRoomsAreTheServersAndKnowThePlayerByTheLogin) {
+  GameRun game(Install("a"));
   game.UseServer(backend->url());
   game.Start();
   ASSERT_TRUE(game.FramesUntil([] { return LoginController::isSyncingData(); }, 8));
