@@ -25,6 +25,8 @@ struct RoomHub::Room {
   // In the order they entered.
   std::vector<ClientId> members;
   std::vector<RpcMessage> buffered;
+  // What the kept calls weigh (CallBytes).
+  size_t bufferedBytes = 0;
   int64_t emptySince = 0;
 };
 
@@ -335,6 +337,7 @@ void RoomHub::DestroyAll(ClientId id) {
     return;
   }
   room->buffered.clear();
+  room->bufferedBytes = 0;
 }
 
 void RoomHub::Rpc(ClientId id, int viewId, const std::string& method, RpcTarget target, std::vector<Value> args) {
@@ -353,12 +356,18 @@ void RoomHub::Rpc(ClientId id, int viewId, const std::string& method, RpcTarget 
     Refuse(*client, ReturnCode::kInvalidOperation, "call too large");
     return;
   }
-  if (room->buffered.size() >= kMaxBufferedCalls) {
+  // Roughly what the call costs to keep: its texts and a word per part.
+  size_t bytes = method.size() + 16 * (args.size() + 1);
+  for (const Value& v : args) {
+    if (const std::string* s = std::get_if<std::string>(&v)) bytes += s->size();
+  }
+  if (room->buffered.size() >= kMaxBufferedCalls || room->bufferedBytes + bytes > kMaxBufferedBytes) {
     Refuse(*client, ReturnCode::kOperationNotAllowed, "the room keeps no more calls");
     return;
   }
   RpcMessage message{viewId, method, client->actor, std::move(args)};
   room->buffered.push_back(message);
+  room->bufferedBytes += bytes;
   Event call;
   call.kind = Event::Kind::kRpc;
   call.rpc = std::move(message);

@@ -34,7 +34,11 @@ class RoomHub {
   static constexpr size_t kMaxNameBytes = 128;
   static constexpr size_t kMaxRpcArgs = 8;
   static constexpr size_t kMaxTextBytes = 64 * 1024;
-  static constexpr size_t kMaxBufferedCalls = 256;
+  // Every call is kept for later players: a whole duel's calls (at most a
+  // few steps a second from each side over the longest match) fit many
+  // times over, with the match data among them.
+  static constexpr size_t kMaxBufferedCalls = 4096;
+  static constexpr size_t kMaxBufferedBytes = 16 * 1024 * 1024;
 
   explicit RoomHub(ClockMs clock = {});
   ~RoomHub();

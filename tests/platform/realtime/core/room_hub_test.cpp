@@ -120,6 +120,43 @@ TEST_F(RoomHubTest, CallsAreStampedWithTheSenderAndBufferedForLaterPlayersInOrde
   for (const Event& e : b.events) EXPECT_NE(e.kind, Kind::kRpc);
 }
 
+// The longest duel: 190 s, each side scoring up to four steps a second,
+// every step kept for a later player; a room stops keeping calls only far
+// past that, by count or by weight, and takes them again once cleared.
+TEST_F(RoomHubTest, ARoomKeepsAWholeDuelsCallsAndRefusesPastItsBounds) {
+  Heard a, b;
+  RoomHub::ClientId ia = Attach("A", a), ib = Attach("B", b);
+  hub.CreateRoom(ia, "r", DuelRoom(10), "rankLobby");
+  hub.JoinRoom(ib, "r");
+  hub.Rpc(ia, 2, "MatchData", RpcTarget::kOthersBuffered, {std::string(20000, '{')});
+  for (int step = 0; step < 190 * 4; ++step) {
+    hub.Rpc(ia, 2, "ScoreRPC", RpcTarget::kOthersBuffered, {step});
+    hub.Rpc(ib, 2, "ScoreRPC", RpcTarget::kOthersBuffered, {step});
+    ASSERT_EQ(a.Last().kind, Kind::kRpc) << step;
+    ASSERT_EQ(b.Last().kind, Kind::kRpc) << step;
+  }
+  // How many calls the room took before it refused one (0: never refused).
+  auto takenBeforeRefusal = [&](auto call) -> size_t {
+    a.events.clear();
+    for (size_t i = 0; i <= RoomHub::kMaxBufferedCalls; ++i) {
+      call();
+      if (!a.events.empty() && a.Last().kind == Kind::kRefused) return i;
+    }
+    return 0;
+  };
+  EXPECT_EQ(takenBeforeRefusal([&] { hub.Rpc(ia, 2, "ScoreRPC", RpcTarget::kOthersBuffered, {1}); }),
+            RoomHub::kMaxBufferedCalls - 1 - 2 * 190 * 4)
+      << "by count";
+  hub.DestroyAll(ia);
+  hub.Rpc(ia, 2, "ScoreRPC", RpcTarget::kOthersBuffered, {1});
+  EXPECT_EQ(b.Last().kind, Kind::kRpc) << "a cleared room keeps calls again";
+  const std::string big(RoomHub::kMaxTextBytes, 'x');
+  const size_t taken =
+      takenBeforeRefusal([&] { hub.Rpc(ia, 2, "Big", RpcTarget::kOthersBuffered, {big, big, big, big}); });
+  EXPECT_GT(taken, 0u);
+  EXPECT_LE(taken, RoomHub::kMaxBufferedBytes / (4 * big.size())) << "by weight";
+}
+
 TEST_F(RoomHubTest, OutsidersAndNonMastersAreRefused) {
   Heard a, b, outsider;
   RoomHub::ClientId ia = Attach("A", a), ib = Attach("B", b), io = Attach("O", outsider);

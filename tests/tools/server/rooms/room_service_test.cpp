@@ -231,7 +231,7 @@ TEST_F(RoomServiceTest, APeerThatStopsReadingIsCutAndTheRoomHearsItLeave) {
                                 {"args", {std::string(60000, 'x')}}}
                                .dump();
   bool left = false;
-  for (size_t sent = 0; sent < realtime::RoomHub::kMaxBufferedCalls && !left; ++sent) {
+  for (size_t sent = 0; sent < realtime::RoomHub::kMaxBufferedBytes / call.size() && !left; ++sent) {
     master->Send(call);
     for (;;) {
       const std::string message = master->Next();
