@@ -5,14 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 
-#include "backend_server.h"
-#include "platform/cloud/core/backend_core.h"
 #include "platform/cloud/core/wire.h"
+#include "support/bench_server.h"
 
 namespace {
 
@@ -21,37 +19,21 @@ using cloud::wire::Json;
 constexpr int kPlayers = 100'000;
 
 struct Backend {
-  Backend() {
-    folder = std::filesystem::temp_directory_path() / ("perchline-backend-bench-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::string error;
-    std::optional<cloud::BackendRules> rules = cloud::BackendRules::LoadFromResources(PERCHLINE_RESOURCES_DIR, error);
-    if (!rules) throw std::runtime_error(error);
-    core = cloud::BackendCore::Open((folder / "cloud.db").string(), std::move(*rules), error);
-    if (!core) throw std::runtime_error(error);
+  Backend() : bench("backend") {
     std::mt19937 random(7);
     std::uniform_int_distribution<int32_t> score(0, 5'000'000);
     std::vector<cloud::BackendCore::SeedPlayer> seeds;
     for (int i = 0; i < kPlayers; ++i) {
       seeds.push_back({"bench-" + std::to_string(i), "Bird#" + std::to_string(i), {{"IQ_Ranking", score(random)}}});
     }
-    if (core->AddPlayers(seeds).size() != seeds.size()) throw std::runtime_error("cannot seed the board");
-    server = server::BackendServer::Start(core, server::ServerOptions{}, error);
-    if (!server) throw std::runtime_error(error);
-    client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+    if (bench.core->AddPlayers(seeds).size() != seeds.size()) throw std::runtime_error("cannot seed the board");
+    client = std::make_unique<httplib::Client>("127.0.0.1", bench.server->port());
     client->set_tcp_nodelay(true);
     client->set_keep_alive(true);
     const Json login = Call("LoginWithCustomID", {{"CustomId", "bench-me"}, {"CreateAccount", true}});
     ticket = login["data"]["SessionTicket"];
     // Near the bottom of the board.
     Call("UpdatePlayerStatistics", {{"Statistics", {{{"StatisticName", "IQ_Ranking"}, {"Value", 40'000}}}}});
-  }
-  ~Backend() {
-    server.reset();
-    core.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
   }
 
   Json Call(const std::string& name, const Json& body) {
@@ -62,9 +44,7 @@ struct Backend {
     return Json::parse(answer->body);
   }
 
-  std::filesystem::path folder;
-  std::shared_ptr<cloud::BackendCore> core;
-  std::unique_ptr<server::BackendServer> server;
+  bench_support::BenchServer bench;
   std::unique_ptr<httplib::Client> client;
   std::string ticket;
 };

@@ -12,20 +12,18 @@
 #include <boost/beast/websocket.hpp>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "backend_server.h"
 #include "rooms/room_service.h"
-#include "platform/cloud/core/backend_core.h"
 #include "platform/engine/core/engine.h"
 #include "platform/engine/core/headless_app.h"
 #include "platform/engine/data/json.h"
 #include "platform/engine/timing/scheduler.h"
 #include "platform/realtime/websocket_realtime_client.h"
+#include "support/bench_server.h"
 
 namespace {
 
@@ -33,31 +31,18 @@ using engine::Json;
 namespace beast = boost::beast;
 
 struct Server {
-  Server() {
-    folder = std::filesystem::temp_directory_path() / ("perchline-rooms-bench-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::string error;
-    std::optional<cloud::BackendRules> rules = cloud::BackendRules::LoadFromResources(PERCHLINE_RESOURCES_DIR, error);
-    if (!rules) throw std::runtime_error(error);
-    core = cloud::BackendCore::Open((folder / "cloud.db").string(), std::move(*rules), error);
-    if (!core) throw std::runtime_error(error);
+  Server() : bench("rooms", Options()) {}
+  static server::ServerOptions Options() {
     server::ServerOptions options;
     options.threads = 2;
-    server = server::BackendServer::Start(core, options, error);
-    if (!server) throw std::runtime_error(error);
+    return options;
   }
-  ~Server() {
-    server.reset();
-    core.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+  std::string Ticket(const std::string& id) {
+    return bench.core->LoginWithCustomId({id, true}).result->sessionTicket;
   }
-  std::string Ticket(const std::string& id) { return core->LoginWithCustomId({id, true}).result->sessionTicket; }
+  server::BackendServer& server() { return *bench.server; }
 
-  std::filesystem::path folder;
-  std::shared_ptr<cloud::BackendCore> core;
-  std::unique_ptr<server::BackendServer> server;
+  bench_support::BenchServer bench;
 };
 
 // Frames until `done`, waiting on the client's I/O thread between them.
@@ -88,8 +73,8 @@ realtime::RoomOptions DuelRoom() {
 void BM_CallBetweenTwoGames(benchmark::State& state) {
   Server server;
   engine::HeadlessApp app;
-  realtime::WebSocketRealtimeClient a(app.engine(), server.server->url());
-  realtime::WebSocketRealtimeClient b(app.engine(), server.server->url());
+  realtime::WebSocketRealtimeClient a(app.engine(), server.server().url());
+  realtime::WebSocketRealtimeClient b(app.engine(), server.server().url());
   Calls heardA, heardB;
   a.SetListener(&heardA);
   b.SetListener(&heardB);
@@ -151,7 +136,7 @@ struct ThousandRooms {
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
-    const int port = server.server->port();
+    const int port = server.server().port();
     for (int r = 0; r < kRooms; ++r) {
       for (int side = 0; side < 2; ++side) {
         auto peer = std::make_unique<Peer>(context, port);
@@ -199,8 +184,8 @@ struct ThousandRooms {
     seeker = std::make_unique<Peer>(context, port);
     seeker->Send({{"op", "hello"}, {"ticket", server.Ticket("seeker")}, {"nick", "n"}});
     seeker->NextWith("welcome");
-    if (server.server->rooms().roomCount() != kRooms + 1) {
-      throw std::runtime_error("rooms missing: " + std::to_string(server.server->rooms().roomCount()));
+    if (server.server().rooms().roomCount() != kRooms + 1) {
+      throw std::runtime_error("rooms missing: " + std::to_string(server.server().rooms().roomCount()));
     }
   }
 
