@@ -62,6 +62,8 @@ class LocalRealtimeClient final : public RoomClientBase {
   void Drop();
 
   RoomHub& hub() { return *hub_; }
+  // The hub itself, so another player can join the rooms this client plays in.
+  const std::shared_ptr<RoomHub>& sharedHub() const { return hub_; }
 
  private:
 
