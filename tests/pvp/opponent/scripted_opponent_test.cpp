@@ -13,6 +13,8 @@
 #include "platform/engine/data/json.h"
 #include "platform/engine/scene/scene_manager.h"
 #include "platform/realtime/realtime_client.h"
+#include "platform/realtime/support/room_services.h"
+#include "platform/realtime/websocket_realtime_client.h"
 #include "progression/support/feature_run.h"
 #include "pvp/match/pvp1_controller.h"
 #include "pvp/match/score_controller.h"
@@ -22,6 +24,7 @@
 #include "shell/popups/confirm_box.h"
 #include "shell/startup/scene_name.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace pvp {
 namespace {
@@ -30,11 +33,23 @@ using progression::testing::FeatureRun;
 using testing::ScriptedOpponent;
 
 // The game's duel session and its match controller against the scripted
-// opponent, both on the game's in-process hub and its embedded backend.
+// opponent, both on the game's in-process hub and its embedded backend, or
+// both on perchline-server (in-process, at port 0) as `perchline --server`.
 class ScriptedOpponentTest : public ::testing::Test {
  protected:
+  explicit ScriptedOpponentTest(bool onServer = false) : onServer_(onServer) {}
+
   void SetUp() override {
     engine::Engine& e = game.engine();
+    if (onServer_) {
+      std::string error;
+      serverCore = cloud::BackendCore::Open((serverFolder.path() / "server.db").string(),
+                                            realtime::testing::TitleRules(), error);
+      ASSERT_TRUE(serverCore) << error;
+      server = server::BackendServer::Start(serverCore, {}, error);
+      ASSERT_TRUE(server) << error;
+      game.run().UseServer(server->url());
+    }
     game.AddScene(shell::SceneName::HOME_SCENE_PVP);
     e.scenes().Register(std::string(shell::SceneName::GAME_PLAY_PVP1), [](engine::Engine& en) {
       en.CreateObject("Main Camera");
@@ -48,9 +63,15 @@ class ScriptedOpponentTest : public ::testing::Test {
     ASSERT_TRUE(game.WaitFor([&] { return cloud::CloudClient::Of(e).isLoggedIn(); }, 10)) << "the game never logged in";
   }
 
-  cloud::BackendCore& core() { return *game.run().cloud->core(); }
+  cloud::BackendCore& core() { return serverCore ? *serverCore : *game.run().cloud->core(); }
   ScriptedOpponent& MakeOpponent(ScriptedOpponent::Options options = {}) {
-    opponent = ScriptedOpponent::OnGameHub(game.engine(), core(), std::move(options));
+    if (server) {
+      opponent = std::make_unique<ScriptedOpponent>(
+          game.engine(), core(), std::make_unique<realtime::WebSocketRealtimeClient>(game.engine(), server->url()),
+          std::move(options));
+    } else {
+      opponent = ScriptedOpponent::OnGameHub(game.engine(), core(), std::move(options));
+    }
     opponent->AttachToFrames();
     return *opponent;
   }
@@ -69,8 +90,24 @@ class ScriptedOpponentTest : public ::testing::Test {
     session().ConnectToServer(true);
     session().StartMatchmaking(min, max);
   }
-  bool Wait(const std::function<bool()>& done, double seconds = 5) { return game.WaitFor(done, seconds); }
-  void Pass(double seconds) { game.Wait(seconds); }
+  // Frames until `done` holds, at most `seconds` of game time. On the server
+  // each frame first asks both connections for a round trip, so what was
+  // sent has arrived within a few frames however fast they are stepped.
+  bool Wait(const std::function<bool()>& done, double seconds = 5) {
+    return game.WaitFor([&] {
+      if (done()) return true;
+      Fence();
+      return false;
+    }, seconds);
+  }
+  void Pass(double seconds) { (void)Wait([] { return false; }, seconds); }
+  void Fence() {
+    if (!server) return;
+    for (realtime::RealtimeClient* client : {&gameClient(), opponent ? &opponent->client() : nullptr}) {
+      auto* remote = dynamic_cast<realtime::WebSocketRealtimeClient*>(client);
+      if (remote && remote->IsConnectedAndReady()) remote->Ping();
+    }
+  }
 
   // The game opens its room, the opponent joins it and sends the data.
   void OpponentJoinsTheGamesRoom() {
@@ -91,8 +128,15 @@ class ScriptedOpponentTest : public ::testing::Test {
   int Refused() { return opponent->refusals(); }
 
   int startScore = 0;
+  // Declared before the game, so the server outlives the game's clients.
+  test_support::TempFolder serverFolder{"opponent-server"};
+  std::shared_ptr<cloud::BackendCore> serverCore;
+  std::unique_ptr<server::BackendServer> server;
   FeatureRun game;
   std::unique_ptr<ScriptedOpponent> opponent;
+
+ private:
+  bool onServer_;
 };
 
 struct RungCase {
@@ -349,6 +393,30 @@ TEST_F(ScriptedOpponentTest, AnOpponentThatNeverStartsEndsInTheLoadTimeOut) {
   EXPECT_EQ(game.profile().FreeTickitPVP1(), 5);
   EXPECT_EQ(opponent->SentCount("StartGameRPC"), 0);
   EXPECT_EQ(opponent->total(), 0);
+}
+
+class ScriptedOpponentServerTest : public ScriptedOpponentTest {
+ protected:
+  ScriptedOpponentServerTest() : ScriptedOpponentTest(/*onServer=*/true) {}
+};
+
+TEST_F(ScriptedOpponentServerTest, AWholeMatchThroughTheServerEndsInOneWinBySurrender) {
+  test_support::LogCapture logs;
+  ScriptedOpponent::Options options;
+  options.secondsPerMove = 0.4;
+  MakeOpponent(options);
+  opponent->SurrenderAt(20);
+  PlayToRunning();
+  ASSERT_TRUE(Wait([&] { return match().OppScore > 0; }, 19)) << "no total arrived before the surrender";
+  ASSERT_TRUE(Wait([&] { return match().lastResult.has_value(); }, 25));
+  EXPECT_EQ(match().lastResult, EndGameType::Win);
+  EXPECT_TRUE(match().lastByOtherSurrender);
+  Pass(6);
+  int results = 0;
+  for (const std::string& line : logs.lines()) results += line.find("New PVP: ") != std::string::npos;
+  EXPECT_EQ(results, 1);
+  EXPECT_EQ(game.profile().ScorePvP(), ranks().GetRankData(0)->winScore);
+  EXPECT_EQ(Refused(), 0);
 }
 
 }  // namespace
