@@ -88,7 +88,11 @@ class ScriptedOpponent final : public realtime::RealtimeListener {
   void AttachToFrames();
 
   // ---- knobs ----
-  void SetSecondsPerMove(double seconds) { options_.secondsPerMove = seconds; }
+  // The next move comes `seconds` from now, and each one after it as long.
+  void SetSecondsPerMove(double seconds) {
+    options_.secondsPerMove = seconds;
+    moveIn_ = seconds;
+  }
   // Match seconds (from both starts) at which it gives up, or its
   // connection goes; once each.
   void SurrenderAt(double matchSeconds) { surrenderAt_ = matchSeconds; }
