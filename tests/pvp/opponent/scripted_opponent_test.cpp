@@ -349,7 +349,7 @@ TEST_F(ScriptedOpponentTest, PastTheLastWaveItScoresOnlyTheWavesItIsGiven) {
   EXPECT_EQ(match().OppScore, total);
 }
 
-enum class Leaving { kSurrender, kDrop };
+enum class Leaving { kSurrender, kDrop, kSurrenderWhileLoading };
 
 class LeavingTest : public ScriptedOpponentTest, public ::testing::WithParamInterface<Leaving> {};
 
@@ -357,12 +357,21 @@ TEST_P(LeavingTest, ReachesTheGamesHandlersOnce) {
   test_support::LogCapture logs;
   game.profile().SetScorePvP(130);
   MakeOpponent();
-  if (GetParam() == Leaving::kSurrender) {
-    opponent->SurrenderAt(3);
+  if (GetParam() == Leaving::kSurrenderWhileLoading) {
+    // The game has announced its start; the opponent gives up before its own.
+    opponent->NeverStart();
+    OpponentJoinsTheGamesRoom();
+    game.engine().scenes().LoadScene(shell::SceneName::GAME_PLAY_PVP1);
+    ASSERT_TRUE(Wait([&] { return flags().IsPlaying == 1; }, 3));
+    opponent->SurrenderNow();
   } else {
-    opponent->DropAt(3);
+    if (GetParam() == Leaving::kSurrender) {
+      opponent->SurrenderAt(3);
+    } else {
+      opponent->DropAt(3);
+    }
+    PlayToRunning();
   }
-  PlayToRunning();
   ASSERT_TRUE(Wait([&] { return match().lastResult.has_value(); }, 6));
   EXPECT_EQ(match().lastResult, EndGameType::Win);
   EXPECT_TRUE(match().lastByOtherSurrender);
@@ -372,13 +381,25 @@ TEST_P(LeavingTest, ReachesTheGamesHandlersOnce) {
   int results = 0;
   for (const std::string& line : logs.lines()) results += line.find("New PVP: ") != std::string::npos;
   EXPECT_EQ(results, 1);
-  EXPECT_EQ(opponent->SentCount("SurrenderRPC"), GetParam() == Leaving::kSurrender ? 1 : 0);
+  EXPECT_EQ(opponent->SentCount("SurrenderRPC"), GetParam() == Leaving::kDrop ? 0 : 1);
   EXPECT_EQ(opponent->phase(), ScriptedOpponent::Phase::kOver);
+  // A match that never ran takes no ticket and never times out.
+  if (GetParam() == Leaving::kSurrenderWhileLoading) {
+    EXPECT_EQ(game.profile().FreeTickitPVP1(), 5);
+    Pass(PvP1Controller::kLoadTimeout);
+    EXPECT_EQ(dynamic_cast<shell::ConfirmBox*>(game.Top()), nullptr);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LeavingTest, ::testing::Values(Leaving::kSurrender, Leaving::kDrop),
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingTest,
+                         ::testing::Values(Leaving::kSurrender, Leaving::kDrop, Leaving::kSurrenderWhileLoading),
                          [](const ::testing::TestParamInfo<Leaving>& info) {
-                           return std::string(info.param == Leaving::kSurrender ? "Surrender" : "Drop");
+                           switch (info.param) {
+                             case Leaving::kSurrender: return std::string("Surrender");
+                             case Leaving::kDrop: return std::string("Drop");
+                             case Leaving::kSurrenderWhileLoading: break;
+                           }
+                           return std::string("SurrenderWhileLoading");
                          });
 
 TEST_F(ScriptedOpponentTest, AnOpponentThatNeverStartsEndsInTheLoadTimeOut) {
