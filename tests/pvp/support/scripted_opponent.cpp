@@ -177,7 +177,8 @@ void ScriptedOpponent::CreateRoom() {
   room.customProperties["C0"] = score_;
   room.lobbyProperties = {"C0"};
   joining_ = false;
-  client_->CreateRoom("opponent-" + playerId_, room, Lobby());
+  // A fresh name each time: an emptied room keeps its name for a while.
+  client_->CreateRoom("opponent-" + playerId_ + "-" + std::to_string(++roomsOpened_), room, Lobby());
 }
 
 void ScriptedOpponent::OnConnectedToMaster() { client_->JoinLobby(Lobby()); }

@@ -162,6 +162,7 @@ class ScriptedOpponent final : public realtime::RealtimeListener {
 
   Phase phase_ = Phase::kIdle;
   bool joining_ = false;
+  int roomsOpened_ = 0;
   // Seconds until the room list is asked again; below 0: not waiting.
   double relist_ = -1;
   int duelPlayerId_ = 0;
