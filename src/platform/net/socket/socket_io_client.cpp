@@ -50,8 +50,10 @@ struct SocketIoClient::Io {
     virtual void Cut() = 0;
   };
 
+  // Each handler holds the socket, so an ended one is freed once its last
+  // handler has run.
   template <typename Stream>
-  struct Socket final : Connection {
+  struct Socket final : Connection, std::enable_shared_from_this<Socket<Stream>> {
     Socket(Io& io, uint64_t gen, Stream* stream) : io(io), gen(gen), ws(stream) {}
     Io& io;
     uint64_t gen;
@@ -63,19 +65,20 @@ struct SocketIoClient::Io {
     bool ended = false;
 
     void Start() override {
-      io.resolver.async_resolve(io.address.host, io.address.port,
-                                [this](beast::error_code ec, tcp::resolver::results_type found) {
-                                  if (ended) return;
-                                  if (ec) return Fail();
-                                  beast::get_lowest_layer(*ws).async_connect(
-                                      found, [this](beast::error_code ec, const tcp::endpoint&) {
-                                        if (ended) return;
-                                        if (ec) return Fail();
-                                        beast::error_code ignored;
-                                        beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), ignored);
-                                        Secure();
-                                      });
-                                });
+      io.resolver.async_resolve(
+          io.address.host, io.address.port,
+          [this, self = this->shared_from_this()](beast::error_code ec, tcp::resolver::results_type found) {
+            if (ended) return;
+            if (ec) return Fail();
+            beast::get_lowest_layer(*ws).async_connect(
+                found, [this, self = this->shared_from_this()](beast::error_code ec, const tcp::endpoint&) {
+                  if (ended) return;
+                  if (ec) return Fail();
+                  beast::error_code ignored;
+                  beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), ignored);
+                  Secure();
+                });
+          });
     }
 
     void Secure() {
@@ -84,11 +87,12 @@ struct SocketIoClient::Io {
         // certificate must name this host.
         if (!SSL_set_tlsext_host_name(ws->next_layer().native_handle(), io.address.host.c_str())) return Fail();
         ws->next_layer().set_verify_callback(ssl::host_name_verification(io.address.host));
-        ws->next_layer().async_handshake(ssl::stream_base::client, [this](beast::error_code ec) {
-          if (ended) return;
-          if (ec) return Fail();
-          Upgrade();
-        });
+        ws->next_layer().async_handshake(ssl::stream_base::client,
+                                         [this, self = this->shared_from_this()](beast::error_code ec) {
+                                           if (ended) return;
+                                           if (ec) return Fail();
+                                           Upgrade();
+                                         });
       } else {
         Upgrade();
       }
@@ -103,7 +107,7 @@ struct SocketIoClient::Io {
       ws->set_option(timeouts);
       ws->read_message_max(kMaxFrameBytes);
       const std::string host = io.address.host + ":" + io.address.port;
-      ws->async_handshake(host, io.address.Target(), [this](beast::error_code ec) {
+      ws->async_handshake(host, io.address.Target(), [this, self = this->shared_from_this()](beast::error_code ec) {
         if (ended) return;
         if (ec) return Fail();
         handshaken = true;
@@ -112,7 +116,7 @@ struct SocketIoClient::Io {
     }
 
     void Read() {
-      ws->async_read(buffer, [this](beast::error_code ec, size_t) {
+      ws->async_read(buffer, [this, self = this->shared_from_this()](beast::error_code ec, size_t) {
         if (ended) return;
         if (ec) return Fail();
         std::string text = beast::buffers_to_string(buffer.data());
@@ -131,13 +135,14 @@ struct SocketIoClient::Io {
     void Flush() {
       writing = true;
       ws->text(true);
-      ws->async_write(asio::buffer(outbox.front()), [this](beast::error_code ec, size_t) {
-        writing = false;
-        if (ended) return;
-        if (ec) return Fail();
-        outbox.pop_front();
-        if (!outbox.empty()) Flush();
-      });
+      ws->async_write(asio::buffer(outbox.front()),
+                      [this, self = this->shared_from_this()](beast::error_code ec, size_t) {
+                        writing = false;
+                        if (ended) return;
+                        if (ec) return Fail();
+                        outbox.pop_front();
+                        if (!outbox.empty()) Flush();
+                      });
     }
 
     void Fail() {
@@ -164,12 +169,10 @@ struct SocketIoClient::Io {
   asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
   ssl::context tls{ssl::context::tls_client};
   tcp::resolver resolver{context};
-  std::unique_ptr<Connection> live;
+  std::shared_ptr<Connection> live;
   uint64_t generation = 0;
   bool joined = false;
   engine::Scheduler::WorkToken connecting;
-  // Ended connections whose handlers may still be queued; freed at shutdown.
-  std::vector<std::unique_ptr<Connection>> retired;
   std::thread thread;
 
   void Start() {
@@ -188,10 +191,10 @@ struct SocketIoClient::Io {
     connecting = std::move(token);
     if (address.secure) {
       using Stream = websocket::stream<ssl::stream<beast::tcp_stream>>;
-      live = std::make_unique<Socket<Stream>>(*this, gen, new Stream(context, tls));
+      live = std::make_shared<Socket<Stream>>(*this, gen, new Stream(context, tls));
     } else {
       using Stream = websocket::stream<beast::tcp_stream>;
-      live = std::make_unique<Socket<Stream>>(*this, gen, new Stream(context));
+      live = std::make_shared<Socket<Stream>>(*this, gen, new Stream(context));
     }
     live->Start();
   }
@@ -210,10 +213,15 @@ struct SocketIoClient::Io {
     }
     using Kind = SocketIoPacket::Kind;
     switch (packet->kind) {
-      case Kind::kOpen: connection.Write(SocketIoPacket::EncodeConnect()); return true;
-      case Kind::kPing: connection.Write(SocketIoPacket::EncodePong()); return true;
+      case Kind::kOpen:
+        connection.Write(SocketIoPacket::EncodeConnect());
+        return true;
+      case Kind::kPing:
+        connection.Write(SocketIoPacket::EncodePong());
+        return true;
       case Kind::kPong:
-      case Kind::kNoop: return true;
+      case Kind::kNoop:
+        return true;
       case Kind::kConnect:
         if (!joined) {
           joined = true;
@@ -223,7 +231,9 @@ struct SocketIoClient::Io {
         return true;
       case Kind::kClose:
       case Kind::kDisconnect:
-      case Kind::kConnectError: Ended(gen); return false;
+      case Kind::kConnectError:
+        Ended(gen);
+        return false;
       case Kind::kEvent:
       case Kind::kAck:
         if (!joined) {
@@ -246,7 +256,7 @@ struct SocketIoClient::Io {
     resolver.cancel();
     if (live) {
       live->Cut();
-      retired.push_back(std::move(live));
+      live.reset();
     }
     joined = false;
     connecting.Release();
@@ -400,7 +410,8 @@ void SocketIoClient::OnIncoming(uint64_t generation, Incoming what, std::string 
       EndConnection();
       ScheduleReconnect();
       return;
-    case Incoming::kFrame: break;
+    case Incoming::kFrame:
+      break;
   }
   const std::optional<SocketIoPacket> packet = SocketIoPacket::Decode(frame);
   if (!packet) return;
