@@ -255,6 +255,41 @@ TEST_F(NSocketTest, StreamSendsOncePerSubscriptionAndFailsOnItsTimeOut) {
   EXPECT_EQ(ends.size(), 2u);
 }
 
+TEST_F(NSocketTest, ChatFormLogsInFirstThenSendsTheBareRecord) {
+  server.Script(kLogin, Answer::kHold);
+  Start();
+  ASSERT_TRUE(server.WaitReceived(1));
+  server.Script("SET_NAME", Answer::kReply, R"({"Status":1,"Msg":"ok"})");
+  auto rename = std::make_shared<SetNameRequest>();
+  rename->DisplayName = "Robin";
+  std::optional<std::string> answer;
+  Socket()
+      .SendMessageChat<MessageResponse>(rename, 5, false)
+      .Run([&](const MessageResponse& response) { answer = response.Msg.value_or(""); });
+  Flush();
+  EXPECT_EQ(server.CountNamed("SET_NAME"), 0u);  // waits for the login
+  server.ReleaseHeld(kLoggedIn);
+  ASSERT_TRUE(PumpUntil(app, [&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, "ok");
+  const auto sent = server.received().back();
+  EXPECT_EQ(sent.args[0].dump(), R"({"DisplayName":"Robin","Name":"SET_NAME","Log":true,"Route":"msg"})");
+}
+
+TEST_F(NSocketTest, StreamFormFailsWithTheLoginAndSendsNothing) {
+  server.Script(kLogin, Answer::kReply, R"({"Status":0,"Error":{"Error":1008}})");
+  Start();
+  ASSERT_TRUE(PumpUntil(app, [&] { return server.CountNamed(kLogin) == 1 && !Socket().Logining; }));
+  std::optional<NErrorCode> failed;
+  Socket()
+      .SendMessage<MessageResponse>(std::make_shared<SetNameRequest>(), 5, true)
+      .Run({}, [&](const NException& e) { failed = e.ErrorCode(); });
+  ASSERT_TRUE(PumpUntil(app, [&] { return failed.has_value(); }));
+  EXPECT_EQ(*failed, NErrorCode::UpdateRequire);
+  EXPECT_EQ(Warning(), shell::LocalizedText("errorNeedUpdateNewerVersion"));
+  Flush();
+  EXPECT_EQ(server.CountNamed("SET_NAME"), 0u);
+}
+
 TEST_F(NSocketTest, PushesAreHandledByName) {
   StartLoggedIn();
   std::vector<bool> logins;
