@@ -180,6 +180,7 @@ TEST_F(NSocketTest, NullFailedAndLostAcknowledgements) {
   server.Script("NULL_ONE", Answer::kReply, "null");
   server.Script("FAILS", Answer::kReply, R"({"Status":0,"Body":{"NId":"x"},"Error":{"Error":1006}})");
   server.Script("LOST", Answer::kSilent);
+  server.Script("NOT_JSON", Answer::kReply, R"("<html>busy</html>")");
   struct Named : MessageRequest {
     explicit Named(std::string_view name) : MessageRequest(MessageAttribute{name, "msg", false}) {}
   };
@@ -191,9 +192,11 @@ TEST_F(NSocketTest, NullFailedAndLostAcknowledgements) {
   Socket().SendMessage(Named("NULL_ONE"), success, record("null"));
   Socket().SendMessage(Named("FAILS"), success, record("fails"));
   Socket().SendMessage(Named("LOST"), success, record("lost"));
-  ASSERT_TRUE(server.WaitReceived(4));
+  Socket().SendMessage(Named("NOT_JSON"), success, record("not json"));
+  ASSERT_TRUE(server.WaitReceived(5));
   Flush();
-  EXPECT_EQ(outcomes, (std::vector<std::string>{"null:0", "fails:1006"}));
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"null:0", "fails:1006", "not json:0"}));
+  EXPECT_TRUE(NSocket::IsLogined());
 }
 
 TEST_F(NSocketTest, SendingNeedsALoginAndANetwork) {
