@@ -388,8 +388,9 @@ void NSocket::SendMessageP(const MessageRequest& request, OnResponse onSuccess, 
 
 void NSocket::SendMessageT(const MessageRequest& request, OnResponse onSuccess, OnError onError, float timeout,
                            std::function<void()> onTimeOut) {
-  const MessageData envelope(request);
-  auto copy = std::make_shared<MessageData>(envelope);
+  // The request is wrapped now: the caller's record may be gone when the
+  // stream runs.
+  auto copy = std::make_shared<MessageData>(request);
   NStream<engine::Unit>([this, copy, onSuccess, onError](const std::shared_ptr<NStream<engine::Unit>::Sink>& sink) {
     if (!IsLogined()) {
       const NError error(NErrorCode::NotLogin, "");

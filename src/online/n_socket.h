@@ -193,21 +193,19 @@ class NSocket {
   template <typename T>
   NStream<T> StreamOf(float timeout, bool showLoading,
                       std::function<void(std::function<void(const T&)>, OnError)> send) {
-    engine::Engine* engine = &engine_;
-    return NStream<T>([engine, timeout, showLoading, send](const std::shared_ptr<typename NStream<T>::Sink>& sink) {
-               if (showLoading) ShowWaitingFor(timeout);
-               send(
-                   [sink, showLoading](const T& value) {
-                     if (showLoading) HideWaiting();
-                     sink->Yield(value);
-                   },
-                   [sink, showLoading](const NError& error) {
-                     if (showLoading) HideWaiting();
-                     sink->Fail(NException(error));
-                   });
-               (void)engine;
-             })
-        .Timeout(*engine, timeout);
+    return NStream<T>([timeout, showLoading, send](const std::shared_ptr<typename NStream<T>::Sink>& sink) {
+             if (showLoading) ShowWaitingFor(timeout);
+             send(
+                 [sink, showLoading](const T& value) {
+                   if (showLoading) HideWaiting();
+                   sink->Yield(value);
+                 },
+                 [sink, showLoading](const NError& error) {
+                   if (showLoading) HideWaiting();
+                   sink->Fail(NException(error));
+                 });
+           })
+        .Timeout(engine_, timeout);
   }
   template <typename T>
   NStream<T> AfterLogin(bool showLoading, NStream<T> then) {
