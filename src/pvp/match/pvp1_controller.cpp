@@ -35,25 +35,6 @@ void Record(EndGameType result, bool byOtherSurrender, bool lostConnect, int bef
 
 }  // namespace
 
-// ---- score bar ----
-
-void ScoreMatchUI::InitState() {
-  scoreMe = 0;
-  scoreEnemy = 0;
-}
-
-void ScoreMatchUI::AddScoreMe(int myTotal, int oppTotal) {
-  ++addScoreMe;
-  scoreMe = myTotal;
-  scoreEnemy = oppTotal;
-}
-
-void ScoreMatchUI::AddScoreEnemy(int oppTotal, int myTotal) {
-  ++addScoreEnemy;
-  scoreEnemy = oppTotal;
-  scoreMe = myTotal;
-}
-
 // ---- match ----
 
 MatchState& PvP1Controller::State() { return Slot().state; }
