@@ -12,6 +12,10 @@
 #include "pvp/labels/popup_select_avatar.h"
 #include "pvp/matchmaking/match_other_player_pvp_box.h"
 #include "pvp/ranking/pvp_config_controller.h"
+#include "pvp/result/lose_pvp_box.h"
+#include "pvp/result/rank_up_pvp_box.h"
+#include "pvp/result/seson_pvp_end_box.h"
+#include "pvp/result/win_pvp_box.h"
 #include "pvp/match/score_controller.h"
 #include "pvp/shop/shop_tickit_pvp_box.h"
 #include "pvp/labels/sugget_login_pvp_box.h"
@@ -86,6 +90,10 @@ void RegisterPvp(engine::Engine& engine) {
   RegisterShopTickitPvPBox(engine);
   RegisterPopupSelectAvatar(engine);
   RegisterMatchOtherPlayerPvPBox(engine);
+  RegisterWinPvPBox(engine);
+  RegisterLosePvPBox(engine);
+  RegisterRankUpPvPBox(engine);
+  RegisterSesonPvPEndBox(engine);
 }
 
 }  // namespace pvp
