@@ -182,10 +182,10 @@ Object* BuildWinPvPBox(engine::Engine& e, Object* parent) {
   LablePopupWin* own = BuildLablePopupWin(*panel, "LablePlayer", {0, 171});
   LablePopupWin* other = BuildLablePopupWin(*panel, "LableOtherPlayer", {0, -353});
   Object* surrender = ui::CreateUiObject(*panel, "OtherSurrender", {0.5f, 0.5f}, {800, 80}, {0, -110});
-  ui::Text* surrenderText =
-      ui::AddText(*surrender, shell::LocalizedText("s_surrender"), 44, engine::Color::White(), ui::TextAnchor::kMiddleCenter);
+  ui::Text* surrenderText = ui::AddText(*surrender, shell::LocalizedText("s_opponent_surrendered"), 44,
+                                        engine::Color::White(), ui::TextAnchor::kMiddleCenter);
   surrenderText->raycastTarget = false;
-  surrender->AddComponentWith<shell::UILocalize>([](shell::UILocalize& l) { l.key = "s_surrender"; });
+  surrender->AddComponentWith<shell::UILocalize>([](shell::UILocalize& l) { l.key = "s_opponent_surrendered"; });
   surrender->SetActive(false);
   ui::Button* back = ui::CreateButton(*panel, "BackButton", "button_blue", "", {300, 130}, {0.5f, 0}, {-180, 80});
   Object* backIcon = ui::CreateUiObject(back->object(), "Icon", {0.5f, 0.5f}, {80, 80});
