@@ -507,6 +507,25 @@ void NConnection::GetOtherUserData(std::string playFabId, Action onSuccess) {
       [](const cloud::CloudError&) {});
 }
 
+void NConnection::GetOtherUserData(std::string playFabId,
+                                   std::function<void(std::optional<PlayerData>)> onSuccess,
+                                   std::function<void(const cloud::CloudError&)> onError) {
+  cloud::GetUserDataRequest request;
+  request.playerId = std::move(playFabId);
+  Client().GetUserData(
+      request,
+      [onSuccess](const cloud::GetUserDataResult& data) {
+        std::optional<std::string> text = ValueOf(data, kMainKey);
+        std::optional<PlayerData> record = text ? PlayerData().Parse(*text) : std::nullopt;
+        if (text && !record) Log::Warning(Unreadable(kMainKey).message);
+        if (onSuccess) onSuccess(std::move(record));
+      },
+      [onError](const cloud::CloudError& error) {
+        Log::Warning(Log::Line("Playfab fail: ", error.message));
+        if (onError) onError(error);
+      });
+}
+
 std::optional<PlayerData> NConnection::HandleJsonData(std::string_view json) { return PlayerData().Parse(json); }
 
 std::shared_ptr<const PlayerData> NConnection::otherPlayer() { return State().otherPlayer; }

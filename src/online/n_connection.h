@@ -106,6 +106,11 @@ class NConnection {
                                std::function<void(const cloud::CloudError&)> onError);
   // Reads another player's data; onSuccess once it answered.
   static void GetOtherUserData(std::string playFabId, Action onSuccess);
+  // Reads another player's main record: nothing when he has none, or one
+  // this build cannot read (a record from another device is never trusted
+  // to parse). onError only when the read itself fails.
+  static void GetOtherUserData(std::string playFabId, std::function<void(std::optional<PlayerData>)> onSuccess,
+                               std::function<void(const cloud::CloudError&)> onError);
   // A main record's text read as a record; nothing for text that is not one.
   static std::optional<PlayerData> HandleJsonData(std::string_view json);
 

@@ -10,7 +10,12 @@
 #include "platform/ui/input_field.h"
 #include "pvp/labels/player_name.h"
 #include "pvp/labels/popup_select_avatar.h"
+#include "pvp/matchmaking/match_other_player_pvp_box.h"
 #include "pvp/ranking/pvp_config_controller.h"
+#include "pvp/result/lose_pvp_box.h"
+#include "pvp/result/rank_up_pvp_box.h"
+#include "pvp/result/seson_pvp_end_box.h"
+#include "pvp/result/win_pvp_box.h"
 #include "pvp/match/score_controller.h"
 #include "pvp/shop/shop_tickit_pvp_box.h"
 #include "pvp/labels/sugget_login_pvp_box.h"
@@ -84,6 +89,11 @@ void RegisterPvp(engine::Engine& engine) {
   engine.resources().RegisterTemplate(std::string(shell::PathTemplates::SUGGET_LOGIN_PVP_BOX), BuildSuggetLoginPvPBox);
   RegisterShopTickitPvPBox(engine);
   RegisterPopupSelectAvatar(engine);
+  RegisterMatchOtherPlayerPvPBox(engine);
+  RegisterWinPvPBox(engine);
+  RegisterLosePvPBox(engine);
+  RegisterRankUpPvPBox(engine);
+  RegisterSesonPvPEndBox(engine);
 }
 
 }  // namespace pvp

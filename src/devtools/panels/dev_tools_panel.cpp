@@ -14,6 +14,7 @@
 #include "devtools/packs/assetbundle_test.h"
 #include "devtools/panels/login_clone.h"
 #include "devtools/panels/quest_test.h"
+#include "devtools/pvp/pvp_test.h"
 #include "devtools/pvp/show_pvp_config.h"
 #include "devtools/sheets/get_data_piece.h"
 #include "devtools/sheets/record_schema.h"
@@ -122,6 +123,15 @@ void BuildDevToolsScene(engine::Engine& e) {
   ui::Button* duel = Button(*canvas, "DuelConfigBtn", "Duel config", "button_blue", {-300, -1800}, {300, 84});
   ui::Button* testLine = Button(*canvas, "ShowTestBtn", "Test line", "button_grey", {0, -1800}, {260, 84});
   ui::Button* json = Button(*canvas, "LevelJsonBtn", "Level JSON", "button_green", {300, -1800}, {300, 84});
+  // The duel score set by hand, posted, then the duel lobby.
+  ui::InputField* duelScore = Field(*canvas, "DuelScoreField", "duel score", {260, 64}, {-300, -1885}, true);
+  ui::Button* setDuelScore = Button(*canvas, "SetDuelScoreBtn", "Set score", "button_orange", {0, -1885}, {260, 64});
+  ui::Text* nowDuelScore = Label(*canvas, "DuelScore", "", {300, 64}, {300, -1885}, 32);
+  canvas->AddComponentWith<PVPTest>([&](PVPTest& p) {
+    p.setScoreButton = setDuelScore->RefAs<ui::Button>();
+    p.setScoreField = duelScore->RefAs<ui::InputField>();
+    p.nowScore = nowDuelScore->RefAs<ui::Text>();
+  });
 
   auto* packs = canvas->AddComponentWith<AssetbundleTest>([&](AssetbundleTest& p) {
     p.field = content->RefAs<ui::InputField>();

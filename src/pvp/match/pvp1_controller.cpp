@@ -11,6 +11,8 @@
 #include "pvp/match/duel_score.h"
 #include "pvp/session/duel_session_controller.h"
 #include "pvp/ranking/rank_controller.h"
+#include "pvp/result/lose_pvp_box.h"
+#include "pvp/result/win_pvp_box.h"
 #include "shell/profile/use_profile.h"
 
 namespace pvp {
@@ -34,25 +36,6 @@ void Record(EndGameType result, bool byOtherSurrender, bool lostConnect, int bef
 }
 
 }  // namespace
-
-// ---- score bar ----
-
-void ScoreMatchUI::InitState() {
-  scoreMe = 0;
-  scoreEnemy = 0;
-}
-
-void ScoreMatchUI::AddScoreMe(int myTotal, int oppTotal) {
-  ++addScoreMe;
-  scoreMe = myTotal;
-  scoreEnemy = oppTotal;
-}
-
-void ScoreMatchUI::AddScoreEnemy(int oppTotal, int myTotal) {
-  ++addScoreEnemy;
-  scoreEnemy = oppTotal;
-  scoreMe = myTotal;
-}
 
 // ---- match ----
 
@@ -174,7 +157,8 @@ void PvP1Controller::WinHandle(bool isOtherSurrender) {
   PostDuelScore(score);
   engine::Log::Info(engine::Log::Line("New PVP: ", score));
   Record(EndGameType::Win, isOtherSurrender, false, before);
-  if (ranks) ranks->CheckUpRank(score);
+  // The popup runs the rank-up check a second after it opens.
+  if (WinPvPBox* popup = WinPvPBox::Setup(EndGameType::Win, before, false, nullptr, isOtherSurrender)) popup->Show();
   if (DuelSessionController* duel = DuelSessionController::Singleton()) duel->EndMatch();
 }
 
@@ -187,6 +171,7 @@ void PvP1Controller::LoseHandle(bool isOnlyHandleData, std::function<void()> onD
   engine::Log::Info(engine::Log::Line("New PVP: ", score));
   if (isOnlyHandleData) return;
   Record(EndGameType::Lose, false, isLostConnect, before);
+  if (LosePvPBox* popup = LosePvPBox::Setup(before, false, nullptr, isLostConnect)) popup->Show();
   if (DuelSessionController* duel = DuelSessionController::Singleton()) duel->EndMatch();
 }
 
@@ -197,6 +182,7 @@ void PvP1Controller::DrawHandle() {
   const int score = shell::UseProfile::Current().ScorePvP();
   engine::Log::Info(engine::Log::Line("New PVP: ", score));
   Record(EndGameType::Draw, false, false, score);
+  if (WinPvPBox* popup = WinPvPBox::Setup(EndGameType::Draw, score, false, nullptr, false)) popup->Show();
   if (DuelSessionController* duel = DuelSessionController::Singleton()) duel->EndMatch();
 }
 

@@ -4,27 +4,13 @@
 #include <optional>
 
 #include "platform/engine/core/component.h"
+#include "pvp/match/score_match_ui.h"
 #include "pvp/session/pvp1vs1_response_data.h"
 
 namespace pvp {
 
 enum class StateMatch : int { None = 0, Loading = 1, Running = 2, End = 3 };
 enum class EndGameType : int { Win = 0, Lose = 1, Draw = 2 };
-
-// The duel screen's two totals (own and opponent), as the score bar shows
-// them: each change fires its total's "AddScore" and redraws the bar.
-class ScoreMatchUI : public engine::Component {
- public:
-  int scoreMe = 0;
-  int scoreEnemy = 0;
-  // Changes shown so far, own and opponent (the "AddScore" triggers).
-  int addScoreMe = 0;
-  int addScoreEnemy = 0;
-
-  void InitState();
-  void AddScoreMe(int myTotal, int oppTotal);
-  void AddScoreEnemy(int oppTotal, int myTotal);
-};
 
 // The match state every duel screen and the session share; it outlives the
 // change from the duel lobby to the duel scene. One per engine.

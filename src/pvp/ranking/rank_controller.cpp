@@ -8,6 +8,7 @@
 #include "platform/engine/data/json.h"
 #include "platform/engine/logging/log.h"
 #include "platform/engine/storage/prefs.h"
+#include "pvp/result/rank_up_pvp_box.h"
 #include "platform/engine/core/random.h"
 #include "platform/engine/scene/resources.h"
 #include "shell/core/designer_table.h"
@@ -118,7 +119,12 @@ RankController* RankController::Instance() {
   return root ? root->services.Find<RankController>() : nullptr;
 }
 
-void RankController::OnCreated() { table = shell::LoadDesignerTable<RankDatabase>(engine().resources()); }
+void RankController::OnCreated() {
+  table = shell::LoadDesignerTable<RankDatabase>(engine().resources());
+  showRankUp = [](const RankData& previous, const RankData& reached) {
+    if (RankUpPvPBox* popup = RankUpPvPBox::Setup(previous, reached, false, nullptr)) popup->Show();
+  };
+}
 
 const RankData* RankController::GetRankData(int score) const {
   if (table.lsRanks.empty()) return nullptr;

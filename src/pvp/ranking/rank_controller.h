@@ -88,8 +88,8 @@ class RankController : public engine::Component {
   std::vector<std::string> lsTextAsset;
   std::vector<std::string> lsName;
 
-  // Shows the rank-up popup with the rung below and the new rung; the
-  // result popups fill it in. Unset: nothing is shown, the record still
+  // Shows the rank-up popup with the rung below and the new rung (set when
+  // the controller is made). Unset: nothing is shown, the record still
   // moves.
   std::function<void(const RankData& previous, const RankData& reached)> showRankUp;
 
