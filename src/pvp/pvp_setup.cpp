@@ -19,10 +19,12 @@
 #include "pvp/match/score_controller.h"
 #include "pvp/shop/shop_tickit_pvp_box.h"
 #include "pvp/labels/sugget_login_pvp_box.h"
+#include "pvp/lobby/home_pvp_controller.h"
 #include "shell/localization/localization.h"
 #include "shell/localization/ui_localize.h"
 #include "shell/popups/path_templates.h"
 #include "shell/popups/popup_builders.h"
+#include "shell/profile/use_profile.h"
 
 namespace pvp {
 
@@ -88,12 +90,14 @@ void RegisterPvp(engine::Engine& engine) {
   });
   engine.resources().RegisterTemplate(std::string(shell::PathTemplates::SUGGET_LOGIN_PVP_BOX), BuildSuggetLoginPvPBox);
   RegisterShopTickitPvPBox(engine);
+  RegisterHomeScenePvP(engine);
   RegisterPopupSelectAvatar(engine);
   RegisterMatchOtherPlayerPvPBox(engine);
   RegisterWinPvPBox(engine);
   RegisterLosePvPBox(engine);
   RegisterRankUpPvPBox(engine);
   RegisterSesonPvPEndBox(engine);
+  shell::UseProfile::Links().freeTicketCountDown = [](bool on) { HomePvPController::countDown() = on; };
 }
 
 }  // namespace pvp

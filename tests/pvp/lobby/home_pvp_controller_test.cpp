@@ -1,0 +1,181 @@
+// The duel lobby played by taps: entry through the duel switch, the
+// tickets and countdowns it shows, Fight in each state, the tutorial hand,
+// and the way back to the campaign.
+#include "pvp/lobby/home_pvp_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "home/notification_controller.h"
+#include "platform/device/unbiased_clock.h"
+#include "platform/engine/core/object.h"
+#include "platform/ui/text.h"
+#include "progression/support/feature_run.h"
+#include "puzzle/tutorial/tutorial_flags.h"
+#include "pvp/ranking/pvp_config_controller.h"
+#include "pvp/shop/shop_tickit_pvp_box.h"
+#include "shell/core/event_dispatcher.h"
+#include "shell/localization/localization.h"
+#include "shell/popups/box_controller.h"
+#include "shell/profile/time_manager.h"
+#include "shell/profile/use_profile.h"
+#include "shell/startup/scene_fader.h"
+#include "shell/startup/scene_name.h"
+
+namespace pvp {
+namespace {
+
+using device::DateTime;
+using device::DateTimeKind;
+using progression::testing::FeatureRun;
+
+class HomePvPControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(game.Start(12)); }
+
+  PvPConfigController& config() { return *PvPConfigController::Instance(); }
+  shell::UseProfile profile() { return game.profile(); }
+
+  // Through the duel switch, as the gameplay screen's duel button does.
+  HomePvPController* Enter() {
+    bool entered = false;
+    config().HandleOnClickPvP([&] { entered = true; }, [] {});
+    if (!game.WaitFor([&] { return entered; }, 3)) return nullptr;
+    if (!game.WaitFor([&] { return HomePvPController::Instance() && !shell::SceneFader::IsFading(); }, 5)) {
+      return nullptr;
+    }
+    game.Wait(0.2);
+    return HomePvPController::Instance();
+  }
+
+  static std::string TextOf(const engine::Ref<ui::Text>& text) { return text ? text->text : "<none>"; }
+  static bool Active(const engine::Ref<ui::Text>& text) { return text && text->object().activeInHierarchy(); }
+
+  device::SettableClock clock{DateTime::FromCivil(2025, 3, 14, 10, 0, 0, 0, DateTimeKind::kUtc)};
+  device::ScopedClock useClock{clock};
+  FeatureRun game{"duel-lobby"};
+};
+
+TEST_F(HomePvPControllerTest, TheLobbyShowsTheTicketsAndTheSeasonCountdownByTheUnbiasedClock) {
+  profile().SetAdsAndIapTickit(3);
+  HomePvPController* lobby = Enter();
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_EQ(game.run().scene(), shell::SceneName::HOME_SCENE_PVP);
+  EXPECT_EQ(TextOf(lobby->tvTickit), std::to_string(profile().Tickit()));
+
+  config().season.timeEndSeason = "2025-03-17T15:00:00Z";
+  config().season.timeEnd = "2025-03-18T00:00:00Z";
+  game.Wait(1.1);
+  EXPECT_EQ(TextOf(lobby->tvCoolDown), "Season End in: 3 Days");
+  clock.SetUtcNow(DateTime::FromCivil(2025, 3, 17, 9, 52, 51, 0, DateTimeKind::kUtc));
+  game.Wait(1.1);
+  EXPECT_EQ(TextOf(lobby->tvCoolDown).substr(0, 18), "Season End in: 05:");
+  clock.SetUtcNow(DateTime::FromCivil(2025, 3, 17, 20, 0, 0, 0, DateTimeKind::kUtc));
+  game.Wait(1.1);
+  EXPECT_EQ(TextOf(lobby->tvCoolDown).substr(0, 11), "End in: 04:");
+  clock.SetUtcNow(DateTime::FromCivil(2025, 3, 18, 0, 0, 1, 0, DateTimeKind::kUtc));
+  game.Wait(1.1);
+  EXPECT_EQ(TextOf(lobby->tvCoolDown), "");
+
+  // A ticket claimed elsewhere (the ticket shop) shows at once.
+  profile().SetAdsAndIapTickit(7);
+  shell::EventDispatcher::Instance().PostEvent(shell::EventID::CLAIM_TICKIT_PVP);
+  EXPECT_EQ(TextOf(lobby->tvTickit), std::to_string(profile().Tickit()));
+}
+
+TEST_F(HomePvPControllerTest, TheFreeTicketCountdownRunsInRealTimeAndGrantsNothingAtItsEnd) {
+  HomePvPController* lobby = Enter();
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_FALSE(HomePvPController::countDown()) << "the entry filled the free tickets";
+  // A free ticket spent (as a match start does) starts the countdown.
+  profile().SetFreeTickitPVP1(PvPConfigController::kDefaultFreeTickets - 1);
+  EXPECT_TRUE(HomePvPController::countDown());
+  lobby->timeCoolDownFreeTicket = 2.5f;
+  game.Wait(0.2);
+  ASSERT_TRUE(Active(lobby->tvTimeFreeTickit));
+  EXPECT_EQ(TextOf(lobby->tvTimeFreeTickit),
+            shell::Localization::Current().Format("s_free_ticket_in", shell::TimeManager::ShowTime2(2)));
+  game.Wait(2.5);
+  EXPECT_FALSE(Active(lobby->tvTimeFreeTickit));
+  EXPECT_FALSE(HomePvPController::countDown());
+  EXPECT_EQ(profile().FreeTickitPVP1(), PvPConfigController::kDefaultFreeTickets - 1)
+      << "the refill waits for the next entry";
+}
+
+TEST_F(HomePvPControllerTest, AllFreeTicketsLeftShowNoCountdown) {
+  profile().SetFreeTickitPVP1(PvPConfigController::kDefaultFreeTickets);
+  HomePvPController* lobby = Enter();
+  ASSERT_NE(lobby, nullptr);
+  game.Wait(1);
+  EXPECT_FALSE(HomePvPController::countDown());
+  EXPECT_FALSE(Active(lobby->tvTimeFreeTickit));
+}
+
+TEST_F(HomePvPControllerTest, FightFollowsTheSeasonThenTheTickets) {
+  struct Case {
+    const char* what;
+    bool seasonClosed;
+    int tickets;
+    bool shopOpens;
+  } cases[] = {
+      {"season closed, with tickets", true, 4, false},
+      {"season closed, no ticket", true, 0, false},
+      {"no ticket", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    profile().SetFreeTickitPVP1(0);
+    profile().SetAdsAndIapTickit(c.tickets);
+    HomePvPController* lobby = Enter();
+    ASSERT_NE(lobby, nullptr);
+    config().season.clampRewardPvP = c.seasonClosed;
+    const int toasts = game.Toasts("Season End");
+    ASSERT_TRUE(game.Tap(lobby->btnFight));
+    game.Wait(0.6);
+    EXPECT_EQ(game.Toasts("Season End"), toasts + (c.seasonClosed ? 1 : 0));
+    ShopTickitPvPBox* shop = ShopTickitPvPBox::instance();
+    EXPECT_EQ(game.Shown(shop), c.shopOpens);
+    if (!c.shopOpens) {
+      EXPECT_TRUE(shell::BoxController::Instance().IsEmptyStackBox());
+    }
+    EXPECT_TRUE(puzzle::TutorialPvPController::Current().CompleteTutPvP()) << "Fight ends the duel tutorial";
+    EXPECT_EQ(game.run().scene(), shell::SceneName::HOME_SCENE_PVP);
+    config().season.clampRewardPvP = false;
+  }
+}
+
+TEST_F(HomePvPControllerTest, TheHandPointsAtFightUntilTheDuelTutorialIsDone) {
+  puzzle::TutorialPvPController::Current().SetCompleteTutPvP(false);
+  HomePvPController* lobby = Enter();
+  ASSERT_NE(lobby, nullptr);
+  engine::Object* hand = lobby->handTut.get();
+  ASSERT_NE(hand, nullptr);
+  EXPECT_TRUE(hand->activeInHierarchy());
+  EXPECT_FLOAT_EQ(hand->localRotation(), -170);
+  EXPECT_EQ(hand->parent(), &lobby->btnFight->object());
+
+  profile().SetAdsAndIapTickit(0);
+  profile().SetFreeTickitPVP1(0);
+  ASSERT_TRUE(game.Tap(lobby->btnFight));
+  EXPECT_FALSE(hand->activeSelf()) << "back in its pool";
+  EXPECT_EQ(lobby->handTut.get(), nullptr);
+
+  // Done: the next visit shows none.
+  lobby = Enter();
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_EQ(lobby->handTut.get(), nullptr);
+}
+
+TEST_F(HomePvPControllerTest, TheBackKeyLeavesForTheCampaignWithTheBannersOn) {
+  HomePvPController* lobby = Enter();
+  ASSERT_NE(lobby, nullptr);
+  home::NotificationController::isShowBannerNotification() = false;
+  game.run().app().PressBack();
+  ASSERT_TRUE(game.WaitFor([&] { return game.run().scene() == shell::SceneName::GAME_PLAY; }, 5));
+  EXPECT_TRUE(home::NotificationController::isShowBannerNotification());
+  EXPECT_EQ(HomePvPController::Instance(), nullptr);
+}
+
+}  // namespace
+}  // namespace pvp
