@@ -14,6 +14,7 @@
 #include "platform/engine/logging/log.h"
 #include "platform/engine/scene/resources.h"
 #include "platform/realtime/realtime_client.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
@@ -22,6 +23,7 @@
 #include "pvp/labels/ui_avatar_player.h"
 #include "pvp/match/pvp1_controller.h"
 #include "pvp/matchmaking/opponent_record.h"
+#include "pvp/lobby/home_pvp_controller.h"
 #include "pvp/ranking/pvp_config_controller.h"
 #include "pvp/ranking/rank_controller.h"
 #include "pvp/session/duel_session_controller.h"
@@ -258,6 +260,10 @@ void MatchOtherPlayerPvPBox::Close() {
   wasClose = true;
   timer_.Cancel();
   if (DuelSessionController* session = DuelSessionController::Singleton()) session->StopMatchMaking();
+  // The lobby's taps were turned off while the search ran.
+  if (HomePvPController* lobby = HomePvPController::Instance()) {
+    if (ui::GraphicRaycaster* input = lobby->Raycaster.get()) input->SetEnabled(true);
+  }
   auto close = [self = RefAs<MatchOtherPlayerPvPBox>()] {
     if (MatchOtherPlayerPvPBox* popup = self.get()) popup->CloseInBase();
   };

@@ -10,9 +10,11 @@
 #include "home/notification_controller.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/core/object.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 #include "progression/support/feature_run.h"
 #include "puzzle/tutorial/tutorial_flags.h"
+#include "pvp/matchmaking/match_other_player_pvp_box.h"
 #include "pvp/ranking/pvp_config_controller.h"
 #include "pvp/shop/shop_tickit_pvp_box.h"
 #include "shell/core/event_dispatcher.h"
@@ -143,6 +145,25 @@ TEST_F(HomePvPControllerTest, FightFollowsTheSeasonThenTheTickets) {
     EXPECT_EQ(game.run().scene(), shell::SceneName::HOME_SCENE_PVP);
     config().season.clampRewardPvP = false;
   }
+}
+
+// With a ticket the search opens over the lobby, whose taps stay off until
+// the player backs out of it; no ticket is spent by the search.
+TEST_F(HomePvPControllerTest, FightWithATicketOpensTheSearchWithTheLobbyInputOffUntilBack) {
+  HomePvPController* lobby = Enter();
+  ASSERT_NE(lobby, nullptr);
+  const int tickets = profile().Tickit();
+  ASSERT_GT(tickets, 0);
+  ASSERT_TRUE(game.Tap(lobby->btnFight));
+  ASSERT_TRUE(game.WaitFor([] { return MatchOtherPlayerPvPBox::instance() &&
+                                       MatchOtherPlayerPvPBox::instance()->object().activeSelf(); }, 2));
+  EXPECT_FALSE(lobby->Raycaster->enabled());
+  game.Wait(1);
+  game.run().app().PressBack();
+  ASSERT_TRUE(game.WaitFor([] { return !MatchOtherPlayerPvPBox::instance()->object().activeSelf(); }, 3));
+  EXPECT_TRUE(lobby->Raycaster->enabled());
+  EXPECT_EQ(profile().Tickit(), tickets);
+  EXPECT_EQ(game.run().scene(), shell::SceneName::HOME_SCENE_PVP) << "the back key closed the search, not the lobby";
 }
 
 TEST_F(HomePvPControllerTest, TheHandPointsAtFightUntilTheDuelTutorialIsDone) {
