@@ -100,6 +100,14 @@ struct Player {
     EXPECT_TRUE(core->LinkFacebookAccount(login.result->sessionTicket, {token, false}).ok());
     return login.result->playerId;
   }
+  // An account by custom id (made when new) holding this main record.
+  void Write(const std::string& customId, const engine::Json& changes) {
+    cloud::Reply<cloud::LoginResult> login = core->LoginWithCustomId({customId, true});
+    ASSERT_TRUE(login.ok());
+    cloud::UpdateUserDataRequest write;
+    write.data["DATA_NORMAL_PLAYER"] = MainText(changes);
+    ASSERT_TRUE(core->UpdateUserData(login.result->sessionTicket, write).ok());
+  }
   // An account that only the social login made, with no record.
   std::string ClaimBySocialLoginOnly() {
     cloud::Reply<cloud::LoginResult> login = core->LoginWithFacebook({core->IssueSocialToken(kSocialId), true});
@@ -317,6 +325,45 @@ TEST_F(SocialLinkTest, AFailureAtAnyStepOfAChoiceShowsSyncFailedAndReloadsNothin
     EXPECT_TRUE(std::find(p.events.begin(), p.events.end(), static_cast<int>(EventID::ON_LOGIN_GG_OR_FB_COMPLETE)) ==
                 p.events.end());
   }
+}
+
+TEST_F(SocialLinkTest, AMoveStepThatEndsInAnotherAccountStopsBeforeItWritesThere) {
+  // The device's account points at a third account, and the read at this
+  // start fails, so the device has not followed it yet. The move's login
+  // back into the device's account follows it and ends in the third one;
+  // the redirect meant for the device's account must not land there.
+  constexpr const char* kThird = "third-device-1";
+  Player p(folder.path());
+  const std::string deviceId = p.customId();
+  p.Write(deviceId, {{"currentLevel", 3}, {"namePlayer", "Device"}, {"linkedId", kThird}});
+  p.Write(kThird, {{"currentLevel", 90}, {"namePlayer", "Third"}, {"linkedId", kThird}});
+  p.client->Arm("GetUserData", 1);
+  p.run.Start();
+  ASSERT_TRUE(p.run.FramesUntil([&] {
+    LoginController* login = LoginController::Find();
+    return p.run.scene() == "GamePlay" && !shell::SceneFader::IsFading() && login && !login->isTryLogin() &&
+           LoginController::IsConnected();
+  }, 15));
+  ASSERT_TRUE(p.client->failed);
+  ASSERT_FALSE(LoginController::isSyncingData()) << "the records were never read";
+
+  p.ClaimElsewhere(40);
+  p.TapLogin();
+  ASSERT_TRUE(p.run.FramesUntil([&] { return p.Confirm() != nullptr; }, 5));
+  p.Confirm()->yesBtn->Click();
+  EXPECT_TRUE(p.run.FramesUntil([&] {
+    shell::ConfirmBox* shown = p.Confirm();
+    return shown && shown->messegerText->text == shell::LocalizedText("s_sync_failed");
+  }, 15)) << ::testing::PrintToString(p.client->calls);
+  p.run.Advance(2);
+
+  EXPECT_EQ(p.Stored(kThird)["currentLevel"], 90) << "the third account keeps its own progress";
+  EXPECT_EQ(p.Stored(kThird)["linkedId"], kThird);
+  EXPECT_EQ(p.Stored(deviceId)["linkedId"], kThird);
+  EXPECT_EQ(p.Stored(kOtherDevice)["currentLevel"], 40);
+  EXPECT_FALSE(UseProfile::Current().IsLoggedIn());
+  EXPECT_TRUE(std::find(p.events.begin(), p.events.end(), static_cast<int>(EventID::ON_LOGIN_GG_OR_FB_COMPLETE)) ==
+              p.events.end());
 }
 
 }  // namespace
