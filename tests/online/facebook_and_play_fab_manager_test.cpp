@@ -366,5 +366,49 @@ TEST_F(SocialLinkTest, AMoveStepThatEndsInAnotherAccountStopsBeforeItWritesThere
               p.events.end());
 }
 
+TEST_F(SocialLinkTest, TheManagersBoardAnswersOnlyOnceLoggedOnAndKeepsNoFriendBoard) {
+  Player p(folder.path());
+  ASSERT_TRUE(p.Start());
+  p.core->AddPlayers({{"board-a", "Ann", {{"PvPScore", 300}}},
+                      {"board-b", "Ben", {{"PvPScore", 200}}},
+                      {"board-c", "Cid", {{"PvPScore", 100}}}});
+  FacebookAndPlayFabManager* manager = FacebookAndPlayFabManager::Find();
+  ASSERT_NE(manager, nullptr);
+  std::vector<std::vector<std::string>> answers;
+  auto keep = [&](const cloud::GetLeaderboardResult& result) {
+    std::vector<std::string> names;
+    for (const cloud::PlayerLeaderboardEntry& row : result.leaderboard) {
+      names.push_back(std::to_string(row.position) + ":" + row.displayName);
+    }
+    answers.push_back(names);
+  };
+  p.client->calls.clear();
+
+  ASSERT_FALSE(manager->IsLoggedOnPlayFab);
+  manager->GetLeaderboard("PvPScore", false, 10, keep);
+  p.run.Frames(3);
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(p.client->count("GetLeaderboard"), 0);
+  EXPECT_EQ(log.Count("not logged on the backend", engine::Log::Level::kError), 1);
+
+  manager->IsLoggedOnPlayFab = true;
+  manager->GetLeaderboard("PvPScore", true, 10, keep);
+  p.run.Frames(3);
+  EXPECT_TRUE(answers.empty()) << "friend boards are not served";
+  EXPECT_EQ(p.client->count("GetLeaderboard"), 0);
+
+  manager->GetLeaderboard("PvPScore", false, 2, keep, 1);
+  ASSERT_TRUE(p.run.FramesUntil([&] { return !answers.empty(); }, 3));
+  EXPECT_EQ(answers.front(), (std::vector<std::string>{"1:Ben", "2:Cid"}));
+  EXPECT_EQ(log.Count("Leaderboard PvPScore Global: 2 rows"), 1);
+
+  // A failed page is logged and answers nothing.
+  p.client->Arm("GetLeaderboard", 1);
+  manager->GetLeaderboard("PvPScore", false, 2, keep);
+  p.run.Frames(3);
+  EXPECT_EQ(answers.size(), 1u);
+  EXPECT_EQ(log.Count("Leaderboard PvPScore failed"), 1);
+}
+
 }  // namespace
 }  // namespace online
