@@ -166,6 +166,26 @@ void LaybelInfoPlayer::SetUpInfoPlayer(const std::string& name, const std::strin
 void LaybelInfoPlayer::CancelDownloads() {
   ++avatarRequest_;
   ++flagRequest_;
+  ++otherRequest_;
+}
+
+void LaybelInfoPlayer::GetOtherUserData(std::string id) {
+  playFabId = id;
+  CancelDownloads();
+  const int request = otherRequest_;
+  // Another player's read holds only the record's public fields, never a
+  // "PLAY_FAB_ID": the answer is known to be theirs by the request alone.
+  NConnection::GetData(
+      std::move(id),
+      [self = RefAs<LaybelInfoPlayer>(), request](std::optional<PlayerData> record) {
+        LaybelInfoPlayer* row = self.get();
+        if (row && row->otherRequest_ == request) row->OnGetOtherUserDataSuccess(record);
+      },
+      [](const cloud::CloudError&) { Log::Info("noOk"); });
+}
+
+void LaybelInfoPlayer::OnGetOtherUserDataSuccess(const std::optional<PlayerData>& record) {
+  if (record) SetUpInfoPlayer(*record);
 }
 
 void LaybelInfoPlayer::OnHidden() { CancelDownloads(); }
