@@ -26,6 +26,8 @@
 #include "shell/popups/confirm_box.h"
 #include "shell/popups/popup_builders.h"
 #include "shell/profile/use_profile.h"
+#include "platform/engine/scene/scene_manager.h"
+#include "shell/startup/game_controller.h"
 #include "shell/startup/scene_fader.h"
 #include "support/failing_cloud_client.h"
 #include "support/log_capture.h"
@@ -205,6 +207,28 @@ TEST_F(SocialLinkTest, AFreeIdentityLinksToThisAccountAndReloadsWithTheHub) {
   EXPECT_EQ(UseProfile::Current().NamePlayer(), "Social Sam");
   ASSERT_TRUE(p.run.FramesUntil([&] { return p.Stored(p.customId()).value("isLogin", false); }, 5));
   EXPECT_EQ(p.Stored(p.customId())["linkedId"], p.customId());
+}
+
+TEST_F(SocialLinkTest, ALinkThatEndsWhileTheSceneFadesInStillReloadsIt) {
+  Player p(folder.path());
+  ASSERT_TRUE(p.Start());
+  int loads = 0;
+  engine::Subscription counting = p.run.engine().scenes().sceneLoaded.Subscribe([&](const std::string&) { ++loads; });
+  shell::GameController::Instance()->LoadScene("GamePlay");
+  ASSERT_TRUE(p.run.FramesUntil([&] { return loads == 1; }, 2));
+  ASSERT_TRUE(shell::SceneFader::IsFading());
+
+  // The link ends on the freshly loaded scene, while its fade still runs.
+  p.TapLogin();
+  bool endedDuringTheFade = false;
+  engine::Subscription ended = shell::EventDispatcher::Instance().RegisterListener(
+      EventID::ON_LOGIN_GG_OR_FB_COMPLETE,
+      [&](const shell::EventPayload&) { endedDuringTheFade = shell::SceneFader::IsFading(); });
+  ASSERT_TRUE(p.run.FramesUntil([&] { return UseProfile::Current().IsLoggedIn(); }, 2));
+  EXPECT_TRUE(endedDuringTheFade);
+  ASSERT_TRUE(p.run.FramesUntil([&] { return p.Reloaded(); }, 5)) << "the link's reload waits for the fade";
+  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(log.Count("Already Fading"), 1);
 }
 
 TEST_F(SocialLinkTest, ACancelledOrFailedSocialLoginAndAMissingTokenChangeNothing) {
