@@ -165,10 +165,11 @@ TEST_F(LeaderBoardListTest, MedalsAndColoursByPlaceAndPlainNames) {
     return std::string("frame_rank_1");
   };
   row->SetInfoRank(4, 500);
-  EXPECT_TRUE(row->frames->object().activeSelf());
+  EXPECT_TRUE(row->frames->enabled());
   EXPECT_EQ(row->frames->sprite, "frame_rank_1");
   row->SetInfoRank(4, 5000);
-  EXPECT_FALSE(row->frames->object().activeSelf());
+  EXPECT_FALSE(row->frames->enabled());
+  EXPECT_TRUE(row->avatarSprite->object().activeInHierarchy()) << "the built-in avatar shows with no frame and no picture";
   row->laybelInfo = TypeLableInfoPlayer::Player;
   row->SetUpLaybel(3);
   EXPECT_EQ(row->headlabelNew->color, engine::Color::Bytes(255, 173, 17, 255));
