@@ -12,6 +12,7 @@
 #include "economy/store/iap_controller.h"
 #include "home/bird_home_decor_controller.h"
 #include "home/bird_home_decor_database.h"
+#include "home/leader_board_happy_score_box.h"
 #include "platform/engine/logging/log.h"
 #include "online/home_decor_player_data.h"
 #include "online/player_data.h"
@@ -117,6 +118,7 @@ void RegisterAll(engine::Engine& engine) {
   progression::RegisterProgression(engine);
   pvp::RegisterPvp(engine);
   online::RegisterOnline(engine);
+  home::RegisterLeaderBoardHappyScoreBox(engine);
   LinkFeatures(engine);
   LinkLevelEnd(engine);
   LinkSocialStandIn(engine);

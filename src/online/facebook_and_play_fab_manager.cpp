@@ -456,6 +456,33 @@ void FacebookAndPlayFabManager::LogOutFacebook() {
   FacebookUserName.clear();
 }
 
+void FacebookAndPlayFabManager::GetLeaderboard(std::string statisticName, bool friendsOnly, int maxResultsCount,
+                                               LeaderboardAction onSuccess, int startPosition) {
+  if (!IsLoggedOnPlayFab) {
+    Log::Error("GetLeaderboard: not logged on the backend");
+    return;
+  }
+  if (friendsOnly) {
+    Log::Error(Log::Line("GetLeaderboard: the backend keeps no friend board for ", statisticName));
+    return;
+  }
+  cloud::GetLeaderboardRequest request;
+  request.statisticName = statisticName;
+  request.startPosition = startPosition;
+  request.maxResultsCount = maxResultsCount;
+  std::weak_ptr<bool> alive = alive_;
+  Client().GetLeaderboard(
+      request,
+      [alive, statisticName, onSuccess = std::move(onSuccess)](const cloud::GetLeaderboardResult& result) {
+        if (alive.expired()) return;
+        if (onSuccess) onSuccess(result);
+        Log::Info(Log::Line("Leaderboard ", statisticName, " Global: ", result.leaderboard.size(), " rows"));
+      },
+      [statisticName](const cloud::CloudError& error) {
+        Log::Warning(Log::Line("Leaderboard ", statisticName, " failed: ", cloud::ErrorCodeName(error.code)));
+      });
+}
+
 void FacebookAndPlayFabManager::ShareOnFacebook(GraphAction onSuccess, GraphAction onError) {
   if (!IsLoggedOnFacebook) {
     Log::Info("Share: the player is not logged in");

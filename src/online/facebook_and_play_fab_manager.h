@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cloud/core/cloud_types.h"
 #include "platform/engine/core/component.h"
 #include "platform/social/social_network.h"
 
@@ -30,6 +31,7 @@ class FacebookAndPlayFabManager : public engine::Component {
  public:
   using LoginAction = std::function<void(const social::Result* result)>;
   using GraphAction = std::function<void(const social::Result& result)>;
+  using LeaderboardAction = std::function<void(const cloud::GetLeaderboardResult& result)>;
 
   // ---- designer values: the share post ----
   std::string _contentUrl;
@@ -67,6 +69,12 @@ class FacebookAndPlayFabManager : public engine::Component {
   static bool ValidateResult(const social::Result& result, std::string_view kind);
   void LogOutFacebook();
   void LoginFBHandle() {}
+  // A page of a backend board, answered to onSuccess and logged; a failure
+  // is only logged. Asks nothing while IsLoggedOnPlayFab is false, which
+  // nothing sets yet. The backend keeps no friend boards: friendsOnly asks
+  // nothing either.
+  void GetLeaderboard(std::string statisticName, bool friendsOnly, int maxResultsCount, LeaderboardAction onSuccess,
+                      int startPosition = 0);
   void ShareOnFacebook(GraphAction onSuccess, GraphAction onError);
 
  protected:

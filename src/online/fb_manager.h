@@ -29,6 +29,8 @@ namespace online {
 class FBManager {
  public:
   using Nodes = std::vector<engine::Json>;
+  // The shape of a result the utility reports; it carries nothing yet.
+  struct FBResult {};
   static constexpr const char* kNextInvitableFriendsKey = "FBNextInvitableFriends";
   static constexpr const char* kInviteMessage = "Come to play with me.";
   static constexpr int kMaxRecipients = 50;
@@ -46,7 +48,11 @@ class FBManager {
   std::function<void(const std::string&)> GetAllFriendsFailAction;
   std::function<void(const Nodes&)> GetInvitableFriendsSuccessAction;
   std::function<void(const std::string&)> GetInvitableFriendsFailAction;
+  // Set by a screen that shows the page-like check or a friend count;
+  // nothing reports through them yet.
+  std::function<void(const Nodes&)> CheckUserLike;
   std::function<void(const social::Result&)> GetShareResult;
+  std::function<void(int)> GetCurrentNumberFriend;
   HandlerList<> OnInitSuccess;
 
   // Settings: the shared post and the liked page.

@@ -26,6 +26,8 @@
 #include "shell/popups/confirm_box.h"
 #include "shell/popups/popup_builders.h"
 #include "shell/profile/use_profile.h"
+#include "platform/engine/scene/scene_manager.h"
+#include "shell/startup/game_controller.h"
 #include "shell/startup/scene_fader.h"
 #include "support/failing_cloud_client.h"
 #include "support/log_capture.h"
@@ -99,6 +101,14 @@ struct Player {
     const std::string token = core->IssueSocialToken(kSocialId);
     EXPECT_TRUE(core->LinkFacebookAccount(login.result->sessionTicket, {token, false}).ok());
     return login.result->playerId;
+  }
+  // An account by custom id (made when new) holding this main record.
+  void Write(const std::string& customId, const engine::Json& changes) {
+    cloud::Reply<cloud::LoginResult> login = core->LoginWithCustomId({customId, true});
+    ASSERT_TRUE(login.ok());
+    cloud::UpdateUserDataRequest write;
+    write.data["DATA_NORMAL_PLAYER"] = MainText(changes);
+    ASSERT_TRUE(core->UpdateUserData(login.result->sessionTicket, write).ok());
   }
   // An account that only the social login made, with no record.
   std::string ClaimBySocialLoginOnly() {
@@ -197,6 +207,28 @@ TEST_F(SocialLinkTest, AFreeIdentityLinksToThisAccountAndReloadsWithTheHub) {
   EXPECT_EQ(UseProfile::Current().NamePlayer(), "Social Sam");
   ASSERT_TRUE(p.run.FramesUntil([&] { return p.Stored(p.customId()).value("isLogin", false); }, 5));
   EXPECT_EQ(p.Stored(p.customId())["linkedId"], p.customId());
+}
+
+TEST_F(SocialLinkTest, ALinkThatEndsWhileTheSceneFadesInStillReloadsIt) {
+  Player p(folder.path());
+  ASSERT_TRUE(p.Start());
+  int loads = 0;
+  engine::Subscription counting = p.run.engine().scenes().sceneLoaded.Subscribe([&](const std::string&) { ++loads; });
+  shell::GameController::Instance()->LoadScene("GamePlay");
+  ASSERT_TRUE(p.run.FramesUntil([&] { return loads == 1; }, 2));
+  ASSERT_TRUE(shell::SceneFader::IsFading());
+
+  // The link ends on the freshly loaded scene, while its fade still runs.
+  p.TapLogin();
+  bool endedDuringTheFade = false;
+  engine::Subscription ended = shell::EventDispatcher::Instance().RegisterListener(
+      EventID::ON_LOGIN_GG_OR_FB_COMPLETE,
+      [&](const shell::EventPayload&) { endedDuringTheFade = shell::SceneFader::IsFading(); });
+  ASSERT_TRUE(p.run.FramesUntil([&] { return UseProfile::Current().IsLoggedIn(); }, 2));
+  EXPECT_TRUE(endedDuringTheFade);
+  ASSERT_TRUE(p.run.FramesUntil([&] { return p.Reloaded(); }, 5)) << "the link's reload waits for the fade";
+  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(log.Count("Already Fading"), 1);
 }
 
 TEST_F(SocialLinkTest, ACancelledOrFailedSocialLoginAndAMissingTokenChangeNothing) {
@@ -317,6 +349,89 @@ TEST_F(SocialLinkTest, AFailureAtAnyStepOfAChoiceShowsSyncFailedAndReloadsNothin
     EXPECT_TRUE(std::find(p.events.begin(), p.events.end(), static_cast<int>(EventID::ON_LOGIN_GG_OR_FB_COMPLETE)) ==
                 p.events.end());
   }
+}
+
+TEST_F(SocialLinkTest, AMoveStepThatEndsInAnotherAccountStopsBeforeItWritesThere) {
+  // The device's account points at a third account, and the read at this
+  // start fails, so the device has not followed it yet. The move's login
+  // back into the device's account follows it and ends in the third one;
+  // the redirect meant for the device's account must not land there.
+  constexpr const char* kThird = "third-device-1";
+  Player p(folder.path());
+  const std::string deviceId = p.customId();
+  p.Write(deviceId, {{"currentLevel", 3}, {"namePlayer", "Device"}, {"linkedId", kThird}});
+  p.Write(kThird, {{"currentLevel", 90}, {"namePlayer", "Third"}, {"linkedId", kThird}});
+  p.client->Arm("GetUserData", 1);
+  p.run.Start();
+  ASSERT_TRUE(p.run.FramesUntil([&] {
+    LoginController* login = LoginController::Find();
+    return p.run.scene() == "GamePlay" && !shell::SceneFader::IsFading() && login && !login->isTryLogin() &&
+           LoginController::IsConnected();
+  }, 15));
+  ASSERT_TRUE(p.client->failed);
+  ASSERT_FALSE(LoginController::isSyncingData()) << "the records were never read";
+
+  p.ClaimElsewhere(40);
+  p.TapLogin();
+  ASSERT_TRUE(p.run.FramesUntil([&] { return p.Confirm() != nullptr; }, 5));
+  p.Confirm()->yesBtn->Click();
+  EXPECT_TRUE(p.run.FramesUntil([&] {
+    shell::ConfirmBox* shown = p.Confirm();
+    return shown && shown->messegerText->text == shell::LocalizedText("s_sync_failed");
+  }, 15)) << ::testing::PrintToString(p.client->calls);
+  p.run.Advance(2);
+
+  EXPECT_EQ(p.Stored(kThird)["currentLevel"], 90) << "the third account keeps its own progress";
+  EXPECT_EQ(p.Stored(kThird)["linkedId"], kThird);
+  EXPECT_EQ(p.Stored(deviceId)["linkedId"], kThird);
+  EXPECT_EQ(p.Stored(kOtherDevice)["currentLevel"], 40);
+  EXPECT_FALSE(UseProfile::Current().IsLoggedIn());
+  EXPECT_TRUE(std::find(p.events.begin(), p.events.end(), static_cast<int>(EventID::ON_LOGIN_GG_OR_FB_COMPLETE)) ==
+              p.events.end());
+}
+
+TEST_F(SocialLinkTest, TheManagersBoardAnswersOnlyOnceLoggedOnAndKeepsNoFriendBoard) {
+  Player p(folder.path());
+  ASSERT_TRUE(p.Start());
+  p.core->AddPlayers({{"board-a", "Ann", {{"PvPScore", 300}}},
+                      {"board-b", "Ben", {{"PvPScore", 200}}},
+                      {"board-c", "Cid", {{"PvPScore", 100}}}});
+  FacebookAndPlayFabManager* manager = FacebookAndPlayFabManager::Find();
+  ASSERT_NE(manager, nullptr);
+  std::vector<std::vector<std::string>> answers;
+  auto keep = [&](const cloud::GetLeaderboardResult& result) {
+    std::vector<std::string> names;
+    for (const cloud::PlayerLeaderboardEntry& row : result.leaderboard) {
+      names.push_back(std::to_string(row.position) + ":" + row.displayName);
+    }
+    answers.push_back(names);
+  };
+  p.client->calls.clear();
+
+  ASSERT_FALSE(manager->IsLoggedOnPlayFab);
+  manager->GetLeaderboard("PvPScore", false, 10, keep);
+  p.run.Frames(3);
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(p.client->count("GetLeaderboard"), 0);
+  EXPECT_EQ(log.Count("not logged on the backend", engine::Log::Level::kError), 1);
+
+  manager->IsLoggedOnPlayFab = true;
+  manager->GetLeaderboard("PvPScore", true, 10, keep);
+  p.run.Frames(3);
+  EXPECT_TRUE(answers.empty()) << "friend boards are not served";
+  EXPECT_EQ(p.client->count("GetLeaderboard"), 0);
+
+  manager->GetLeaderboard("PvPScore", false, 2, keep, 1);
+  ASSERT_TRUE(p.run.FramesUntil([&] { return !answers.empty(); }, 3));
+  EXPECT_EQ(answers.front(), (std::vector<std::string>{"1:Ben", "2:Cid"}));
+  EXPECT_EQ(log.Count("Leaderboard PvPScore Global: 2 rows"), 1);
+
+  // A failed page is logged and answers nothing.
+  p.client->Arm("GetLeaderboard", 1);
+  manager->GetLeaderboard("PvPScore", false, 2, keep);
+  p.run.Frames(3);
+  EXPECT_EQ(answers.size(), 1u);
+  EXPECT_EQ(log.Count("Leaderboard PvPScore failed"), 1);
 }
 
 }  // namespace

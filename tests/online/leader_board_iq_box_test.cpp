@@ -9,6 +9,7 @@
 
 #include "app/support/game_run.h"
 #include "platform/device/device.h"
+#include "platform/engine/audio/audio.h"
 #include "platform/engine/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
@@ -42,6 +43,11 @@ struct IQBoxRun {
     return box;
   }
   int boardReads() { return calls->count("GetLeaderboard"); }
+  int clicks() {
+    engine::NullAudioBackend& sounds = *run.engine().audio().recorder();
+    return static_cast<int>(sounds.EventsOf(engine::AudioEvent::kOneShot, "click").size() +
+                            sounds.EventsOf(engine::AudioEvent::kPlay, "click").size());
+  }
   bool Shown(const engine::ObjectRef& object) { return object.get() && object->activeInHierarchy(); }
 
   GameRun run;
@@ -67,9 +73,11 @@ TEST_F(LeaderBoardIQBoxTest, EveryOpeningShowsTheWorldTabAndAsksForTheListAgain)
   EXPECT_EQ(box->worldTabIcon->sprite, box->activateTabIcon);
   EXPECT_EQ(box->localTabIcon->sprite, box->deactivateTabIcon);
 
-  // The world tab tapped while selected asks for nothing.
+  // The world tab tapped while selected only clicks.
+  const int clicks = game.clicks();
   ASSERT_TRUE(game.run.app().Tap(&box->worldBtn->object()));
   game.run.Frames(10);
+  EXPECT_EQ(game.clicks(), clicks + 1);
   EXPECT_EQ(game.boardReads(), first);
 
   // The local tab only says it is coming; tapping it again changes nothing.

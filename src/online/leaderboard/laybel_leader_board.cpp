@@ -92,8 +92,9 @@ void LaybelInfoPlayer::SetInfoRank(int rank, int score) {
   if (ui::Image* frame = frames.get()) {
     const auto& lookup = LeaderBoardFrames::Of(engine()).frameOf;
     std::optional<std::string> sprite = lookup ? lookup(score) : std::nullopt;
-    // A score on no rung of the ladder shows no frame.
-    frame->object().SetActive(sprite.has_value());
+    // A score on no rung of the ladder shows no frame; the avatar inside
+    // it stays.
+    frame->SetEnabled(sprite.has_value());
     if (sprite) frame->sprite = *sprite;
   }
   SetUpLaybel(rank);
@@ -158,7 +159,10 @@ void LaybelInfoPlayer::SetUpInfoPlayer(const std::string& name, const std::strin
     shell::Context::DownloadOrCache(flag, false, [self = RefAs<LaybelInfoPlayer>(), flagRequest](shell::Texture t) {
       LaybelInfoPlayer* row = self.get();
       if (!row || row->flagRequest_ != flagRequest || !t.picture) return;
-      if (ui::RawImage* picture = row->flagImg.get()) picture->texture = t.picture;
+      if (ui::RawImage* picture = row->flagImg.get()) {
+        picture->texture = t.picture;
+        picture->object().SetActive(true);
+      }
     });
   }
 }
@@ -166,6 +170,26 @@ void LaybelInfoPlayer::SetUpInfoPlayer(const std::string& name, const std::strin
 void LaybelInfoPlayer::CancelDownloads() {
   ++avatarRequest_;
   ++flagRequest_;
+  ++otherRequest_;
+}
+
+void LaybelInfoPlayer::GetOtherUserData(std::string id) {
+  playFabId = id;
+  CancelDownloads();
+  const int request = otherRequest_;
+  // Another player's read holds only the record's public fields, never a
+  // "PLAY_FAB_ID": the answer is known to be theirs by the request alone.
+  NConnection::GetData(
+      std::move(id),
+      [self = RefAs<LaybelInfoPlayer>(), request](std::optional<PlayerData> record) {
+        LaybelInfoPlayer* row = self.get();
+        if (row && row->otherRequest_ == request) row->OnGetOtherUserDataSuccess(record);
+      },
+      [](const cloud::CloudError&) { Log::Info("noOk"); });
+}
+
+void LaybelInfoPlayer::OnGetOtherUserDataSuccess(const std::optional<PlayerData>& record) {
+  if (record) SetUpInfoPlayer(*record);
 }
 
 void LaybelInfoPlayer::OnHidden() { CancelDownloads(); }
@@ -338,9 +362,16 @@ Object* BuildRow(engine::Engine& e, Object* parent, BoardKind kind, std::string_
   ui::Image* avatarSprite =
       ui::AddImage(*avatarObject, std::string(LaybelInfoPlayer::kDefaultAvatar), engine::Color::White(),
                    ui::Image::Type::kSimple);
-  ui::RawImage* thumbnail = avatarObject->AddComponent<ui::RawImage>();
+  // A downloaded picture covers the built-in avatar; hidden, it leaves the
+  // built-in one showing.
+  Object* pictureObject = ui::CreateStretched(*avatarObject, "Picture");
+  ui::RawImage* thumbnail = pictureObject->AddComponent<ui::RawImage>();
+  pictureObject->SetActive(false);
   Object* flagObject = ui::CreateUiObject(*row, "Flag", {0, 0.5f}, {56, 40}, {285, -25});
   ui::RawImage* flag = flagObject->AddComponent<ui::RawImage>();
+  // Nothing stands in for a frame or a flag before the first one is known.
+  frame->SetEnabled(false);
+  flagObject->SetActive(false);
   Object* nameObject = ui::CreateUiObject(*row, "Name", {0, 0.5f}, {320, 80}, {480, 0});
   ui::Text* nameText = ui::AddText(*nameObject, "", 38, ui::kInk, ui::TextAnchor::kMiddleLeft, false);
   nameText->richText = false;

@@ -90,6 +90,9 @@ class LaybelInfoPlayer : public engine::Component {
   engine::Color yellow = engine::Color::Bytes(255, 236, 150, 255);
   engine::Color blu = engine::Color::Bytes(170, 220, 255, 255);
 
+  // The player whose record GetOtherUserData asked for last.
+  std::string playFabId;
+
   void Init() {}
   void InitState(const RankingItemData& row);
   void SetInfoRank(int rank, int score);
@@ -98,6 +101,12 @@ class LaybelInfoPlayer : public engine::Component {
   void SetUpInfoPlayer(const std::string& name, const std::string& avatar, const std::string& flag);
   // The player's own standing on `boardName`.
   void InitStateProfileMe(std::string boardName);
+  // Name, avatar and flag from another player's main record (the fields
+  // any player may read). Only the answer for the player asked for last
+  // fills the row; a failure logs "noOk" and leaves the row as it is.
+  void GetOtherUserData(std::string id);
+  void OnGetOtherUserDataSuccess(const std::optional<PlayerData>& record);
+  // Drops the pending picture downloads and record read.
   void CancelDownloads();
 
  protected:
@@ -107,6 +116,7 @@ class LaybelInfoPlayer : public engine::Component {
   int avatarRequest_ = 0;
   int flagRequest_ = 0;
   int ownRequest_ = 0;
+  int otherRequest_ = 0;
   engine::RoutineHandle ownWait_;
 };
 using LaybelInfoPlayerHappyScore = LaybelInfoPlayer;

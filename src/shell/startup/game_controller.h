@@ -72,7 +72,8 @@ class GameController : public engine::Component {
   void InitLoadScene();
 
   // A scene change with a fade to black (kFadeSpeed). A request while a fade
-  // runs is ignored ("Already Fading").
+  // runs logs "Already Fading" and is covered by the load to come or runs
+  // once the fade ends (SceneFader).
   void LoadScene(std::string_view sceneName);
 
   // The retention counters of the profile, then the analytics user properties.

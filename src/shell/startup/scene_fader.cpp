@@ -1,6 +1,7 @@
 #include "shell/startup/scene_fader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/engine/core/engine.h"
 #include "platform/engine/core/handle.h"
@@ -28,13 +29,19 @@ bool SceneFader::IsFading() {
 float SceneFader::Opacity() { return IsFading() ? Slot::Current()->alpha_ : 0.0f; }
 
 bool SceneFader::Fade(std::string_view scene, engine::Color color, float speed) {
-  if (IsFading()) {
-    engine::Log::Info("Already Fading");
-    return false;
-  }
   engine::Engine& world = engine::Engine::Current();
   if (!world.scenes().Has(scene)) {
     engine::Log::Error(engine::Log::Line("No scene \"", scene, "\" to fade into"));
+    return false;
+  }
+  if (IsFading()) {
+    engine::Log::Info("Already Fading");
+    SceneFader* running = Slot::Current();
+    if (!running->fadingOut_ && running->scene == scene) {
+      running->next_.reset();
+    } else {
+      running->next_ = Request{std::string(scene), color, speed};
+    }
     return false;
   }
   engine::Object* root =
@@ -64,7 +71,12 @@ void SceneFader::OnFrame() {
     }
   } else {
     alpha_ = std::max(0.0f, alpha_ - step);
-    if (alpha_ <= 0.0f) object().Destroy();
+    if (alpha_ <= 0.0f) {
+      object().Destroy();
+      Apply();
+      if (std::optional<Request> next = std::exchange(next_, std::nullopt)) Fade(next->scene, next->color, next->speed);
+      return;
+    }
   }
   Apply();
 }

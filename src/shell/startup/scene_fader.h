@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,14 +16,19 @@ namespace shell {
 // A scene change behind a full-screen overlay: the overlay's opacity rises by
 // `speed` per second of game time each frame; at full opacity the scene is
 // loaded (replacing the current one), then the overlay fades out at the same
-// rate and goes. While it runs the overlay swallows every tap, and another
-// request is refused with the log line "Already Fading".
+// rate and goes. While it runs the overlay swallows every tap.
+//
+// A request while one runs logs "Already Fading". Before the load, a request
+// for the same scene is covered by that load. Any other (a second scene, or
+// a reload asked for after the load, as when a login lands mid-fade) fades
+// in once this fade ends, so the scene shows what the request changed; the
+// latest such request wins.
 //
 // The overlay lives on its own object that persists across the load.
 class SceneFader : public engine::Component {
  public:
-  // Starts a fade into `scene`; false when one already runs (or the scene
-  // is unknown).
+  // Starts a fade into `scene`; false when one already runs (the request is
+  // then covered or kept, as above) or the scene is unknown.
   static bool Fade(std::string_view scene, engine::Color color, float speed);
   static bool IsFading();
 
@@ -42,6 +48,12 @@ class SceneFader : public engine::Component {
  private:
   void Apply();
 
+  struct Request {
+    std::string scene;
+    engine::Color color;
+    float speed = 1;
+  };
+  std::optional<Request> next_;
   float alpha_ = 0;
   bool fadingOut_ = false;
   ui::Image* overlay_ = nullptr;

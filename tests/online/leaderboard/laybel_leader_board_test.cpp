@@ -12,6 +12,9 @@
 
 #include "app/support/game_run.h"
 #include "online/leaderboard/leader_board_pvp_box.h"
+#include "online/player_data.h"
+#include "platform/engine/data/json.h"
+#include "platform/engine/scene/resources.h"
 #include "platform/engine/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
@@ -162,10 +165,11 @@ TEST_F(LeaderBoardListTest, MedalsAndColoursByPlaceAndPlainNames) {
     return std::string("frame_rank_1");
   };
   row->SetInfoRank(4, 500);
-  EXPECT_TRUE(row->frames->object().activeSelf());
+  EXPECT_TRUE(row->frames->enabled());
   EXPECT_EQ(row->frames->sprite, "frame_rank_1");
   row->SetInfoRank(4, 5000);
-  EXPECT_FALSE(row->frames->object().activeSelf());
+  EXPECT_FALSE(row->frames->enabled());
+  EXPECT_TRUE(row->avatarSprite->object().activeInHierarchy()) << "the built-in avatar shows with no frame and no picture";
   row->laybelInfo = TypeLableInfoPlayer::Player;
   row->SetUpLaybel(3);
   EXPECT_EQ(row->headlabelNew->color, engine::Color::Bytes(255, 173, 17, 255));
@@ -181,6 +185,55 @@ TEST_F(LeaderBoardListTest, OnlyTwoCapitalLettersMakeAFlagAddress) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(FlagAddressOf(bad), "");
   }
+}
+
+TEST_F(LeaderBoardListTest, ARowFilledFromAnotherPlayersRecordTakesOnlyTheLastAnswerItAskedFor) {
+  BoardRun game(folder.path());
+  ASSERT_TRUE(game.Start());
+  auto player = [&](const std::string& customId, const std::string& name) {
+    cloud::Reply<cloud::LoginResult> login = game.local->core()->LoginWithCustomId({customId, true});
+    EXPECT_TRUE(login.ok());
+    engine::Json record = engine::Json::parse(PlayerData().ToJson());
+    record.update({{"namePlayer", name}, {"linkedId", customId}});
+    cloud::UpdateUserDataRequest write;
+    write.data["DATA_NORMAL_PLAYER"] = record.dump();
+    EXPECT_TRUE(game.local->core()->UpdateUserData(login.result->sessionTicket, write).ok());
+    return login.ok() ? login.result->playerId : std::string();
+  };
+  const std::string alice = player("alice-device", "Alice");
+  const std::string bob = player("bob-device", "<i>Bob</i>");
+  engine::Object* object = game.run.engine().resources().Instantiate(kPvPRowTemplate);
+  ASSERT_NE(object, nullptr);
+  LaybelInfoPlayer* row = object->GetComponent<LaybelInfoPlayer>();
+  ASSERT_NE(row, nullptr);
+
+  row->GetOtherUserData(bob);
+  EXPECT_EQ(row->playFabId, bob);
+  ASSERT_TRUE(game.run.FramesUntil([&] { return row->tvName->text == "<i>Bob</i>"; }, 3));
+  EXPECT_FALSE(row->tvName->richText);
+
+  // Recycled for a list row before the answer: the answer changes nothing.
+  row->GetOtherUserData(alice);
+  row->InitState({"", "", "Carol", "carol", 4, 10});
+  game.run.Frames(5);
+  EXPECT_EQ(row->tvName->text, "Carol");
+
+  // Hidden before the answer: the same.
+  row->GetOtherUserData(alice);
+  object->SetActive(false);
+  game.run.Frames(5);
+  object->SetActive(true);
+  EXPECT_EQ(row->tvName->text, "Carol");
+
+  // A failed read is logged and leaves the row as it is.
+  game.client->Arm("GetUserData", 1);
+  row->GetOtherUserData(alice);
+  game.run.Frames(3);
+  EXPECT_EQ(row->tvName->text, "Carol");
+  EXPECT_EQ(log.Count("noOk"), 1);
+
+  row->GetOtherUserData(alice);
+  ASSERT_TRUE(game.run.FramesUntil([&] { return row->tvName->text == "Alice"; }, 3));
 }
 
 }  // namespace
