@@ -55,12 +55,7 @@ bool IsBirdCase(NotificationId id) { return static_cast<int>(id) >= 0 && static_
 
 }  // namespace
 
-bool& NotificationController::isShowBannerNotification() {
-  struct Banners {
-    bool shown = true;
-  };
-  return engine::Engine::Current().Extension<Banners>().shown;
-}
+bool& NotificationController::isShowBannerNotification() { return shell::UseProfile::ShowBannerNotification(); }
 
 std::string_view NotificationIdName(NotificationId id) {
   const int index = static_cast<int>(id);

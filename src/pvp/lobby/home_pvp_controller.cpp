@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "economy/rewards/root_services.h"
-#include "home/notification_controller.h"
 #include "online/leaderboard/leader_board_pvp_box.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/core/engine.h"
@@ -206,7 +205,7 @@ void HomePvPController::HandelbtnClose() {
   if (DuelSessionController* session = DuelSessionController::Singleton()) session->StopMatchMaking();
   disconnectWhenInLobby_ = true;
   auto leave = [] {
-    home::NotificationController::isShowBannerNotification() = true;
+    shell::UseProfile::ShowBannerNotification() = true;
     if (shell::GameController* root = shell::GameController::Instance()) {
       root->LoadScene(shell::SceneName::GAME_PLAY);
     } else {

@@ -52,6 +52,7 @@ struct ProfileRun {
   int numberOfAdsInPlay = 0;
   bool isChoicePrivacy = true;
   bool gdprContentValue = true;
+  bool showBannerNotification = true;
   std::string authCode;
 };
 
@@ -67,6 +68,7 @@ ProfileLinks& UseProfile::Links() { return Run().links; }
 int& UseProfile::NumberOfAdsInPlay() { return Run().numberOfAdsInPlay; }
 bool& UseProfile::IsChoicePrivacy() { return Run().isChoicePrivacy; }
 bool& UseProfile::GDPRContentValue() { return Run().gdprContentValue; }
+bool& UseProfile::ShowBannerNotification() { return Run().showBannerNotification; }
 
 // --- Settings ---
 // The switches reach the running engine's mixer and device; a profile read

@@ -439,6 +439,9 @@ class UseProfile {
   static bool& IsChoicePrivacy();
   // The consent answer of this run.
   static bool& GDPRContentValue();
+  // The pet-bird banners may be shown (a duel turns them off); kept here so
+  // the duels reach it without the home subsystem.
+  static bool& ShowBannerNotification();
 
   // --- Progress ---
   int CurrentLevel() const { return Read(ProfileKeys::CurrentLevel); }
