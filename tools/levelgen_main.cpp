@@ -15,6 +15,43 @@
 #include "level_check.h"
 #include "level_generator.h"
 
+namespace {
+
+bool WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  if (!file) std::printf("%s: cannot write\n", path.string().c_str());
+  return static_cast<bool>(file);
+}
+
+// The duel folders are campaign levels of each rank's difficulty, generated
+// afresh (so they equal the campaign's files of the same number), and each
+// folder's recorded opponent timeline.
+int WriteDuelFolders(uint64_t seed, const std::string& out, int jobs) {
+  const std::filesystem::path root(out);
+  for (const leveltools::DuelFolder& folder : leveltools::DuelFolders()) {
+    const std::vector<int> numbers = leveltools::DuelLevelNumbers(folder);
+    std::vector<leveltools::GeneratedLevel> levels(numbers.size());
+    leveltools::ParallelFor(numbers.size(), jobs, [&](size_t i) {
+      levels[i] = leveltools::GenerateLevel(seed, leveltools::LevelFolder::kLevels, numbers[i]);
+    });
+    std::vector<leveltools::DuelTimelineLevel> timeline;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      const std::filesystem::path path = root / "LevelPvPs" / std::string(folder.rankType) /
+                                         ("Level_" + std::to_string(numbers[i]) + ".json");
+      if (!WriteText(path, leveltools::LevelFileText(levels[i].config))) return 1;
+      timeline.push_back({numbers[i], levels[i].solution, levels[i].shape.colours});
+    }
+    const std::filesystem::path fake = root / "LevelFake" / std::string(folder.rankType) / "LevelFake.json";
+    if (!WriteText(fake, leveltools::DuelTimelineText(timeline))) return 1;
+    std::printf("LevelPvPs/%s: %zu levels\n", std::string(folder.rankType).c_str(), numbers.size());
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CLI::App app{"Generates the level files of one folder (each proven solvable)."};
   std::string folderName;
@@ -23,7 +60,9 @@ int main(int argc, char** argv) {
   leveltools::LevelSelection selection;
   uint64_t seed = leveltools::kDefaultSeed;
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  app.add_option("--folder", folderName, "Levels or LevelsTest")->required()->check(CLI::IsMember({"Levels", "LevelsTest"}));
+  bool duel = false;
+  app.add_option("--folder", folderName, "Levels or LevelsTest")->check(CLI::IsMember({"Levels", "LevelsTest"}));
+  app.add_flag("--duel", duel, "write the duel folders LevelPvPs/<rank type> and LevelFake/<rank type> instead");
   app.add_option("--from", selection.from, "first level number")->check(CLI::Range(1, 1'000'000));
   app.add_option("--to", selection.to, "last level number")->check(CLI::Range(1, 1'000'000));
   app.add_option("--every", selection.every, "keep only levels whose number is a multiple of this")->check(CLI::PositiveNumber);
@@ -33,6 +72,11 @@ int main(int argc, char** argv) {
   app.add_option("--seed", seed, "seed of the level set");
   app.add_option("--jobs", jobs, "threads")->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
+  if (duel) return WriteDuelFolders(seed, out, jobs);
+  if (folderName.empty()) {
+    std::printf("--folder or --duel is required\n");
+    return 1;
+  }
 
   const leveltools::LevelFolder folder = *leveltools::FolderFromName(folderName);
   const std::vector<int> levels = selection.Levels();
