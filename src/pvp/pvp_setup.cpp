@@ -11,6 +11,7 @@
 #include "pvp/labels/player_name.h"
 #include "pvp/labels/popup_select_avatar.h"
 #include "pvp/ranking/pvp_config_controller.h"
+#include "pvp/match/duel_scene.h"
 #include "pvp/match/score_controller.h"
 #include "pvp/shop/shop_tickit_pvp_box.h"
 #include "pvp/labels/sugget_login_pvp_box.h"
@@ -84,6 +85,7 @@ void RegisterPvp(engine::Engine& engine) {
   engine.resources().RegisterTemplate(std::string(shell::PathTemplates::SUGGET_LOGIN_PVP_BOX), BuildSuggetLoginPvPBox);
   RegisterShopTickitPvPBox(engine);
   RegisterPopupSelectAvatar(engine);
+  RegisterDuelScene(engine);
 }
 
 }  // namespace pvp
