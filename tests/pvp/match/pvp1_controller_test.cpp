@@ -1,0 +1,182 @@
+// The match on "GamePlayPvP1": the score bookkeeping of replay and undo, the
+// clock and its end, one result per match, the screen's cool-downs.
+#include "pvp/match/pvp1_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/anim/clip_player.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "pvp/support/duel_board_harness.h"
+#include "shell/profile/time_manager.h"
+#include "shell/profile/use_profile.h"
+
+namespace pvp {
+namespace {
+
+using puzzle::TypeStand;
+using testing::DuelBoardHarness;
+using testing::MakeLevel;
+
+// Won in one move (branch 1 onto branch 0).
+puzzle::LevelConfig OneMoveWave(int colour) {
+  return MakeLevel({{{colour, colour, colour}, TypeStand::Slot_4, 0}, {{colour}, TypeStand::Slot_4, 1}});
+}
+// Branch 1 onto branch 0 completes a branch; the other colour is left.
+puzzle::LevelConfig CompleteOneOfTwo() {
+  return MakeLevel({{{3, 3, 3}, TypeStand::Slot_4, 0}, {{3}, TypeStand::Slot_4, 1},
+                    {{4, 4}, TypeStand::Slot_4, 0}, {{4, 4}, TypeStand::Slot_4, 1}});
+}
+
+int ResultLines(const std::vector<std::string>& lines) {
+  int n = 0;
+  for (const std::string& line : lines) n += line.find("New PVP: ") != std::string::npos;
+  return n;
+}
+
+class Pvp1ControllerTest : public ::testing::Test {
+ protected:
+  DuelBoardHarness game;
+
+  // Plays the first (one-move) wave and waits for the second to be ready.
+  void WinFirstWave() {
+    game.Move(1, 0);
+    ASSERT_TRUE(game.StepUntil([&] {
+      return game.match().currentWaveMe == 1 && game.root().state == puzzle::StateGame::Playing;
+    }));
+  }
+  // Completes branch 0 of CompleteOneOfTwo and waits for its points.
+  void CompleteBranch() {
+    const int before = game.state().MyScore;
+    game.Move(1, 0);
+    ASSERT_TRUE(game.StepUntil([&] { return game.state().MyScore > before; }));
+    ASSERT_TRUE(game.WaitCalm());
+  }
+};
+
+TEST_F(Pvp1ControllerTest, AReplayTakesTheTotalBackToTheWavesStart) {
+  ASSERT_TRUE(game.BootRunning({OneMoveWave(2), CompleteOneOfTwo()}));
+  WinFirstWave();
+  const int atWaveStart = game.state().MyScore;
+  ASSERT_GT(atWaveStart, 0);
+  CompleteBranch();
+  ASSERT_GT(game.state().MyScore, atWaveStart);
+
+  game.match().ReplayWave();
+  EXPECT_EQ(game.state().MyScore, atWaveStart);
+  EXPECT_EQ(game.match().currentWaveMe, 1);
+  EXPECT_EQ(game.score().currentIndexCombo, -1);
+  // The same wave again, from its start.
+  ASSERT_TRUE(game.StepUntil([&] { return game.root().state == puzzle::StateGame::Playing; }));
+  EXPECT_EQ(game.Colours(), (std::vector<std::vector<int>>{{3, 3, 3}, {3}, {4, 4}, {4, 4}}));
+  // Nothing scored in the replayed wave yet: a second replay takes nothing.
+  game.match().ReplayWave();
+  EXPECT_EQ(game.state().MyScore, atWaveStart);
+}
+
+TEST_F(Pvp1ControllerTest, AReplayOfAWonWaveChangesNothing) {
+  ASSERT_TRUE(game.BootRunning({OneMoveWave(2), OneMoveWave(5)}));
+  game.Move(1, 0);
+  ASSERT_TRUE(game.StepUntil([&] { return game.root().state == puzzle::StateGame::Win; }));
+  const int total = game.state().MyScore;
+  ASSERT_GT(total, 0);
+  game.match().ReplayWave();
+  EXPECT_EQ(game.state().MyScore, total);
+  EXPECT_EQ(game.match().currentWaveMe, 0);
+  // The next wave still follows, once.
+  ASSERT_TRUE(game.StepUntil([&] { return game.match().currentWaveMe == 1 && game.root().state == puzzle::StateGame::Playing; }));
+  EXPECT_EQ(game.Colours(), (std::vector<std::vector<int>>{{5, 5, 5}, {5}}));
+  EXPECT_EQ(game.state().MyScore, total);
+}
+
+TEST_F(Pvp1ControllerTest, UndoOfACompletionTakesItsPointsBackThroughTheUndoButton) {
+  ASSERT_TRUE(game.BootRunning({CompleteOneOfTwo()}));
+  CompleteBranch();
+  ASSERT_GT(game.state().MyScore, 0);
+  ui::Button& undo = *game.screen().returnBtn.get();
+  ASSERT_TRUE(game.app().Tap(&undo.object()));
+  EXPECT_EQ(game.state().MyScore, 0);
+  // The cool-down covers the button, then drains over the default 10 s.
+  ui::Image& overlay = *game.screen().coolDownReturnImg.get();
+  EXPECT_GT(overlay.fillAmount(), 0.9f);
+  EXPECT_TRUE(overlay.raycastTarget);
+  game.app().Advance(5);
+  EXPECT_NEAR(overlay.fillAmount(), 0.5f, 0.05f);
+  game.app().Advance(5.1);
+  EXPECT_EQ(overlay.fillAmount(), 0.0f);
+  EXPECT_FALSE(overlay.raycastTarget);
+}
+
+TEST_F(Pvp1ControllerTest, TheReplayButtonLaysTheWaveOutAgainAndCoolsDownForFiveSeconds) {
+  ASSERT_TRUE(game.BootRunning({CompleteOneOfTwo()}));
+  CompleteBranch();
+  ui::Button& replay = *game.screen().replayWaveBtn.get();
+  ASSERT_TRUE(replay.interactable);
+  ASSERT_TRUE(game.app().Tap(&replay.object()));
+  EXPECT_EQ(game.state().MyScore, 0);
+  EXPECT_FALSE(game.screen().returnBtn->interactable);
+  EXPECT_FLOAT_EQ(game.screen().replayCoolDownLeft() + 1.0f / 60, 5.0f);
+  game.app().Advance(5.1);
+  EXPECT_EQ(game.screen().replayCoolDownLeft(), 0.0f);
+  ASSERT_TRUE(game.StepUntil([&] { return game.root().state == puzzle::StateGame::Playing; }));
+  EXPECT_EQ(game.Colours(), (std::vector<std::vector<int>>{{3, 3, 3}, {3}, {4, 4}, {4, 4}}));
+}
+
+TEST_F(Pvp1ControllerTest, TheClockShowsTheSecondsLeftPlaysTheTimeLeftOnceAndEndsInADrawOnEqualTotals) {
+  puzzle::testing::LogCapture log;
+  ASSERT_TRUE(game.BootRunning({CompleteOneOfTwo()}, 20));
+  const int scoreBefore = game.profile().ScorePvP();
+  game.app().Advance(1.5);
+  EXPECT_EQ(game.screen().timeTxt->text, shell::TimeManager::ShowTime2(static_cast<int>(game.state().Timer)));
+  EXPECT_FALSE(game.screen().isCommingEnd);
+  EXPECT_NE(game.screen().waveTxt->text, "");
+  ASSERT_TRUE(game.StepUntil([&] { return game.screen().isCommingEnd; }));
+  EXPECT_LE(game.state().Timer, 10.0f);
+  anim::ClipPlayer& timeLeft = *game.screen().animTimeLeft.get();
+  game.app().Advance(0.1);
+  EXPECT_TRUE(timeLeft.IsPlaying(PvP1GameplayScene::kTimeLeftClip));
+  ASSERT_TRUE(game.StepUntil([&] { return game.state().stateMatch == StateMatch::End; }));
+  EXPECT_EQ(game.state().lastResult, EndGameType::Draw);
+  EXPECT_EQ(game.profile().ScorePvP(), scoreBefore);
+  EXPECT_EQ(ResultLines(log.lines), 1);
+}
+
+struct EndPaths {
+  const char* name;
+  std::function<void()> first;
+  std::function<void()> second;
+  EndGameType result;
+};
+
+TEST_F(Pvp1ControllerTest, EveryTwoEndPathsInOneFrameGiveOneResult) {
+  const std::vector<EndPaths> cases = {
+      {"win then loss", [] { PvP1Controller::WinHandle(true); }, [] { PvP1Controller::LoseHandle(false, nullptr, true); },
+       EndGameType::Win},
+      {"loss then draw", [] { PvP1Controller::LoseHandle(false, nullptr, false); }, [] { PvP1Controller::DrawHandle(); },
+       EndGameType::Lose},
+      {"draw then win", [] { PvP1Controller::DrawHandle(); }, [] { PvP1Controller::WinHandle(false); }, EndGameType::Draw},
+      // The surrender is handled before the frame's clock sees the end.
+      {"the clock's end and a surrender", [] { PvP1Controller::State().Timer = 0; },
+       [] { PvP1Controller::WinHandle(true); }, EndGameType::Win},
+  };
+  for (const EndPaths& c : cases) {
+    SCOPED_TRACE(c.name);
+    DuelBoardHarness one;
+    puzzle::testing::LogCapture log;
+    ASSERT_TRUE(one.BootRunning({CompleteOneOfTwo()}));
+    c.first();
+    c.second();
+    one.app().Advance(0.5);
+    EXPECT_EQ(one.state().stateMatch, StateMatch::End);
+    EXPECT_EQ(one.state().lastResult, c.result);
+    EXPECT_EQ(ResultLines(log.lines), 1);
+  }
+}
+
+}  // namespace
+}  // namespace pvp
