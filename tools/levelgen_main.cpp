@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +18,13 @@
 
 namespace {
 
-bool WriteText(const std::filesystem::path& path, const std::string& text) {
+// Writes the file, or with `compare` checks that it holds exactly this text.
+bool WriteText(const std::filesystem::path& path, const std::string& text, bool compare) {
+  if (compare) {
+    const std::optional<std::string> committed = leveltools::ReadFile(path);
+    if (!committed || *committed != text) std::printf("%s: %s\n", path.string().c_str(), committed ? "differs from a fresh run" : "missing");
+    return committed && *committed == text;
+  }
   std::filesystem::create_directories(path.parent_path());
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << text;
@@ -28,8 +35,9 @@ bool WriteText(const std::filesystem::path& path, const std::string& text) {
 // The duel folders are campaign levels of each rank's difficulty, generated
 // afresh (so they equal the campaign's files of the same number), and each
 // folder's recorded opponent timeline.
-int WriteDuelFolders(uint64_t seed, const std::string& out, int jobs) {
-  const std::filesystem::path root(out);
+int WriteDuelFolders(uint64_t seed, const std::string& out, const std::string& compare, int jobs) {
+  const bool comparing = !compare.empty();
+  const std::filesystem::path root(comparing ? compare : out);
   for (const leveltools::DuelFolder& folder : leveltools::DuelFolders()) {
     const std::vector<int> numbers = leveltools::DuelLevelNumbers(folder);
     std::vector<leveltools::GeneratedLevel> levels(numbers.size());
@@ -40,12 +48,13 @@ int WriteDuelFolders(uint64_t seed, const std::string& out, int jobs) {
     for (size_t i = 0; i < numbers.size(); ++i) {
       const std::filesystem::path path = root / "LevelPvPs" / std::string(folder.rankType) /
                                          ("Level_" + std::to_string(numbers[i]) + ".json");
-      if (!WriteText(path, leveltools::LevelFileText(levels[i].config))) return 1;
+      if (!WriteText(path, leveltools::LevelFileText(levels[i].config), comparing)) return 1;
       timeline.push_back({numbers[i], levels[i].solution, levels[i].shape.colours});
     }
     const std::filesystem::path fake = root / "LevelFake" / std::string(folder.rankType) / "LevelFake.json";
-    if (!WriteText(fake, leveltools::DuelTimelineText(timeline))) return 1;
-    std::printf("LevelPvPs/%s: %zu levels\n", std::string(folder.rankType).c_str(), numbers.size());
+    if (!WriteText(fake, leveltools::DuelTimelineText(timeline), comparing)) return 1;
+    std::printf("LevelPvPs/%s: %zu levels %s\n", std::string(folder.rankType).c_str(), numbers.size(),
+                comparing ? "compared" : "written");
   }
   return 0;
 }
@@ -72,7 +81,7 @@ int main(int argc, char** argv) {
   app.add_option("--seed", seed, "seed of the level set");
   app.add_option("--jobs", jobs, "threads")->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
-  if (duel) return WriteDuelFolders(seed, out, jobs);
+  if (duel) return WriteDuelFolders(seed, out, compare, jobs);
   if (folderName.empty()) {
     std::printf("--folder or --duel is required\n");
     return 1;

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/anim/clip_player.h"
+#include "platform/realtime/local_realtime_client.h"
+#include "platform/realtime/realtime_client.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "pvp/support/duel_board_harness.h"
+#include "pvp/support/scripted_peer.h"
 #include "shell/profile/time_manager.h"
 #include "shell/profile/use_profile.h"
 
@@ -177,6 +181,58 @@ TEST_F(Pvp1ControllerTest, EveryTwoEndPathsInOneFrameGiveOneResult) {
     EXPECT_EQ(ResultLines(log.lines), 1);
   }
 }
+
+}  // namespace
+}  // namespace pvp
+
+namespace pvp {
+namespace {
+
+struct GoneCase {
+  float secondsLeft;
+  bool winBySurrender;
+};
+
+class OpponentGone : public ::testing::TestWithParam<GoneCase> {};
+
+// The opponent leaves the room mid-match: above 3 s left the alone check
+// gives the win by surrender; at 3 s the match runs to the clock instead.
+TEST_P(OpponentGone, TheAloneCheckWinsOnlyAboveThreeSecondsLeft) {
+  const GoneCase c = GetParam();
+  DuelBoardHarness game;
+  engine::Engine& e = game.engine();
+  std::shared_ptr<realtime::RoomHub> hub = realtime::LocalRealtimeClient::MakeHub(e);
+  realtime::RealtimeClient::Install(e, std::make_unique<realtime::LocalRealtimeClient>(e, hub));
+  realtime::RealtimeClient& own = realtime::RealtimeClient::Of(e);
+  own.SetAuthValues(realtime::AuthValues{"own", "own-ticket"});
+  own.ConnectUsingSettings();
+  testing::ScriptedPeer peer(std::make_unique<realtime::LocalRealtimeClient>(e, hub));
+  peer.Connect("peer", "peer-ticket");
+  ASSERT_TRUE(game.StepUntil([&] { return own.IsConnectedAndReady() && peer.connected; }));
+  realtime::RoomOptions options;
+  options.customProperties["C0"] = 0;
+  options.lobbyProperties = {"C0"};
+  own.CreateRoom("duel", options, realtime::TypedLobby{"rankLobby", true});
+  ASSERT_TRUE(game.StepUntil([&] { return own.InRoom(); }));
+  peer.JoinRoom("duel");
+  ASSERT_TRUE(game.StepUntil([&] { return peer.inRoom; }));
+
+  puzzle::testing::LogCapture log;
+  ASSERT_TRUE(game.BootRunning({CompleteOneOfTwo()}));
+  game.app().Advance(5.5);
+  ASSERT_EQ(game.state().stateMatch, StateMatch::Running) << "both in the room: no result";
+  peer.client().LeaveRoom(false);
+  ASSERT_TRUE(game.StepUntil([&] { return own.currentRoom() && own.currentRoom()->players.size() == 1; }));
+  game.state().Timer = c.secondsLeft;
+  game.app().Advance(6);
+  EXPECT_EQ(game.state().stateMatch, StateMatch::End);
+  EXPECT_EQ(game.state().lastByOtherSurrender, c.winBySurrender);
+  EXPECT_EQ(game.state().lastResult, c.winBySurrender ? EndGameType::Win : EndGameType::Draw);
+  EXPECT_EQ(ResultLines(log.lines), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondsLeft, OpponentGone,
+                         ::testing::Values(GoneCase{30, true}, GoneCase{3, false}, GoneCase{2, false}));
 
 }  // namespace
 }  // namespace pvp
