@@ -107,9 +107,8 @@ void PvP1GameplayScene::HanderBtnSurrender() {
                        [] {
                          if (DuelSessionController* duel = DuelSessionController::Singleton()) duel->Surrender(false);
                        },
-                       [] {
-                         if (shell::ConfirmBox* open = shell::ConfirmBox::instance()) open->Close();
-                       },
+                       // The popup's buttons close it themselves.
+                       nullptr,
                        shell::LocalizedText("s_yes"), shell::LocalizedText("s_no"));
 }
 

@@ -17,6 +17,8 @@
 #include "platform/ui/text.h"
 #include "pvp/support/duel_board_harness.h"
 #include "pvp/support/scripted_peer.h"
+#include "shell/popups/confirm_box.h"
+#include "shell/popups/popup_builders.h"
 #include "shell/profile/time_manager.h"
 #include "shell/profile/use_profile.h"
 
@@ -233,6 +235,53 @@ TEST_P(OpponentGone, TheAloneCheckWinsOnlyAboveThreeSecondsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(SecondsLeft, OpponentGone,
                          ::testing::Values(GoneCase{30, true}, GoneCase{3, false}, GoneCase{2, false}));
+
+}  // namespace
+}  // namespace pvp
+
+namespace pvp {
+namespace {
+
+struct SurrenderCase {
+  const char* answer;
+  bool yes;
+};
+
+class SurrenderWhileLoading : public ::testing::TestWithParam<SurrenderCase> {};
+
+// The popup's no closes it and the match loads on (its yes, which goes
+// through the session, is in the session's tests).
+TEST_P(SurrenderWhileLoading, ThroughTheConfirmPopup) {
+  const SurrenderCase c = GetParam();
+  DuelBoardHarness game;
+  game.Boot({CompleteOneOfTwo()}, true);
+  ASSERT_TRUE(game.StepUntil([&] { return PvP1Controller::Instance() && game.board().numBirdInLevel > 0; }));
+  game.engine().CreateObject("Session")->AddComponent<DuelSessionController>();
+  ASSERT_EQ(game.state().stateMatch, StateMatch::Loading);
+  const int ticketsBefore = game.profile().FreeTickitPVP1() + game.profile().AdsAndIapTickit();
+
+  ASSERT_TRUE(game.app().Tap(&game.screen().btnSurrender->object()));
+  ASSERT_TRUE(game.StepUntil([] { return shell::ConfirmBox::instance() && shell::ConfirmBox::instance()->object().activeInHierarchy(); }));
+  shell::ConfirmBox& box = *shell::ConfirmBox::instance();
+  EXPECT_EQ(box.titleText->text, shell::LocalizedText("s_surrender"));
+  EXPECT_EQ(box.messegerText->text, shell::LocalizedText("s_do_you_surrender"));
+  // Once it has finished opening.
+  game.app().Advance(1);
+  ASSERT_TRUE(game.app().Tap(&(c.yes ? box.yesBtn : box.noBtn)->object()));
+  game.app().Advance(1);
+
+  EXPECT_EQ(game.state().stateMatch, c.yes ? StateMatch::End : StateMatch::Loading);
+  if (c.yes) {
+    EXPECT_EQ(game.state().lastResult, EndGameType::Lose);
+  }
+  EXPECT_FALSE(shell::ConfirmBox::instance() && shell::ConfirmBox::instance()->object().activeInHierarchy());
+  // Loading spends no ticket, whatever the answer.
+  EXPECT_EQ(game.profile().FreeTickitPVP1() + game.profile().AdsAndIapTickit(), ticketsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SurrenderWhileLoading,
+                         ::testing::Values(SurrenderCase{"no", false}),
+                         [](const ::testing::TestParamInfo<SurrenderCase>& info) { return std::string(info.param.answer); });
 
 }  // namespace
 }  // namespace pvp
