@@ -124,7 +124,12 @@ void PvP1Controller::SpawnWave(bool) {
     if (level->SpawnLevel(m.data->listLevelPvPs[static_cast<size_t>(currentWaveMe)].levelConfig)) break;
     ++currentWaveMe;
   }
-  if (PvP1GameplayScene* screen = GameplayScene.get()) screen->UpdateWave(currentWaveMe);
+  if (PvP1GameplayScene* screen = GameplayScene.get()) {
+    screen->UpdateWave(currentWaveMe);
+    // The match's length shows from the first wave; it counts down once
+    // both sides have started.
+    if (m.stateMatch == StateMatch::Loading) screen->UpdateTime(static_cast<int>(m.Timer));
+  }
   waveLaidOut_ = true;
   DuelSessionController* duel = DuelSessionController::Singleton();
   if (m.stateMatch == StateMatch::Loading && !announced_ && duel && DuelSessionController::State().IsPlaying > 0) {

@@ -9,6 +9,8 @@
 
 #include "puzzle/play/level.h"
 #include "pvp/support/duel_board_harness.h"
+#include "platform/ui/text.h"
+#include "shell/profile/time_manager.h"
 #include "shell/profile/use_profile.h"
 
 namespace pvp {
@@ -65,6 +67,9 @@ TEST(LevelPvP, TapsCountOnlyWhileTheMatchRuns) {
   ASSERT_TRUE(game.StepUntil([&] { return ActiveLevelPvP() && game.board().numBirdInLevel > 0 &&
                                           game.board().numBirdCount == game.board().numBirdInLevel; }));
   ASSERT_EQ(game.state().stateMatch, StateMatch::Loading);
+  EXPECT_TRUE(game.screen().loadingMask->activeSelf());
+  EXPECT_EQ(game.screen().timeTxt->text, shell::TimeManager::ShowTime2(120));
+  EXPECT_EQ(game.state().Timer, 120.0f) << "the clock stands still while loading";
   // Loading: the board is up under the mask, but a tap selects nothing.
   game.Tap(0);
   EXPECT_EQ(game.level().standChosing(), nullptr);
