@@ -174,5 +174,25 @@ TEST(LevelPvP, AWaveWithAnotherBranchKindOrAnUnknownColourIsSkippedWithOneLogLin
   EXPECT_EQ(skipped, 2);
 }
 
+TEST(LevelPvP, PastTheLastWaveTheMatchGoesOnWithTheFirstTenOfTheOwnRanksFolder) {
+  DuelBoardHarness game;
+  ASSERT_TRUE(game.BootRunning({OneMoveWave(3)}));
+  // No ladder in this scene: the own rank is the lowest.
+  const std::vector<std::string> folder = game.engine().resources().ListFolder("LevelPvPs/Egg");
+  ASSERT_GE(folder.size(), 10u);
+  game.Move(1, 0);
+  ASSERT_TRUE(game.StepUntil([&] { return game.match().currentWaveMe == 1 && game.root().state == puzzle::StateGame::Playing; }));
+  const std::vector<LevelConfigWithID>& waves = game.state().data->listLevelPvPs;
+  ASSERT_EQ(waves.size(), 11u);
+  for (size_t i = 0; i < 10; ++i) EXPECT_EQ("LevelPvPs/Egg/Level_" + std::to_string(waves[i + 1].level), folder[i]);
+  // The board plays the first of them.
+  EXPECT_EQ(game.board().levelConfig->standConfig.size(), waves[1].levelConfig.standConfig.size());
+  EXPECT_EQ(game.board().numBirdInLevel, static_cast<int>([&] {
+              size_t n = 0;
+              for (const puzzle::StandConfig& stand : waves[1].levelConfig.standConfig) n += stand.idBirds.size();
+              return n;
+            }()));
+}
+
 }  // namespace
 }  // namespace pvp
