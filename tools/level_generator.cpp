@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <string>
 #include <set>
 #include <utility>
 
@@ -805,6 +807,58 @@ bool HandLeadsToWin(const Board& start, int maxMoves) {
     }
   }
   return false;
+}
+
+}  // namespace leveltools
+
+namespace leveltools {
+
+namespace {
+
+constexpr DuelFolder kDuelFolders[] = {{"Egg", 5},     {"Iron", 40},      {"Bronze", 120}, {"Silver", 300},
+                                       {"Gold", 600},  {"Sapphire", 1000}, {"Ruby", 1800}, {"Diamon", 2800}};
+// Duel levels are picked this many campaign levels apart, so a folder spans
+// a stretch of the curve rather than one band.
+constexpr int kDuelStride = 7;
+// Seconds a player takes per move, and the points of one cleared colour.
+constexpr float kHumanSecondsPerMove = 1.6f;
+constexpr int kTimelineStepScore = 10;
+
+}  // namespace
+
+std::span<const DuelFolder> DuelFolders() { return kDuelFolders; }
+
+std::vector<int> DuelLevelNumbers(const DuelFolder& folder) {
+  std::vector<int> numbers;
+  for (int level = folder.firstLevel; static_cast<int>(numbers.size()) < kDuelLevelsPerFolder; level += kDuelStride) {
+    // Obstacles and the tutorial's hand-led start stay in the campaign.
+    if (ShapeFor(level).handLed || !ObstacleKindsFor(LevelFolder::kLevels, level).empty()) continue;
+    if (static_cast<int>(ShapeFor(level).kind) > static_cast<int>(puzzle::TypeStand::Slot_6)) continue;
+    numbers.push_back(level);
+  }
+  return numbers;
+}
+
+std::string DuelTimelineText(std::span<const DuelTimelineLevel> levels) {
+  std::string text = "{\"data\":[";
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const DuelTimelineLevel& l = levels[i];
+    if (i) text += ",";
+    text += "{\"level\":" + std::to_string(l.level) + ",\"scores\":[";
+    const int steps = std::max(1, l.colours);
+    const float total = kHumanSecondsPerMove * static_cast<float>(l.solution.size());
+    for (int s = 0; s < steps; ++s) {
+      if (s) text += ",";
+      // Colours are cleared towards the end of a win, evenly over its last half.
+      const float at = total * (0.5f + 0.5f * static_cast<float>(s + 1) / static_cast<float>(steps));
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "{\"timeAdd\":%.1f,\"score\":%d}", static_cast<double>(at), kTimelineStepScore);
+      text += buffer;
+    }
+    text += "]}";
+  }
+  text += "]}\n";
+  return text;
 }
 
 }  // namespace leveltools

@@ -104,3 +104,30 @@ std::string LevelFileText(const puzzle::LevelConfig& config);
 bool HandLeadsToWin(const puzzle::Board& start, int maxMoves);
 
 }  // namespace leveltools
+
+namespace leveltools {
+
+// The duel's level folders: one per rank type, each a fixed choice of
+// campaign levels of that rank's difficulty, with plain branches only
+// (Slot_4 to Slot_6), written under "LevelPvPs/<rank type>/Level_<n>" so the
+// text after the first six characters of a file name is its level number.
+struct DuelFolder {
+  std::string_view rankType;  // the rank type's name, as the folder is named
+  int firstLevel = 1;         // campaign levels are taken from here on
+};
+std::span<const DuelFolder> DuelFolders();
+inline constexpr int kDuelLevelsPerFolder = 12;
+// The campaign level numbers a duel folder holds, rising.
+std::vector<int> DuelLevelNumbers(const DuelFolder& folder);
+
+// The recorded opponent timeline of a duel folder ("LevelFake/<rank
+// type>/LevelFake"): for each level, one step per colour cleared, spaced by
+// the proven win's moves at a human pace.
+struct DuelTimelineLevel {
+  int level = 0;
+  std::vector<puzzle::SolverMove> solution;
+  int colours = 0;
+};
+std::string DuelTimelineText(std::span<const DuelTimelineLevel> levels);
+
+}  // namespace leveltools

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,51 @@
 #include "level_check.h"
 #include "level_generator.h"
 
+namespace {
+
+// Writes the file, or with `compare` checks that it holds exactly this text.
+bool WriteText(const std::filesystem::path& path, const std::string& text, bool compare) {
+  if (compare) {
+    const std::optional<std::string> committed = leveltools::ReadFile(path);
+    if (!committed || *committed != text) std::printf("%s: %s\n", path.string().c_str(), committed ? "differs from a fresh run" : "missing");
+    return committed && *committed == text;
+  }
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  if (!file) std::printf("%s: cannot write\n", path.string().c_str());
+  return static_cast<bool>(file);
+}
+
+// The duel folders are campaign levels of each rank's difficulty, generated
+// afresh (so they equal the campaign's files of the same number), and each
+// folder's recorded opponent timeline.
+int WriteDuelFolders(uint64_t seed, const std::string& out, const std::string& compare, int jobs) {
+  const bool comparing = !compare.empty();
+  const std::filesystem::path root(comparing ? compare : out);
+  for (const leveltools::DuelFolder& folder : leveltools::DuelFolders()) {
+    const std::vector<int> numbers = leveltools::DuelLevelNumbers(folder);
+    std::vector<leveltools::GeneratedLevel> levels(numbers.size());
+    leveltools::ParallelFor(numbers.size(), jobs, [&](size_t i) {
+      levels[i] = leveltools::GenerateLevel(seed, leveltools::LevelFolder::kLevels, numbers[i]);
+    });
+    std::vector<leveltools::DuelTimelineLevel> timeline;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      const std::filesystem::path path = root / "LevelPvPs" / std::string(folder.rankType) /
+                                         ("Level_" + std::to_string(numbers[i]) + ".json");
+      if (!WriteText(path, leveltools::LevelFileText(levels[i].config), comparing)) return 1;
+      timeline.push_back({numbers[i], levels[i].solution, levels[i].shape.colours});
+    }
+    const std::filesystem::path fake = root / "LevelFake" / std::string(folder.rankType) / "LevelFake.json";
+    if (!WriteText(fake, leveltools::DuelTimelineText(timeline), comparing)) return 1;
+    std::printf("LevelPvPs/%s: %zu levels %s\n", std::string(folder.rankType).c_str(), numbers.size(),
+                comparing ? "compared" : "written");
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CLI::App app{"Generates the level files of one folder (each proven solvable)."};
   std::string folderName;
@@ -23,7 +69,9 @@ int main(int argc, char** argv) {
   leveltools::LevelSelection selection;
   uint64_t seed = leveltools::kDefaultSeed;
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  app.add_option("--folder", folderName, "Levels or LevelsTest")->required()->check(CLI::IsMember({"Levels", "LevelsTest"}));
+  bool duel = false;
+  app.add_option("--folder", folderName, "Levels or LevelsTest")->check(CLI::IsMember({"Levels", "LevelsTest"}));
+  app.add_flag("--duel", duel, "write the duel folders LevelPvPs/<rank type> and LevelFake/<rank type> instead");
   app.add_option("--from", selection.from, "first level number")->check(CLI::Range(1, 1'000'000));
   app.add_option("--to", selection.to, "last level number")->check(CLI::Range(1, 1'000'000));
   app.add_option("--every", selection.every, "keep only levels whose number is a multiple of this")->check(CLI::PositiveNumber);
@@ -33,6 +81,11 @@ int main(int argc, char** argv) {
   app.add_option("--seed", seed, "seed of the level set");
   app.add_option("--jobs", jobs, "threads")->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
+  if (duel) return WriteDuelFolders(seed, out, compare, jobs);
+  if (folderName.empty()) {
+    std::printf("--folder or --duel is required\n");
+    return 1;
+  }
 
   const leveltools::LevelFolder folder = *leveltools::FolderFromName(folderName);
   const std::vector<int> levels = selection.Levels();

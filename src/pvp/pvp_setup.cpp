@@ -16,6 +16,7 @@
 #include "pvp/result/rank_up_pvp_box.h"
 #include "pvp/result/seson_pvp_end_box.h"
 #include "pvp/result/win_pvp_box.h"
+#include "pvp/match/duel_scene.h"
 #include "pvp/match/score_controller.h"
 #include "pvp/shop/shop_tickit_pvp_box.h"
 #include "pvp/labels/sugget_login_pvp_box.h"
@@ -98,6 +99,7 @@ void RegisterPvp(engine::Engine& engine) {
   RegisterRankUpPvPBox(engine);
   RegisterSesonPvPEndBox(engine);
   shell::UseProfile::Links().freeTicketCountDown = [](bool on) { HomePvPController::countDown() = on; };
+  RegisterDuelScene(engine);
 }
 
 }  // namespace pvp

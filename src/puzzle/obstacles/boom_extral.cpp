@@ -220,9 +220,11 @@ engine::Routine BoomExtral::LoseAfterDelay() {
 void BoomExtral::LoseBoomPvP() {
   if (BirdBase* own = birdParent.get()) own->ActiveBody();
   if (Level* lvl = ActiveLevel()) lvl->numStandsInited = 0;
-  // The duel wave restart belongs to the duel controller; the board side
-  // ends here with the obstacles removed.
   if (ExtralPlayController* manager = controller()) manager->DestroyAllExtral();
+  // The duel's match lays the wave out again.
+  if (GamePlayController* root = GamePlayController::Instance()) {
+    if (MatchControllerBase* match = root->pvp1Controller.get()) match->ReplayWave();
+  }
 }
 
 void BoomExtral::ResetExtral() { object().Destroy(); }

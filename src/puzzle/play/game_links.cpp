@@ -2,6 +2,7 @@
 
 #include "platform/engine/core/engine.h"
 #include "platform/engine/scene/scene_manager.h"
+#include "puzzle/play/game_play_controller.h"
 #include "shell/startup/game_controller.h"
 #include "shell/remote_config/remote_config_controller.h"
 
@@ -10,6 +11,8 @@ namespace puzzle {
 LevelLogLinks& LevelLogs() { return engine::Engine::Current().Extension<LevelLogLinks>(); }
 
 ModeGame CurrentModeGame() {
+  // The live gameplay scene knows what it plays, with or without a root.
+  if (const GamePlayController* scene = GamePlayController::Instance()) return scene->modeGame;
   const shell::GameController* root = shell::GameController::Instance();
   return root ? root->modeGame : ModeGame::Campaign;
 }

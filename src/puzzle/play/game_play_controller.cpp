@@ -50,6 +50,7 @@ ads_analytics::AdmobAds* RootAds(engine::Engine& e) {
 }  // namespace
 
 void GamePlayController::OnAwake() {
+  if (shell::GameController* app = shell::GameController::Instance()) app->modeGame = modeGame;
   SetCurrentScene(shell::SceneType::GamePlay);
   Init();
 }
@@ -62,8 +63,8 @@ void GamePlayController::InitLevel() {
 }
 
 void GamePlayController::Init() {
-  if (ExtralPlayController* extrals = extralPlayController.get()) extrals->Init();
   if (CurrentModeGame() == ModeGame::Campaign) {
+    if (ExtralPlayController* extrals = extralPlayController.get()) extrals->Init();
     if (PlayerContain* player = playerContain.get()) player->Init();
     SetCurrentScene(shell::SceneType::GamePlay);
     InitLevel();
@@ -75,6 +76,8 @@ void GamePlayController::Init() {
   } else {
     if (ReturnController* undo = returnController.get()) undo->Init();
     if (ScoreControllerBase* score = scoreController.get()) score->Init();
+    if (MatchControllerBase* match = pvp1Controller.get()) match->Init();
+    if (ExtralPlayController* extrals = extralPlayController.get()) extrals->Init();
     InitLevel();
   }
   if (SkinController* skins = skinController.get()) skins->Init();

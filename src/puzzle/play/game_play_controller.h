@@ -2,6 +2,7 @@
 
 #include "platform/engine/core/handle.h"
 #include "shell/core/singleton.h"
+#include "shell/startup/scene_name.h"
 
 namespace economy {
 class SaleOfferView;
@@ -15,6 +16,7 @@ class ExtralPlayController;
 class GameScene;
 class IQScoreControllerBase;
 class Level;
+class MatchControllerBase;
 class MiniGameControllerBase;
 class PlayerContain;
 class ReturnController;
@@ -42,6 +44,11 @@ class GamePlayController : public shell::Singleton<GamePlayController> {
   engine::Ref<HintController> hintController;
   engine::Ref<SkinController> skinController;
   engine::Ref<PlayerContain> playerContain;
+  // The duel's match (duel scene only).
+  engine::Ref<MatchControllerBase> pvp1Controller;
+  // Which game this scene plays; the application root, when there is one,
+  // is told so too.
+  shell::ModeGame modeGame = shell::ModeGame::Campaign;
   // The campaign screen; none in a duel.
   engine::Ref<GameScene> gameScene;
   // The sale offers' pack button of the campaign screen.

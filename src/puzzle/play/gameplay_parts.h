@@ -38,6 +38,16 @@ class ScoreControllerBase : public engine::Component {
   virtual void ReturnScore(bool isDownScore) = 0;
 };
 
+// The duel's match on the gameplay scene: started by the scene root before
+// the level, and asked to restart the wave when the bomb explodes in a duel.
+class MatchControllerBase : public engine::Component {
+ public:
+  // After undo and the combo score, before the obstacles and the level.
+  virtual void Init() = 0;
+  // The current wave again from its start (the bomb's explosion).
+  virtual void ReplayWave() = 0;
+};
+
 // The IQ score gathered in the current level.
 class IQScoreControllerBase : public engine::Component {
  public:
@@ -76,6 +86,8 @@ struct GamePlaySceneParts {
   engine::Ref<ScoreControllerBase> scoreController;
   engine::Ref<IQScoreControllerBase> iqScoreController;
   engine::Ref<MiniGameControllerBase> miniGameController;
+  // The duel's match; none in the campaign.
+  engine::Ref<MatchControllerBase> pvp1Controller;
 };
 using GamePlayPartBuilder = std::function<void(engine::Engine&, GamePlaySceneParts&)>;
 

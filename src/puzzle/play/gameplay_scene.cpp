@@ -104,7 +104,9 @@ Object* Child(engine::Engine& e, Object& parent, std::string name, Vec3 local = 
   return o;
 }
 
-Object* BuildStand(engine::Engine& e, Object* parent, int kind) {
+}  // namespace
+
+Object* BuildStandObject(engine::Engine& e, Object* parent, int kind, const StandMaker& make) {
   const StandGeometry geometry = StandGeometryOf(kind);
   const int capacity = geometry.capacity;
   const float spacing = geometry.spacing;
@@ -159,7 +161,8 @@ Object* BuildStand(engine::Engine& e, Object* parent, int kind) {
     area.size = geometry.boxSize;
     area.offset = geometry.boxOffset;
   });
-  root->AddComponentWith<StandingBase>([&](StandingBase& stand) {
+  {
+    StandingBase& stand = make ? *make(*root) : *root->AddComponent<StandingBase>();
     stand.data.type = static_cast<TypeStand>(kind);
     stand.data.numSlot = capacity;
     stand.slots = slots;
@@ -168,11 +171,11 @@ Object* BuildStand(engine::Engine& e, Object* parent, int kind) {
     stand.animShake = shake->RefAs<anim::ClipPlayer>();
     stand.icon = icon->ref();
     stand.frontBird = front->ref();
-  });
+  }
   return root;
 }
 
-Object* BuildBird(engine::Engine& e, Object* parent, int colourId) {
+Object* BuildBirdObject(engine::Engine& e, Object* parent, int colourId, const BirdMaker& make) {
   Object* root = e.CreateObject("Bird_" + std::to_string(colourId + 1), parent);
   Object* body = Child(e, *root, "Body");
   body->SetLocalScale(kBirdScale);
@@ -192,7 +195,8 @@ Object* BuildBird(engine::Engine& e, Object* parent, int colourId) {
   auto fly = source("FlySource");
   auto idle = source("IdleSource");
   auto call = source("CallSource");
-  root->AddComponentWith<BirdBase>([&](BirdBase& bird) {
+  {
+    BirdBase& bird = make ? *make(*root) : *root->AddComponent<BirdBase>();
     bird.id = colourId;
     bird.body = skeleton->RefAs<anim::SkeletonAnimation>();
     bird.audioFlySource = fly;
@@ -201,9 +205,11 @@ Object* BuildBird(engine::Engine& e, Object* parent, int colourId) {
     bird.mark = markView->RefAs<render::SpriteRenderer>();
     bird.perchedOrder = kBirdOrder;
     bird.flyingOrder = kFlyingBirdOrder;
-  });
+  }
   return root;
 }
+
+namespace {
 
 // ---- the scene ----
 
@@ -225,9 +231,11 @@ void BuildBackdrop(engine::Engine& e) {
 }
 
 // The top bar: which level this is. The screen's buttons sit on it later.
-Object* BuildHud(engine::Engine& e) {
+Object* BuildHud(engine::Engine& e, bool campaign) {
   // Camera space on the default layer: above the board, below every popup.
   Object* canvas = ui::CreateCanvas(e, "GameUI", ui::RenderMode::kScreenSpaceCamera, "Default", 10);
+  // A duel's screen brings its own top bar.
+  if (!campaign) return canvas;
   Object* bar = ui::CreateUiObject(*canvas, "LevelBar", {0.5f, 1}, {420, 104}, {0, -120});
   ui::AddImage(*bar, "hud_pill", Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
   Object* label = ui::CreateStretched(*bar, "LevelText");
@@ -261,10 +269,13 @@ Column BuildColumn(engine::Engine& e, Object& board, bool right) {
   return {parent, gridObject};
 }
 
-void BuildGamePlay(engine::Engine& e) {
+}  // namespace
+
+void BuildGamePlayScene(engine::Engine& e, const GamePlaySceneKind& kind) {
+  const bool campaign = kind.mode == shell::ModeGame::Campaign;
   e.CreateObject("Main Camera");
   BuildBackdrop(e);
-  Object* hud = BuildHud(e);
+  Object* hud = BuildHud(e, campaign);
 
   Object* root = e.CreateObject("GamePlayController");
   Object* board = Child(e, *root, "Board");
@@ -281,7 +292,9 @@ void BuildGamePlay(engine::Engine& e) {
       if (e.resources().HasTemplate(ExtralTemplatePath(type))) c.extralTemplates.push_back({type, ExtralTemplatePath(type)});
     }
   });
-  auto* level = root->AddComponentWith<Level>([&](Level& l) {
+  auto* level = kind.addLevel ? kind.addLevel(*root) : root->AddComponent<Level>();
+  {
+    Level& l = *level;
     for (int kind = 0; kind < kStandKindCount; ++kind) l.standTemplates.push_back(StandTemplatePath(kind));
     for (int colour = 0; colour < kBirdColourCount; ++colour) l.birdTemplates.push_back(BirdTemplatePath(colour));
     l.leftStandParent = left.grid->ref();
@@ -291,7 +304,8 @@ void BuildGamePlay(engine::Engine& e) {
     l.StandParentLeft = left.parent->RefAs<StandParent>();
     l.StandParentRight = right.parent->RefAs<StandParent>();
     l.extralShowParent = extralShow->ref();
-  });
+    if (kind.configureLevel) kind.configureLevel(l);
+  }
 
   auto* hints = root->AddComponentWith<HintController>([&](HintController& h) { h.level = level->RefAs<Level>(); });
   TutorialController* tutorial = BuildTutorialController(e, *root, hud);
@@ -302,10 +316,10 @@ void BuildGamePlay(engine::Engine& e) {
   });
   tutorial->hintController = hints->RefAs<HintController>();
   auto* player = root->AddComponent<PlayerContain>();
-  GameScene* screen = BuildGameScene(e, *hud);
+  GameScene* screen = campaign ? BuildGameScene(e, *hud) : nullptr;
   // The sale offers' pack button, on the left above the remove-ads button.
   economy::PackItem* packItem = nullptr;
-  if (Object* button = e.resources().HasTemplate(economy::PackItem::kTemplate)
+  if (Object* button = campaign && e.resources().HasTemplate(economy::PackItem::kTemplate)
                            ? e.resources().Instantiate(economy::PackItem::kTemplate, hud)
                            : nullptr) {
     ui::RectTransform& rect = ui::RectOf(*button);
@@ -318,9 +332,12 @@ void BuildGamePlay(engine::Engine& e) {
   parts.root = root;
   parts.hud = hud;
   RunGamePlayParts(e, parts);
+  if (kind.addParts) kind.addParts(e, parts);
 
   // Last, so every part of the scene is created (and shown) when it starts them.
   root->AddComponentWith<GamePlayController>([&](GamePlayController& c) {
+    c.modeGame = kind.mode;
+    c.pvp1Controller = parts.pvp1Controller;
     c.returnController = undo->RefAs<ReturnController>();
     c.level = level->RefAs<Level>();
     c.scoreController = parts.scoreController;
@@ -335,6 +352,10 @@ void BuildGamePlay(engine::Engine& e) {
     if (packItem) c.packItem = packItem->RefAs<economy::SaleOfferView>();
   });
 }
+
+namespace {
+
+void BuildGamePlay(engine::Engine& e) { BuildGamePlayScene(e, GamePlaySceneKind{}); }
 
 // A branch is tapped in the middle of its hit area rather than at its trunk end.
 std::optional<Vec2> LocateHitArea(engine::Engine& e, Object* object) {
@@ -373,11 +394,11 @@ void RegisterPuzzle(engine::Engine& engine) {
   engine::Resources& resources = engine.resources();
   for (int kind = 0; kind < kStandKindCount; ++kind) {
     resources.RegisterTemplate(StandTemplatePath(kind),
-                               [kind](engine::Engine& e, Object* parent) { return BuildStand(e, parent, kind); });
+                               [kind](engine::Engine& e, Object* parent) { return BuildStandObject(e, parent, kind, {}); });
   }
   for (int colour = 0; colour < kBirdColourCount; ++colour) {
     resources.RegisterTemplate(BirdTemplatePath(colour),
-                               [colour](engine::Engine& e, Object* parent) { return BuildBird(e, parent, colour); });
+                               [colour](engine::Engine& e, Object* parent) { return BuildBirdObject(e, parent, colour, {}); });
   }
   engine.input().AddLocator([&engine](Object* object) { return LocateHitArea(engine, object); });
   engine.scenes().Register("GamePlay", BuildGamePlay);

@@ -90,7 +90,8 @@ class Level : public engine::Component {
   virtual void AddStandHandle();
   virtual void CheckAllStandInited();
 
-  void CheckAllBirdReady();
+  // As each bird placed at the start lands.
+  virtual void CheckAllBirdReady();
   bool IsWin() const;
   void CheckPassLevel();
 
@@ -100,10 +101,11 @@ class Level : public engine::Component {
 
  protected:
   void OnFrame() override;
+  // Places the branches of both columns.
+  void LayoutColumns();
 
  private:
   StandingBase* CreateStand(TypeStand kind, bool rightColumn);
-  void LayoutColumns();
 
   engine::Ref<StandingBase> standChosing_;
   int numBirdCount_ = 0;

@@ -1,5 +1,6 @@
 #include "pvp/match/pvp1_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -8,7 +9,13 @@
 #include "platform/engine/core/object.h"
 #include "platform/engine/storage/prefs.h"
 #include "platform/realtime/realtime_client.h"
+#include "puzzle/obstacles/extral_play_controller.h"
+#include "puzzle/play/game_play_controller.h"
+#include "pvp/board/find_level.h"
+#include "pvp/board/level_pvp.h"
 #include "pvp/match/duel_score.h"
+#include "pvp/match/pvp1_gameplay_scene.h"
+#include "pvp/match/score_controller.h"
 #include "pvp/session/duel_session_controller.h"
 #include "pvp/ranking/rank_controller.h"
 #include "pvp/result/lose_pvp_box.h"
@@ -67,6 +74,92 @@ void PvP1Controller::Init() {
   m.lastLostConnect = false;
   announced_ = false;
   loadCheck_ = true;
+  waveLaidOut_ = false;
+  aloneSecond_ = -1;
+  currentWaveMe = 0;
+  if (PvP1GameplayScene* screen = GameplayScene.get()) screen->Init();
+}
+
+LevelPvP* PvP1Controller::board() const { return ActiveLevelPvP(); }
+
+void PvP1Controller::RandomMoreLevel() {
+  MatchState& m = State();
+  if (!m.data) return;
+  const RankController* ranks = RankController::Instance();
+  const RankData* rung = ranks ? ranks->GetRankData(shell::UseProfile::Current().ScorePvP()) : nullptr;
+  const RankType type = rung ? rung->rankType : RankType::Egg;
+  FindLevel& find = FindLevel::Of(engine());
+  find.FindMoreLevel(type, kMoreLevels);
+  for (const LevelConfigWithID& wave : find.lsLevelLimit) m.data->listLevelPvPs.push_back(wave);
+}
+
+void PvP1Controller::SpawnWave(bool) {
+  MatchState& m = State();
+  LevelPvP* level = board();
+  if (!level || !m.data) return;
+  level->SetStandChosing(nullptr);
+  // A wave the board cannot play is passed over; a match whose every wave
+  // is such stops trying after one round of them.
+  const size_t tries = m.data->listLevelPvPs.size() + kMoreLevels + 1;
+  for (size_t t = 0; t < tries; ++t) {
+    if (currentWaveMe >= static_cast<int>(m.data->listLevelPvPs.size())) RandomMoreLevel();
+    if (currentWaveMe >= static_cast<int>(m.data->listLevelPvPs.size())) break;
+    if (level->SpawnLevel(m.data->listLevelPvPs[static_cast<size_t>(currentWaveMe)].levelConfig)) break;
+    ++currentWaveMe;
+  }
+  if (PvP1GameplayScene* screen = GameplayScene.get()) {
+    screen->UpdateWave(currentWaveMe);
+    // The match's length shows from the first wave; it counts down once
+    // both sides have started.
+    if (m.stateMatch == StateMatch::Loading) screen->UpdateTime(static_cast<int>(m.Timer));
+  }
+  waveLaidOut_ = true;
+  DuelSessionController* duel = DuelSessionController::Singleton();
+  if (m.stateMatch == StateMatch::Loading && !announced_ && duel && DuelSessionController::State().IsPlaying > 0) {
+    announced_ = true;
+    duel->StartGame();
+  }
+}
+
+void PvP1Controller::PassWave() {
+  if (State().stateMatch != StateMatch::Running) return;
+  if (LevelPvP* level = board()) {
+    level->ResetLevel();
+    level->ClearPool(false);
+  }
+  ++currentWaveMe;
+  StopRoutine(spawnLevelCroutine);
+  spawnLevelCroutine = StartRoutine(NextWaveAfterDelay());
+}
+
+engine::Routine PvP1Controller::NextWaveAfterDelay() {
+  co_await engine::Wait{kNextWaveDelay};
+  if (State().stateMatch == StateMatch::End) co_return;
+  if (puzzle::GamePlayController* root = puzzle::GamePlayController::Instance()) {
+    if (auto* score = dynamic_cast<ScoreController*>(root->scoreController.get())) score->InitStateScorePassWave();
+  }
+  SpawnWave(true);
+}
+
+void PvP1Controller::ReplayWave() {
+  LevelPvP* level = board();
+  if (!level) return;
+  if (level->isHasExtral) {
+    if (puzzle::ExtralPlayController* extrals = puzzle::ActiveExtrals()) extrals->DestroyAllExtral();
+    level->numStandsInited = 0;
+  }
+  puzzle::GamePlayController* root = puzzle::GamePlayController::Instance();
+  if (!root || root->state == puzzle::StateGame::Win) return;
+  level->ResetLevel();
+  level->ClearPool(true);
+  if (auto* score = dynamic_cast<ScoreController*>(root->scoreController.get())) {
+    score->ResetCombo();
+    const int wave = score->InitStateScoreReplayWave();
+    if (wave != 0) {
+      if (const DuelScoreSync& sync = DuelSyncScore()) sync(-wave);
+    }
+  }
+  SpawnWave(false);
 }
 
 void PvP1Controller::CancelMatch() { loadCheck_ = false; }
@@ -75,7 +168,8 @@ void PvP1Controller::OnFrame() {
   MatchState& m = State();
   SessionState& session = DuelSessionController::State();
   DuelSessionController* duel = DuelSessionController::Singleton();
-  if (m.stateMatch == StateMatch::Loading) {
+  const bool boardDriven = board() != nullptr;
+  if (m.stateMatch == StateMatch::Loading && !boardDriven) {
     if (m.data) {
       m.Timer = m.data->timeBattle;
       // The board is up once the data is: this side is ready to start.
@@ -84,7 +178,9 @@ void PvP1Controller::OnFrame() {
         duel->StartGame();
       }
     }
-    if (session.IsPlaying == 0 && m.data) StartMatch();
+  }
+  if (m.stateMatch == StateMatch::Loading && session.IsPlaying == 0 && m.data && (!boardDriven || waveLaidOut_)) {
+    StartMatch();
   }
   if (loadCheck_) {
     m.loadTimeout -= engine().time().deltaTime();
@@ -97,18 +193,28 @@ void PvP1Controller::OnFrame() {
   }
   if (m.stateMatch == StateMatch::Running) {
     m.Timer -= engine().time().unscaledDeltaTime();
+    if (PvP1GameplayScene* screen = GameplayScene.get()) screen->UpdateTime(static_cast<int>(std::max(0.0f, m.Timer)));
     if (m.Timer <= 0) {
       EndMatch();
       return;
     }
-    // Alone in the room: the opponent has gone. In the last seconds the
-    // match runs to its end instead, as when the opponent is seen leaving.
-    if (session.IsPlaying <= 0 && m.Timer > 3 && static_cast<int64_t>(engine().time().time()) % 5 == 0) {
-      realtime::RealtimeClient& c = realtime::RealtimeClient::Of(engine());
-      const realtime::RoomState* room = c.currentRoom();
-      if (c.InRoom() && room && room->players.size() < 2) WinHandle(true);
-    }
+    CheckAlone();
   }
+}
+
+void PvP1Controller::CheckAlone() {
+  MatchState& m = State();
+  if (m.stateMatch != StateMatch::Running || DuelSessionController::State().IsPlaying > 0) return;
+  // Once per 5-second boundary of the game clock, not every frame of it.
+  const int64_t second = static_cast<int64_t>(engine().time().time());
+  if (second == aloneSecond_ || second % 5 != 0) return;
+  aloneSecond_ = second;
+  // Alone in the room: the opponent has gone. In the last seconds the
+  // match runs to its end instead, as when the opponent is seen leaving.
+  if (m.Timer <= 3) return;
+  realtime::RealtimeClient& c = realtime::RealtimeClient::Of(engine());
+  const realtime::RoomState* room = c.currentRoom();
+  if (c.InRoom() && room && room->players.size() < 2) WinHandle(true);
 }
 
 void PvP1Controller::StartMatch() {
@@ -125,11 +231,14 @@ void PvP1Controller::StartMatch() {
   }
   State().stateMatch = StateMatch::Running;
   loadCheck_ = false;
+  if (PvP1GameplayScene* screen = GameplayScene.get()) screen->ClearLoadingMask();
   DuelSessionController::State().IsLoaded = true;
 }
 
 void PvP1Controller::EndMatch() {
   MatchState& m = State();
+  if (PvP1GameplayScene* screen = GameplayScene.get()) screen->ClearLoadingMask();
+  StopRoutine(spawnLevelCroutine);
   if (m.stateMatch == StateMatch::End) return;
   if (!DuelSessionController::State().IsConnectedToMatch) {
     LoseHandle(false, nullptr, true);

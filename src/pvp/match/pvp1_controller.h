@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "platform/engine/core/component.h"
+#include "platform/engine/timing/routine.h"
+#include "puzzle/play/gameplay_parts.h"
 #include "pvp/match/score_match_ui.h"
 #include "pvp/session/pvp1vs1_response_data.h"
 
@@ -41,17 +43,40 @@ struct MatchState {
 //
 // The waves are laid out by the duel level; until it exists, a scene with
 // this controller announces its start as soon as the match data is there.
-class PvP1Controller : public engine::Component {
+class PvP1GameplayScene;
+class LevelPvP;
+
+class PvP1Controller : public puzzle::MatchControllerBase {
  public:
   static constexpr float kLoadTimeout = 20;
   static constexpr float kDefaultMatchSeconds = 120;
+  // Seconds from a passed wave to the next one's lay-out.
+  static constexpr float kNextWaveDelay = 0.65f;
+  // Extra waves taken from the own rank's folder once the match's are used.
+  static constexpr int kMoreLevels = 10;
+
+  // The duel screen (none in a scene without one).
+  engine::Ref<PvP1GameplayScene> GameplayScene;
+  // The wave being played, from 0.
+  int currentWaveMe = 0;
 
   static MatchState& State();
   // The live duel scene's controller, or nullptr.
   static PvP1Controller* Instance();
 
-  void Init();
+  void Init() override;
   ScoreMatchUI* scoreMatchUI() const;
+
+  // Lays out the current wave (skipping waves the board cannot play), and
+  // while loading announces this side's start.
+  void SpawnWave(bool isPassWave);
+  // The wave was cleared: the board is cleared and the next follows.
+  void PassWave();
+  // The current wave again from its start, its points taken back; a won
+  // wave is left as it is.
+  void ReplayWave() override;
+  // Appends the first waves of the own rank's folder.
+  void RandomMoreLevel();
   // Stops the wait for both sides to start (the session cancelled).
   void CancelMatch();
 
@@ -70,9 +95,17 @@ class PvP1Controller : public engine::Component {
  private:
   void StartMatch();
   void EndMatch();
+  void CheckAlone();
+  engine::Routine NextWaveAfterDelay();
+  LevelPvP* board() const;
 
   bool announced_ = false;
   bool loadCheck_ = true;
+  // A wave is on the board (the duel board's scenes start only then).
+  bool waveLaidOut_ = false;
+  // The last whole game second the alone check looked at.
+  int64_t aloneSecond_ = -1;
+  engine::RoutineHandle spawnLevelCroutine;
 };
 
 }  // namespace pvp

@@ -15,7 +15,9 @@
 #include "platform/realtime/support/room_services.h"
 #include "platform/realtime/websocket_realtime_client.h"
 #include "progression/support/feature_run.h"
+#include "pvp/match/duel_scene.h"
 #include "pvp/match/pvp1_controller.h"
+#include "pvp/match/pvp1_gameplay_scene.h"
 #include "pvp/ranking/pvp_config_controller.h"
 #include "pvp/ranking/rank_controller.h"
 #include "pvp/support/scripted_peer.h"
@@ -609,6 +611,36 @@ TEST_P(DuelSessionTest, TheJoinerTakesNoMatchDataFromTheCreator) {
   peer->Call("StartLoadRPC", {});
   ASSERT_TRUE(Wait([&] { return ErrorReplies() == 2; }));
   EXPECT_FALSE(flags().IsConnectedToMatch);
+}
+
+}  // namespace
+}  // namespace pvp
+
+namespace pvp {
+namespace {
+
+// On the real duel board: while the other side's start has not arrived, the
+// surrender popup's yes is sent to the room and ends the match as a loss,
+// with no ticket spent.
+TEST_F(DuelSessionHubTest, TheSurrenderPopupsYesWhileLoadingLosesTheMatch) {
+  RegisterDuelScene(game.engine());
+  shell::UseProfile::Current().SetScorePvP(130);
+  GameCreatesPeerJoins();
+  peer->Call("SyncLvConfigRPC", {ValidMatchData()}, RpcTarget::kOthersBuffered);
+  ASSERT_TRUE(Wait([&] { return match().data.has_value(); }));
+  const int tickets = game.profile().FreeTickitPVP1() + game.profile().AdsAndIapTickit();
+  game.engine().scenes().LoadScene(shell::SceneName::GAME_PLAY_PVP1);
+  ASSERT_TRUE(Wait([&] { return peer->FromOther("StartGameRPC") == 1; })) << "the board never announced its start";
+  ASSERT_EQ(match().stateMatch, StateMatch::Loading);
+
+  ASSERT_TRUE(game.Tap(PvP1Controller::Instance()->GameplayScene->btnSurrender));
+  ASSERT_TRUE(Wait([] { return shell::ConfirmBox::instance() && shell::ConfirmBox::instance()->object().activeInHierarchy(); }));
+  Pass(1);
+  ASSERT_TRUE(game.Tap(shell::ConfirmBox::instance()->yesBtn));
+  ASSERT_TRUE(Wait([&] { return match().stateMatch == StateMatch::End; }));
+  EXPECT_EQ(match().lastResult, EndGameType::Lose);
+  EXPECT_TRUE(Wait([&] { return peer->FromOther("SurrenderRPC") == 1; })) << "the opponent was never told";
+  EXPECT_EQ(game.profile().FreeTickitPVP1() + game.profile().AdsAndIapTickit(), tickets);
 }
 
 }  // namespace
