@@ -9,6 +9,7 @@
 #include "platform/engine/scene/scene_manager.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "puzzle/model/level_config.h"
@@ -16,6 +17,7 @@
 #include "pvp/board/level_pvp.h"
 #include "pvp/match/pvp1_controller.h"
 #include "pvp/match/pvp1_gameplay_scene.h"
+#include "pvp/match/score_match_ui.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/popup_builders.h"
 #include "shell/startup/scene_name.h"
@@ -42,7 +44,9 @@ ui::Image* CoolDownOverlay(ui::Button& button) {
 void BuildDuelScreen(engine::Engine&, puzzle::GamePlaySceneParts& parts) {
   Object* hud = parts.hud;
   Object* matchObject = parts.root->engine().CreateObject("PvP1Controller", parts.root);
-  auto* bar = matchObject->AddComponent<ScoreMatchUI>();
+  // Both players, their totals and the bar, under the top bar.
+  ScoreMatchUI* bar = AddScoreMatchUI(*matchObject, *hud);
+  if (Object* look = hud->Find("ScoreMatchUI")) ui::RectOf(*look).SetAnchoredPosition({0, -360});
 
   Object* top = ui::CreateUiObject(*hud, "TopBar", {0.5f, 1}, {900, 110}, {0, -120});
   Object* wave = ui::CreateUiObject(*top, "WaveText", {0, 0.5f}, {300, 100}, {170, 0});

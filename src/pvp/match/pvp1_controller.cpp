@@ -251,6 +251,15 @@ void PvP1Controller::EndMatch() {
   }
 }
 
+namespace {
+
+// The match has its result: it no longer counts as left by closing the app.
+void ClearMatchMarker() {
+  if (DuelSessionController* duel = DuelSessionController::Singleton()) duel->ClearSavedRoom();
+}
+
+}  // namespace
+
 void PvP1Controller::WinHandle(bool isOtherSurrender) {
   MatchState& m = State();
   if (m.stateMatch == StateMatch::End) return;
@@ -262,7 +271,13 @@ void PvP1Controller::WinHandle(bool isOtherSurrender) {
   if (ranks) {
     if (const RankData* rung = ranks->GetRankData(before)) score += rung->winScore;
   }
-  profile.SetScorePvP(score);
+  {
+    // The result and the end of the match's marker in one commit: a crash in
+    // between would count the match as abandoned, a loss, at the next start.
+    engine::Prefs::Group together(engine::Engine::Current().prefs());
+    profile.SetScorePvP(score);
+    ClearMatchMarker();
+  }
   PostDuelScore(score);
   engine::Log::Info(engine::Log::Line("New PVP: ", score));
   Record(EndGameType::Win, isOtherSurrender, false, before);
@@ -276,7 +291,12 @@ void PvP1Controller::LoseHandle(bool isOnlyHandleData, std::function<void()> onD
   if (m.stateMatch == StateMatch::End && !isOnlyHandleData) return;
   if (!isOnlyHandleData) m.stateMatch = StateMatch::End;
   const int before = shell::UseProfile::Current().ScorePvP();
-  const int score = ApplyDuelLoss(std::move(onDone));
+  int score = before;
+  {
+    engine::Prefs::Group together(engine::Engine::Current().prefs());
+    score = ApplyDuelLoss(std::move(onDone));
+    if (!isOnlyHandleData) ClearMatchMarker();
+  }
   engine::Log::Info(engine::Log::Line("New PVP: ", score));
   if (isOnlyHandleData) return;
   Record(EndGameType::Lose, false, isLostConnect, before);
@@ -289,6 +309,7 @@ void PvP1Controller::DrawHandle() {
   if (m.stateMatch == StateMatch::End) return;
   m.stateMatch = StateMatch::End;
   const int score = shell::UseProfile::Current().ScorePvP();
+  ClearMatchMarker();
   engine::Log::Info(engine::Log::Line("New PVP: ", score));
   Record(EndGameType::Draw, false, false, score);
   if (WinPvPBox* popup = WinPvPBox::Setup(EndGameType::Draw, score, false, nullptr, false)) popup->Show();

@@ -10,13 +10,14 @@
 #include "online/n_connection.h"
 #include "online/player_data.h"
 #include "platform/engine/scene/scene_manager.h"
-#include "platform/ui/builders.h"
 #include "platform/ui/text.h"
 #include "progression/support/feature_run.h"
 #include "pvp/labels/ui_avatar_player.h"
+#include "pvp/board/level_pvp.h"
 #include "pvp/match/pvp1_controller.h"
 #include "pvp/match/score_match_ui.h"
 #include "pvp/matchmaking/match_other_player_pvp_box.h"
+#include "pvp/ranking/pvp_config_controller.h"
 #include "pvp/ranking/rank_controller.h"
 #include "pvp/result/lable_popup_win.h"
 #include "pvp/result/win_pvp_box.h"
@@ -32,14 +33,6 @@ using testing::ScriptedOpponent;
 TEST(WholeDuelTest, FromTheSearchToTheResultPopupAgainstTheScriptedOpponent) {
   FeatureRun game{"whole-duel"};
   engine::Engine& e = game.engine();
-  game.AddScene(shell::SceneName::HOME_SCENE_PVP);
-  e.scenes().Register(std::string(shell::SceneName::GAME_PLAY_PVP1), [](engine::Engine& en) {
-    en.CreateObject("Main Camera");
-    engine::Object* canvas = ui::CreateCanvas(en, "DuelUI");
-    engine::Object* root = en.CreateObject("PvP1Controller");
-    AddScoreMatchUI(*root, *canvas);
-    root->AddComponent<PvP1Controller>();
-  });
   game.profile().SetScorePvP(10);
   game.Start(12);
   ASSERT_TRUE(game.WaitFor([&] { return cloud::CloudClient::Of(e).isLoggedIn(); }, 10));
@@ -88,6 +81,10 @@ TEST(WholeDuelTest, FromTheSearchToTheResultPopupAgainstTheScriptedOpponent) {
   EXPECT_EQ(result.lablePlayer->tvState->text, "Win");
   EXPECT_EQ(result.lableOtherPlayer->avatar->tvName->text, "Robin");
   EXPECT_EQ(game.profile().ScorePvP(), 35);
+  EXPECT_EQ(game.engine().prefs().GetString(std::string(PvPConfigController::kCurrentRoomKey), ""), "")
+      << "the finished match is no longer the one to count as abandoned";
+  // The duel scene played the waves on the board.
+  EXPECT_NE(e.FindObjectOfType<LevelPvP>(), nullptr);
 }
 
 }  // namespace
