@@ -80,24 +80,14 @@ Object* BuildLosePvPBox(engine::Engine& e, Object* parent) {
   shell::AddDimmedBackground(*root);
   Object* panel = ui::CreateUiObject(*root, "Panel", {0.5f, 0.5f}, {1000, 1000});
   LablePopupWin* own = BuildLablePopupWin(*panel, "InfoPlayer", {0, 120});
-  Object* lost = ui::CreateUiObject(*panel, "LostConnect", {0.5f, 0.5f}, {800, 80}, {0, -110});
-  ui::Text* lostText = ui::AddText(*lost, shell::LocalizedText("s_lost_connect"), 44, engine::Color::White(),
-                                   ui::TextAnchor::kMiddleCenter);
-  lostText->raycastTarget = false;
-  lost->AddComponentWith<shell::UILocalize>([](shell::UILocalize& l) { l.key = "s_lost_connect"; });
-  lost->SetActive(false);
-  ui::Button* back = ui::CreateButton(*panel, "BackButton", "button_blue", "", {300, 130}, {0.5f, 0}, {-180, 80});
-  Object* backIcon = ui::CreateUiObject(back->object(), "Icon", {0.5f, 0.5f}, {80, 80});
-  ui::AddImage(*backIcon, "icon_home", engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
-  ui::Button* fight = ui::CreateButton(*panel, "FightButton", "button_green", "", {300, 130}, {0.5f, 0}, {180, 80});
-  Object* fightIcon = ui::CreateUiObject(fight->object(), "Icon", {0.5f, 0.5f}, {80, 80});
-  ui::AddImage(*fightIcon, "icon_duel", engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+  Object* lost = AddResultMark(*panel, "LostConnect", "s_lost_connect");
+  const ResultButtons buttons = AddResultButtons(*panel);
   root->AddComponentWith<LosePvPBox>([&](LosePvPBox& box) {
     box.isPopup = true;
     box.mainPanel = panel->ref();
     box.infoPlayer = own->RefAs<LablePopupWin>();
-    box.btnBack = back->RefAs<ui::Button>();
-    box.btnFight = fight->RefAs<ui::Button>();
+    box.btnBack = buttons.back->RefAs<ui::Button>();
+    box.btnFight = buttons.fight->RefAs<ui::Button>();
     box._lostConnect = lost->ref();
   });
   if (parent) root->SetParent(parent);

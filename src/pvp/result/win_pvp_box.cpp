@@ -85,6 +85,25 @@ void FightAgain(shell::BaseBox& box) {
   if (MatchOtherPlayerPvPBox* search = MatchOtherPlayerPvPBox::Setup(false, nullptr)) search->Show();
 }
 
+ResultButtons AddResultButtons(Object& panel) {
+  auto add = [&](const char* name, const char* sprite, const char* icon, float x) {
+    ui::Button* button = ui::CreateButton(panel, name, sprite, "", {300, 130}, {0.5f, 0}, {x, 80});
+    Object* picture = ui::CreateUiObject(button->object(), "Icon", {0.5f, 0.5f}, {80, 80});
+    ui::AddImage(*picture, icon, engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+    return button;
+  };
+  return {add("BackButton", "button_blue", "icon_home", -180), add("FightButton", "button_green", "icon_duel", 180)};
+}
+
+Object* AddResultMark(Object& panel, const char* name, const char* key) {
+  Object* mark = ui::CreateUiObject(panel, name, {0.5f, 0.5f}, {800, 80}, {0, -110});
+  ui::Text* text = ui::AddText(*mark, shell::LocalizedText(key), 44, engine::Color::White(), ui::TextAnchor::kMiddleCenter);
+  text->raycastTarget = false;
+  mark->AddComponentWith<shell::UILocalize>([key](shell::UILocalize& l) { l.key = key; });
+  mark->SetActive(false);
+  return mark;
+}
+
 // ---- win and draw ----
 
 WinPvPBox* WinPvPBox::instance() { return shell::BoxInstance<WinPvPBox>::Get(); }
@@ -181,25 +200,15 @@ Object* BuildWinPvPBox(engine::Engine& e, Object* parent) {
   Object* panel = ui::CreateUiObject(*root, "Panel", {0.5f, 0.5f}, {1000, 1300});
   LablePopupWin* own = BuildLablePopupWin(*panel, "LablePlayer", {0, 171});
   LablePopupWin* other = BuildLablePopupWin(*panel, "LableOtherPlayer", {0, -353});
-  Object* surrender = ui::CreateUiObject(*panel, "OtherSurrender", {0.5f, 0.5f}, {800, 80}, {0, -110});
-  ui::Text* surrenderText = ui::AddText(*surrender, shell::LocalizedText("s_opponent_surrendered"), 44,
-                                        engine::Color::White(), ui::TextAnchor::kMiddleCenter);
-  surrenderText->raycastTarget = false;
-  surrender->AddComponentWith<shell::UILocalize>([](shell::UILocalize& l) { l.key = "s_opponent_surrendered"; });
-  surrender->SetActive(false);
-  ui::Button* back = ui::CreateButton(*panel, "BackButton", "button_blue", "", {300, 130}, {0.5f, 0}, {-180, 80});
-  Object* backIcon = ui::CreateUiObject(back->object(), "Icon", {0.5f, 0.5f}, {80, 80});
-  ui::AddImage(*backIcon, "icon_home", engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
-  ui::Button* fight = ui::CreateButton(*panel, "FightButton", "button_green", "", {300, 130}, {0.5f, 0}, {180, 80});
-  Object* fightIcon = ui::CreateUiObject(fight->object(), "Icon", {0.5f, 0.5f}, {80, 80});
-  ui::AddImage(*fightIcon, "icon_duel", engine::Color::White(), ui::Image::Type::kSimple)->raycastTarget = false;
+  Object* surrender = AddResultMark(*panel, "OtherSurrender", "s_opponent_surrendered");
+  const ResultButtons buttons = AddResultButtons(*panel);
   root->AddComponentWith<WinPvPBox>([&](WinPvPBox& box) {
     box.isPopup = true;
     box.mainPanel = panel->ref();
     box.lablePlayer = own->RefAs<LablePopupWin>();
     box.lableOtherPlayer = other->RefAs<LablePopupWin>();
-    box.btnBack = back->RefAs<ui::Button>();
-    box.btnFight = fight->RefAs<ui::Button>();
+    box.btnBack = buttons.back->RefAs<ui::Button>();
+    box.btnFight = buttons.fight->RefAs<ui::Button>();
     box._otherSurrender = surrender->ref();
   });
   if (parent) root->SetParent(parent);

@@ -79,6 +79,15 @@ void ReturnToDuelLobby();
 // With no ticket the ticket shop opens over `box`; otherwise `box` closes
 // and the next search starts.
 void FightAgain(shell::BaseBox& box);
+
+// The look both result popups share: the home and fight-again buttons at
+// the panel's foot, and a line of text (shown by the popup when it applies).
+struct ResultButtons {
+  ui::Button* back = nullptr;
+  ui::Button* fight = nullptr;
+};
+ResultButtons AddResultButtons(engine::Object& panel);
+engine::Object* AddResultMark(engine::Object& panel, const char* name, const char* key);
 // The interstitial of `placement`, then `then` (at once when no ad shows).
 void AfterInterstitial(engine::Engine& engine, std::string_view placement, std::function<void()> then);
 
