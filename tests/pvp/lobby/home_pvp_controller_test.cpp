@@ -10,9 +10,11 @@
 #include "home/notification_controller.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/core/object.h"
+#include "platform/engine/scene/scene_manager.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 #include "progression/support/feature_run.h"
+#include "puzzle/screen/game_scene.h"
 #include "puzzle/tutorial/tutorial_flags.h"
 #include "pvp/matchmaking/match_other_player_pvp_box.h"
 #include "pvp/ranking/pvp_config_controller.h"
@@ -39,11 +41,21 @@ class HomePvPControllerTest : public ::testing::Test {
   PvPConfigController& config() { return *PvPConfigController::Instance(); }
   shell::UseProfile profile() { return game.profile(); }
 
-  // Through the duel switch, as the gameplay screen's duel button does.
+  // Through the gameplay screen's duel button, as a player enters; from the
+  // lobby again through the duel entry, as the result popups go back.
   HomePvPController* Enter() {
-    bool entered = false;
-    config().HandleOnClickPvP([&] { entered = true; }, [] {});
-    if (!game.WaitFor([&] { return entered; }, 3)) return nullptr;
+    if (puzzle::GameScene* screen = game.Screen()) {
+      if (!game.Tap(screen->pvpButton)) {
+        ADD_FAILURE() << "no duel button on the gameplay screen";
+        return nullptr;
+      }
+    } else {
+      int loads = 0;
+      engine::Subscription loaded =
+          game.engine().scenes().sceneLoaded.Subscribe([&](const std::string&) { ++loads; });
+      config().HandleOnClickPvP([] {}, [] {});
+      if (!game.WaitFor([&] { return loads > 0; }, 5)) return nullptr;
+    }
     if (!game.WaitFor([&] { return HomePvPController::Instance() && !shell::SceneFader::IsFading(); }, 5)) {
       return nullptr;
     }
