@@ -1,7 +1,9 @@
 #include "puzzle/model/board_solver.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
+#include <utility>
 
 namespace puzzle {
 
@@ -16,14 +18,17 @@ uint64_t Mix(uint64_t x) {
   return x;
 }
 
+// One multiply per bird and a last full mix: a branch's birds are few and
+// its key is taken on every move tried.
 uint64_t StandKey(const BoardStand& stand, uint64_t salt) {
-  uint64_t h = Mix(static_cast<uint64_t>(stand.capacity) + 0x9e3779b97f4a7c15ull + salt);
+  constexpr uint64_t kStep = 0x9e3779b97f4a7c15ull;
+  uint64_t h = (static_cast<uint64_t>(stand.capacity) + 1) * kStep ^ salt;
   for (const BoardBird& bird : stand.birds) {
     uint64_t value = (static_cast<uint64_t>(static_cast<uint32_t>(bird.colour)) << 1) | (bird.locked ? 1u : 0u);
     if (bird.tag != kNoBird) value ^= (static_cast<uint64_t>(bird.tag) + 1) << 40;
-    h = Mix(h ^ (value + 0x632be59bd9b4e019ull));
+    h = (std::rotl(h, 23) ^ value) * kStep;
   }
-  return h;
+  return Mix(h + static_cast<uint64_t>(stand.Count()));
 }
 
 // The first live bomb's moves left: a position reached again with more of
@@ -53,32 +58,48 @@ uint64_t ObstaclesKey(const ObstacleBoard& state) {
   return h;
 }
 
-// The same for boards whose branches are a permutation of each other. A
-// shut prison stays with its branch, so that branch keeps a mark of its own.
-uint64_t PositionKey(const ObstacleBoard& state) {
-  const Board& board = state.board;
-  uint64_t keys[64];
-  std::vector<uint64_t> spill;
-  uint64_t* begin = keys;
-  const size_t n = board.stands.size();
-  if (n > std::size(keys)) {
-    spill.resize(n);
-    begin = spill.data();
-  }
-  for (size_t i = 0; i < n; ++i) {
-    uint64_t salt = 0;
-    for (const BoardObstacle& obstacle : state.obstacles) {
-      if (obstacle.type == ExtralPlayType::LockStand && !obstacle.opened && obstacle.stand == static_cast<int>(i)) {
-        salt = Mix(salt + 0x5851f42d4c957f2dull + static_cast<uint64_t>(obstacle.id));
-      }
+// One branch's part of the position key. A shut prison stays with its
+// branch, so that branch keeps a mark of its own.
+uint64_t BranchKey(const ObstacleBoard& state, size_t stand) {
+  uint64_t salt = 0;
+  for (const BoardObstacle& obstacle : state.obstacles) {
+    if (obstacle.type == ExtralPlayType::LockStand && !obstacle.opened && obstacle.stand == static_cast<int>(stand)) {
+      salt = Mix(salt + 0x5851f42d4c957f2dull + static_cast<uint64_t>(obstacle.id));
     }
-    begin[i] = StandKey(board.stands[i], salt);
   }
-  std::sort(begin, begin + n);
-  uint64_t h = 0x84222325cbf29ce4ull;
-  for (size_t i = 0; i < n; ++i) h = Mix(h ^ begin[i]) + i;
+  return StandKey(state.board.stands[stand], salt);
+}
+
+void BranchKeys(const ObstacleBoard& state, std::vector<uint64_t>& out) {
+  out.resize(state.board.stands.size());
+  for (size_t i = 0; i < out.size(); ++i) out[i] = BranchKey(state, i);
+}
+
+// The same for boards whose branches are a permutation of each other: the
+// branches' parts count as a sum, whatever their order, so a move changes
+// only its two branches' terms.
+uint64_t BranchSum(std::span<const uint64_t> branchKeys) {
+  uint64_t sum = 0;
+  for (uint64_t key : branchKeys) sum += key;
+  return sum;
+}
+
+uint64_t KeyOfBranches(const ObstacleBoard& state, uint64_t branchSum) {
+  uint64_t h = Mix(branchSum ^ 0x84222325cbf29ce4ull);
   if (!state.obstacles.empty()) h = Mix(h ^ ObstaclesKey(state));
   return h;
+}
+
+uint64_t PositionKey(const ObstacleBoard& state) {
+  std::vector<uint64_t> branchKeys;
+  BranchKeys(state, branchKeys);
+  return KeyOfBranches(state, BranchSum(branchKeys));
+}
+
+// Only an obstacle that opens changes branches other than a move's two.
+int OpenedCount(const ObstacleBoard& state) {
+  return static_cast<int>(std::count_if(state.obstacles.begin(), state.obstacles.end(),
+                                        [](const BoardObstacle& obstacle) { return obstacle.opened; }));
 }
 
 // `later` may stand in for `earlier` on a line of moves: the same position,
@@ -124,6 +145,15 @@ int FocusColour(const ObstacleBoard& state) {
   return kNoFocus;
 }
 
+// What move listing reads of a branch, side by side for all branches.
+struct BranchTop {
+  int count = 0;
+  int capacity = 0;
+  // The top bird's colour; nothing when empty.
+  int colour = 0;
+  int run = 0;
+};
+
 // Accepted moves from a position, best first. Moving a whole branch onto an
 // empty one of the same capacity only renames branches, and of several empty
 // branches of one capacity only the first is tried. With a focus colour, the
@@ -131,22 +161,39 @@ int FocusColour(const ObstacleBoard& state) {
 void ListMoves(const Board& board, std::vector<Candidate>& out, int focus = kNoFocus) {
   out.clear();
   const int n = static_cast<int>(board.stands.size());
+  BranchTop local[64];
+  std::vector<BranchTop> spill;
+  BranchTop* tops = local;
+  if (board.stands.size() > std::size(local)) {
+    spill.resize(board.stands.size());
+    tops = spill.data();
+  }
+  for (size_t i = 0; i < board.stands.size(); ++i) {
+    const BoardStand& stand = board.stands[i];
+    tops[i] = {stand.Count(), stand.capacity, stand.Empty() ? 0 : stand.birds.back().colour, TopRun(stand, false)};
+  }
   for (int from = 0; from < n; ++from) {
-    const BoardStand& source = board.stands[static_cast<size_t>(from)];
-    const int run = TopRun(source, false);
+    const BranchTop& here = tops[from];
+    const int run = here.run;
     if (run == 0) continue;
+    const int colour = here.colour;
+    const BoardStand& source = board.stands[static_cast<size_t>(from)];
     for (int to = 0; to < n; ++to) {
       if (to == from) continue;
-      const BoardStand& target = board.stands[static_cast<size_t>(to)];
-      if (target.Empty()) {
-        if (run == source.Count() && target.capacity == source.capacity) continue;
+      const BranchTop& there = tops[to];
+      // What the rules refuse at a glance, without asking them: a full
+      // branch, or a top bird of another colour that is no egg.
+      if (there.count >= there.capacity) continue;
+      if (there.count > 0 && there.colour != colour && there.colour != kEggColour) continue;
+      if (there.count == 0) {
+        if (run == here.count && there.capacity == here.capacity) continue;
         bool earlierEmpty = false;
         for (int k = 0; k < to && !earlierEmpty; ++k) {
-          const BoardStand& other = board.stands[static_cast<size_t>(k)];
-          earlierEmpty = k != from && other.Empty() && other.capacity == target.capacity;
+          earlierEmpty = k != from && tops[k].count == 0 && tops[k].capacity == there.capacity;
         }
         if (earlierEmpty) continue;
       }
+      const BoardStand& target = board.stands[static_cast<size_t>(to)];
       const MoveCheck check = CheckMove(source, target);
       if (check.outcome != MoveOutcome::kAccepted) continue;
       int rank = 0;
@@ -157,7 +204,6 @@ void ListMoves(const Board& board, std::vector<Candidate>& out, int focus = kNoF
         rank = 3;
       }
       if (focus != kNoFocus) {
-        const int colour = source.birds.back().colour;
         const int left = source.Count() - check.count;
         if (colour == focus && !target.Empty() && target.birds.back().colour == focus) {
           rank += 20;
@@ -170,13 +216,70 @@ void ListMoves(const Board& board, std::vector<Candidate>& out, int focus = kNoF
       out.push_back({{from, to}, rank});
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.rank > b.rank; });
+  // Best rank first, equal ranks in the order listed. A handful of moves:
+  // an insertion sort keeps that order without the buffer a stable sort
+  // takes on every position.
+  for (size_t i = 1; i < out.size(); ++i) {
+    const Candidate moving = out[i];
+    size_t j = i;
+    for (; j > 0 && out[j - 1].rank < moving.rank; --j) out[j] = out[j - 1];
+    out[j] = moving;
+  }
 }
 
 struct Frame {
   ObstacleBoard state;
+  // Each branch's part of the position key, by branch number.
+  std::vector<uint64_t> branchKeys;
+  uint64_t branchSum = 0;
   std::vector<Candidate> moves;
   size_t next = 0;
+};
+
+// The positions met so far, each with the best bomb margin it was reached
+// with. The keys are well mixed already, so their low bits pick the slot;
+// open addressing keeps a search of many thousand positions from allocating
+// one node per position.
+class SeenPositions {
+ public:
+  SeenPositions() { slots_.resize(kFirstCapacity); }
+
+  // The stored margin for `key`, which starts as `margin` when the key is
+  // new; the flag says whether it was.
+  std::pair<float*, bool> TryEmplace(uint64_t key, float margin) {
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    Slot& slot = Find(slots_, key);
+    if (slot.used) return {&slot.margin, false};
+    slot = {key, margin, true};
+    ++size_;
+    return {&slot.margin, true};
+  }
+
+ private:
+  struct Slot {
+    uint64_t key = 0;
+    float margin = 0;
+    bool used = false;
+  };
+  static constexpr size_t kFirstCapacity = 4096;
+
+  static Slot& Find(std::vector<Slot>& slots, uint64_t key) {
+    const size_t mask = slots.size() - 1;
+    size_t at = static_cast<size_t>(key) & mask;
+    while (slots[at].used && slots[at].key != key) at = (at + 1) & mask;
+    return slots[at];
+  }
+
+  void Grow() {
+    std::vector<Slot> bigger(slots_.size() * 2);
+    for (const Slot& slot : slots_) {
+      if (slot.used) Find(bigger, slot.key) = slot;
+    }
+    slots_ = std::move(bigger);
+  }
+
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
 };
 
 // Depth-first search wanders; where a later position of the found line can
@@ -195,13 +298,14 @@ void Shorten(const ObstacleBoard& start, std::vector<SolverMove>& moves) {
 
   std::vector<SolverMove> shorter;
   std::vector<Candidate> options;
+  ObstacleBoard next;
   size_t at = 0;
   while (at + 1 < line.size()) {
     size_t best = at + 1;
     SolverMove bestMove = moves[at];
     ListMoves(line[at].board, options, FocusColour(line[at]));
     for (const Candidate& option : options) {
-      ObstacleBoard next = line[at];
+      next = line[at];
       if (next.Move(static_cast<size_t>(option.move.from), static_cast<size_t>(option.move.to)).lost) continue;
       auto found = byKey.find(PositionKey(next));
       if (found == byKey.end()) continue;
@@ -234,29 +338,51 @@ SolveResult SolveBoard(const ObstacleBoard& start, const SolverLimits& limits) {
     result.status = SolveStatus::kUnsolvable;
     return result;
   }
-  std::unordered_map<uint64_t, float> seen;
-  seen.reserve(1024);
-  seen.emplace(PositionKey(start), BombMargin(start));
-  std::vector<Frame> stack;
-  stack.push_back({start, {}, 0});
-  ListMoves(stack.back().state.board, stack.back().moves, FocusColour(stack.back().state));
-  result.nodes = 1;
+  SeenPositions seen;
 
-  while (!stack.empty()) {
-    Frame& top = stack.back();
+  // The frames above `depth` are spent but keep their storage, so going
+  // down again copies boards into vectors that are already large enough.
+  std::vector<Frame> stack(1);
+  size_t depth = 0;
+  stack[0].state = start;
+  BranchKeys(start, stack[0].branchKeys);
+  stack[0].branchSum = BranchSum(stack[0].branchKeys);
+  seen.TryEmplace(KeyOfBranches(start, stack[0].branchSum), BombMargin(start));
+  ListMoves(stack[0].state.board, stack[0].moves, FocusColour(stack[0].state));
+  result.nodes = 1;
+  ObstacleBoard next;
+  std::vector<uint64_t> nextKeys;
+
+  while (true) {
+    Frame& top = stack[depth];
     if (top.next >= top.moves.size()) {
-      stack.pop_back();
-      if (!result.moves.empty()) result.moves.pop_back();
+      if (depth == 0) break;
+      --depth;
+      result.moves.pop_back();
       continue;
     }
     const SolverMove move = top.moves[top.next++].move;
-    ObstacleBoard next = top.state;
+    const int opened = OpenedCount(top.state);
+    next = top.state;
     if (next.Move(static_cast<size_t>(move.from), static_cast<size_t>(move.to)).lost) continue;
+    nextKeys = top.branchKeys;
+    uint64_t nextSum = top.branchSum;
+    if (OpenedCount(next) != opened) {
+      BranchKeys(next, nextKeys);
+      nextSum = BranchSum(nextKeys);
+    } else {
+      for (const int changed : {move.from, move.to}) {
+        uint64_t& key = nextKeys[static_cast<size_t>(changed)];
+        nextSum -= key;
+        key = BranchKey(next, static_cast<size_t>(changed));
+        nextSum += key;
+      }
+    }
     const float margin = BombMargin(next);
-    const auto [at, fresh] = seen.try_emplace(PositionKey(next), margin);
+    const auto [at, fresh] = seen.TryEmplace(KeyOfBranches(next, nextSum), margin);
     if (!fresh) {
-      if (margin <= at->second) continue;
-      at->second = margin;
+      if (margin <= *at) continue;
+      *at = margin;
     }
     result.moves.push_back(move);
     if (next.IsWin()) {
@@ -269,9 +395,14 @@ SolveResult SolveBoard(const ObstacleBoard& start, const SolverLimits& limits) {
       result.moves.clear();
       return result;
     }
-    Frame frame{std::move(next), {}, 0};
+    ++depth;
+    if (depth == stack.size()) stack.emplace_back();
+    Frame& frame = stack[depth];
+    std::swap(frame.state, next);
+    std::swap(frame.branchKeys, nextKeys);
+    frame.branchSum = nextSum;
+    frame.next = 0;
     ListMoves(frame.state.board, frame.moves, FocusColour(frame.state));
-    stack.push_back(std::move(frame));
   }
   result.status = SolveStatus::kUnsolvable;
   result.moves.clear();
