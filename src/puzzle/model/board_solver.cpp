@@ -122,6 +122,8 @@ bool Covers(const ObstacleBoard& later, const ObstacleBoard& earlier) {
 struct Candidate {
   SolverMove move;
   int rank = 0;
+  // Birds the move carries.
+  int count = 0;
 };
 
 // No colour to hurry for.
@@ -146,12 +148,15 @@ int FocusColour(const ObstacleBoard& state) {
 }
 
 // What move listing reads of a branch, side by side for all branches.
+// Left unset until filled: listing moves is the search's inner loop.
 struct BranchTop {
-  int count = 0;
-  int capacity = 0;
+  int count;
+  int capacity;
   // The top bird's colour; nothing when empty.
-  int colour = 0;
-  int run = 0;
+  int colour;
+  int run;
+  // The first empty branch of its capacity (the only empty one tried).
+  bool firstEmpty;
 };
 
 // Accepted moves from a position, best first. Moving a whole branch onto an
@@ -160,60 +165,104 @@ struct BranchTop {
 // moves that gather it or uncover it come before all others.
 void ListMoves(const Board& board, std::vector<Candidate>& out, int focus = kNoFocus) {
   out.clear();
-  const int n = static_cast<int>(board.stands.size());
+  const size_t n = board.stands.size();
   BranchTop local[64];
   std::vector<BranchTop> spill;
   BranchTop* tops = local;
-  if (board.stands.size() > std::size(local)) {
-    spill.resize(board.stands.size());
+  if (n > std::size(local)) {
+    spill.resize(n);
     tops = spill.data();
   }
-  for (size_t i = 0; i < board.stands.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     const BoardStand& stand = board.stands[i];
-    tops[i] = {stand.Count(), stand.capacity, stand.Empty() ? 0 : stand.birds.back().colour, TopRun(stand, false)};
+    tops[i] = {stand.Count(), stand.capacity, stand.Empty() ? 0 : stand.birds.back().colour, TopRun(stand, false), false};
+    if (stand.Empty()) {
+      tops[i].firstEmpty = true;
+      for (size_t k = 0; k < i && tops[i].firstEmpty; ++k) {
+        tops[i].firstEmpty = !(tops[k].count == 0 && tops[k].capacity == stand.capacity);
+      }
+    }
   }
-  for (int from = 0; from < n; ++from) {
+  // Where a run of `colour` may go at all: the first empty branch of each
+  // capacity, or a branch with room whose top bird has that colour or is an
+  // egg. The rules decide the rest.
+  const auto mayTake = [&](size_t to, int colour) {
+    const BranchTop& there = tops[to];
+    if (there.count == 0) return there.firstEmpty;
+    return there.count < there.capacity && (there.colour == colour || there.colour == kEggColour);
+  };
+  const auto consider = [&](size_t from, size_t to) {
     const BranchTop& here = tops[from];
-    const int run = here.run;
-    if (run == 0) continue;
-    const int colour = here.colour;
-    const BoardStand& source = board.stands[static_cast<size_t>(from)];
-    for (int to = 0; to < n; ++to) {
-      if (to == from) continue;
-      const BranchTop& there = tops[to];
-      // What the rules refuse at a glance, without asking them: a full
-      // branch, or a top bird of another colour that is no egg.
-      if (there.count >= there.capacity) continue;
-      if (there.count > 0 && there.colour != colour && there.colour != kEggColour) continue;
-      if (there.count == 0) {
-        if (run == here.count && there.capacity == here.capacity) continue;
-        bool earlierEmpty = false;
-        for (int k = 0; k < to && !earlierEmpty; ++k) {
-          earlierEmpty = k != from && tops[k].count == 0 && tops[k].capacity == there.capacity;
-        }
-        if (earlierEmpty) continue;
+    const BranchTop& there = tops[to];
+    if (there.count == 0 && here.run == here.count && there.capacity == here.capacity) return;
+    const BoardStand& source = board.stands[from];
+    const BoardStand& target = board.stands[to];
+    const MoveCheck check = CheckMove(source, target);
+    if (check.outcome != MoveOutcome::kAccepted) return;
+    int rank = 0;
+    if (!target.Empty()) {
+      rank = check.count == here.run ? 2 : 1;
+      if (target.Count() + check.count == target.capacity) rank = 3;
+    } else if (check.count == target.capacity) {
+      rank = 3;
+    }
+    if (focus != kNoFocus) {
+      const int colour = here.colour;
+      const int left = source.Count() - check.count;
+      if (colour == focus && !target.Empty() && target.birds.back().colour == focus) {
+        rank += 20;
+      } else if (left > 0 && source.birds[static_cast<size_t>(left - 1)].colour == focus) {
+        rank += 10;
+      } else if (colour == focus) {
+        rank += 5;
       }
-      const BoardStand& target = board.stands[static_cast<size_t>(to)];
-      const MoveCheck check = CheckMove(source, target);
-      if (check.outcome != MoveOutcome::kAccepted) continue;
-      int rank = 0;
-      if (!target.Empty()) {
-        rank = check.count == run ? 2 : 1;
-        if (target.Count() + check.count == target.capacity) rank = 3;
-      } else if (check.count == target.capacity) {
-        rank = 3;
+    }
+    out.push_back({{static_cast<int>(from), static_cast<int>(to)}, rank, check.count});
+  };
+  if (n <= 64) {
+    // The same targets as a set of bits, walked in branch order.
+    uint64_t open = 0;
+    uint64_t egg = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (tops[i].count == 0 ? tops[i].firstEmpty : tops[i].count < tops[i].capacity) open |= 1ull << i;
+      if (tops[i].count > 0 && tops[i].colour == kEggColour) egg |= 1ull << i;
+    }
+    uint64_t empty = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (tops[i].count == 0) empty |= 1ull << i;
+    }
+    // The branches by top colour, for the usual small colour numbers; only
+    // the entries of colours on top are set.
+    uint64_t byColour[64];
+    const auto small = [](int colour) { return colour >= 0 && colour < 64; };
+    for (size_t i = 0; i < n; ++i) {
+      if (tops[i].count > 0 && small(tops[i].colour)) byColour[tops[i].colour] = 0;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if (tops[i].count > 0 && small(tops[i].colour)) byColour[tops[i].colour] |= 1ull << i;
+    }
+    for (size_t from = 0; from < n; ++from) {
+      if (tops[from].run == 0) continue;
+      const int colour = tops[from].colour;
+      uint64_t same = 0;
+      if (small(colour)) {
+        same = byColour[colour];
+      } else {
+        for (size_t i = 0; i < n; ++i) same |= static_cast<uint64_t>(tops[i].count > 0 && tops[i].colour == colour) << i;
       }
-      if (focus != kNoFocus) {
-        const int left = source.Count() - check.count;
-        if (colour == focus && !target.Empty() && target.birds.back().colour == focus) {
-          rank += 20;
-        } else if (left > 0 && source.birds[static_cast<size_t>(left - 1)].colour == focus) {
-          rank += 10;
-        } else if (colour == focus) {
-          rank += 5;
-        }
+      uint64_t targets = open & (same | egg | empty) & ~(1ull << from);
+      while (targets != 0) {
+        const size_t to = static_cast<size_t>(std::countr_zero(targets));
+        targets &= targets - 1;
+        consider(from, to);
       }
-      out.push_back({{from, to}, rank});
+    }
+  } else {
+    for (size_t from = 0; from < n; ++from) {
+      if (tops[from].run == 0) continue;
+      for (size_t to = 0; to < n; ++to) {
+        if (to != from && mayTake(to, tops[from].colour)) consider(from, to);
+      }
     }
   }
   // Best rank first, equal ranks in the order listed. A handful of moves:
@@ -282,6 +331,48 @@ class SeenPositions {
   size_t size_ = 0;
 };
 
+// Whether moving `count` birds completes the target, found by moving them
+// there and back.
+bool Completes(Board& board, size_t from, size_t to, int count) {
+  BoardStand& target = board.stands[to];
+  if (target.Count() + count < target.capacity) return false;
+  BoardStand& source = board.stands[from];
+  ApplyMove(source, target, count);
+  const bool complete = IsStandSuccess(target);
+  ApplyMove(target, source, count);
+  return complete;
+}
+
+// An obstacle that has succeeded and waits to open.
+bool OpeningDue(const ObstacleBoard& state) {
+  return std::any_of(state.obstacles.begin(), state.obstacles.end(), [](const BoardObstacle& obstacle) {
+    return obstacle.state == StateExtral::Success && !obstacle.opened;
+  });
+}
+
+// What a move that completes no branch changes besides its two branches:
+// the bombs' counts and states, and whether one went off.
+struct SavedCounts {
+  std::vector<std::pair<StateExtral, float>> obstacles;
+  bool lost = false;
+};
+
+void SaveCounts(const ObstacleBoard& state, SavedCounts& out) {
+  out.obstacles.resize(state.obstacles.size());
+  for (size_t i = 0; i < state.obstacles.size(); ++i) {
+    out.obstacles[i] = {state.obstacles[i].state, state.obstacles[i].timeCoolDown};
+  }
+  out.lost = state.lost;
+}
+
+void RestoreCounts(ObstacleBoard& state, const SavedCounts& saved) {
+  for (size_t i = 0; i < state.obstacles.size(); ++i) {
+    state.obstacles[i].state = saved.obstacles[i].first;
+    state.obstacles[i].timeCoolDown = saved.obstacles[i].second;
+  }
+  state.lost = saved.lost;
+}
+
 // Depth-first search wanders; where a later position of the found line can
 // be reached from an earlier one in a single move, the moves between go.
 void Shorten(const ObstacleBoard& start, std::vector<SolverMove>& moves) {
@@ -339,7 +430,6 @@ SolveResult SolveBoard(const ObstacleBoard& start, const SolverLimits& limits) {
     return result;
   }
   SeenPositions seen;
-
   // The frames above `depth` are spent but keep their storage, so going
   // down again copies boards into vectors that are already large enough.
   std::vector<Frame> stack(1);
@@ -352,6 +442,7 @@ SolveResult SolveBoard(const ObstacleBoard& start, const SolverLimits& limits) {
   result.nodes = 1;
   ObstacleBoard next;
   std::vector<uint64_t> nextKeys;
+  SavedCounts saved;
 
   while (true) {
     Frame& top = stack[depth];
@@ -361,31 +452,54 @@ SolveResult SolveBoard(const ObstacleBoard& start, const SolverLimits& limits) {
       result.moves.pop_back();
       continue;
     }
-    const SolverMove move = top.moves[top.next++].move;
+    const Candidate& chosen = top.moves[top.next++];
+    const SolverMove move = chosen.move;
+    const size_t from = static_cast<size_t>(move.from);
+    const size_t to = static_cast<size_t>(move.to);
+    // A move that completes no branch opens nothing: it changes its two
+    // branches and the bombs' counts only, and is played on the frame's own
+    // board and taken back after, instead of on a copy.
+    const bool inPlace = !Completes(top.state.board, from, to, chosen.count) && !OpeningDue(top.state);
     const int opened = OpenedCount(top.state);
-    next = top.state;
-    if (next.Move(static_cast<size_t>(move.from), static_cast<size_t>(move.to)).lost) continue;
+    if (inPlace) {
+      SaveCounts(top.state, saved);
+    } else {
+      next = top.state;
+    }
+    ObstacleBoard& played = inPlace ? top.state : next;
+    const ObstacleMoveResult outcome = played.Move(from, to);
+    const auto takeBack = [&](ObstacleBoard& state) {
+      ApplyMove(state.board.stands[to], state.board.stands[from], outcome.check.count);
+      RestoreCounts(state, saved);
+    };
+    if (outcome.lost) {
+      if (inPlace) takeBack(top.state);
+      continue;
+    }
     nextKeys = top.branchKeys;
     uint64_t nextSum = top.branchSum;
-    if (OpenedCount(next) != opened) {
-      BranchKeys(next, nextKeys);
+    if (OpenedCount(played) != opened) {
+      BranchKeys(played, nextKeys);
       nextSum = BranchSum(nextKeys);
     } else {
-      for (const int changed : {move.from, move.to}) {
-        uint64_t& key = nextKeys[static_cast<size_t>(changed)];
+      for (const size_t changed : {from, to}) {
+        uint64_t& key = nextKeys[changed];
         nextSum -= key;
-        key = BranchKey(next, static_cast<size_t>(changed));
+        key = BranchKey(played, changed);
         nextSum += key;
       }
     }
-    const float margin = BombMargin(next);
-    const auto [at, fresh] = seen.TryEmplace(KeyOfBranches(next, nextSum), margin);
+    const float margin = BombMargin(played);
+    const auto [at, fresh] = seen.TryEmplace(KeyOfBranches(played, nextSum), margin);
     if (!fresh) {
-      if (margin <= *at) continue;
+      if (margin <= *at) {
+        if (inPlace) takeBack(top.state);
+        continue;
+      }
       *at = margin;
     }
     result.moves.push_back(move);
-    if (next.IsWin()) {
+    if (played.IsWin()) {
       result.status = SolveStatus::kSolved;
       Shorten(start, result.moves);
       return result;
@@ -398,7 +512,13 @@ SolveResult SolveBoard(const ObstacleBoard& start, const SolverLimits& limits) {
     ++depth;
     if (depth == stack.size()) stack.emplace_back();
     Frame& frame = stack[depth];
-    std::swap(frame.state, next);
+    Frame& parent = stack[depth - 1];
+    if (inPlace) {
+      frame.state = parent.state;
+      takeBack(parent.state);
+    } else {
+      std::swap(frame.state, next);
+    }
     std::swap(frame.branchKeys, nextKeys);
     frame.branchSum = nextSum;
     frame.next = 0;
