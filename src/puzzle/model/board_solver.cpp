@@ -276,13 +276,43 @@ void ListMoves(const Board& board, std::vector<Candidate>& out, int focus = kNoF
   }
 }
 
+// What a move that completes no branch changes besides its two branches:
+// the bombs' counts and states, and whether one went off.
+struct SavedCounts {
+  std::vector<std::pair<StateExtral, float>> obstacles;
+  bool lost = false;
+};
+
+void SaveCounts(const ObstacleBoard& state, SavedCounts& out) {
+  out.obstacles.resize(state.obstacles.size());
+  for (size_t i = 0; i < state.obstacles.size(); ++i) {
+    out.obstacles[i] = {state.obstacles[i].state, state.obstacles[i].timeCoolDown};
+  }
+  out.lost = state.lost;
+}
+
+void RestoreCounts(ObstacleBoard& state, const SavedCounts& saved) {
+  for (size_t i = 0; i < state.obstacles.size(); ++i) {
+    state.obstacles[i].state = saved.obstacles[i].first;
+    state.obstacles[i].timeCoolDown = saved.obstacles[i].second;
+  }
+  state.lost = saved.lost;
+}
+
 struct Frame {
-  ObstacleBoard state;
   // Each branch's part of the position key, by branch number.
   std::vector<uint64_t> branchKeys;
   uint64_t branchSum = 0;
   std::vector<Candidate> moves;
   size_t next = 0;
+  // The move that led here from the frame below and what takes it back:
+  // the whole board before it when it completed a branch, else the bombs'
+  // counts (see SavedCounts).
+  SolverMove came;
+  int count = 0;
+  bool whole = false;
+  ObstacleBoard before;
+  SavedCounts counts;
 };
 
 // The positions met so far, each with the best bomb margin it was reached
@@ -350,29 +380,6 @@ bool OpeningDue(const ObstacleBoard& state) {
   });
 }
 
-// What a move that completes no branch changes besides its two branches:
-// the bombs' counts and states, and whether one went off.
-struct SavedCounts {
-  std::vector<std::pair<StateExtral, float>> obstacles;
-  bool lost = false;
-};
-
-void SaveCounts(const ObstacleBoard& state, SavedCounts& out) {
-  out.obstacles.resize(state.obstacles.size());
-  for (size_t i = 0; i < state.obstacles.size(); ++i) {
-    out.obstacles[i] = {state.obstacles[i].state, state.obstacles[i].timeCoolDown};
-  }
-  out.lost = state.lost;
-}
-
-void RestoreCounts(ObstacleBoard& state, const SavedCounts& saved) {
-  for (size_t i = 0; i < state.obstacles.size(); ++i) {
-    state.obstacles[i].state = saved.obstacles[i].first;
-    state.obstacles[i].timeCoolDown = saved.obstacles[i].second;
-  }
-  state.lost = saved.lost;
-}
-
 // Depth-first search wanders; where a later position of the found line can
 // be reached from an earlier one in a single move, the moves between go.
 void Shorten(const ObstacleBoard& start, std::vector<SolverMove>& moves) {
@@ -430,24 +437,32 @@ SolveResult SolveBoard(const ObstacleBoard& start, const SolverLimits& limits) {
     return result;
   }
   SeenPositions seen;
-  // The frames above `depth` are spent but keep their storage, so going
-  // down again copies boards into vectors that are already large enough.
+  // One board, moved down the line of play and taken back up it. The
+  // frames above `depth` are spent but keep their storage for the next
+  // descent.
+  ObstacleBoard board = start;
   std::vector<Frame> stack(1);
   size_t depth = 0;
-  stack[0].state = start;
-  BranchKeys(start, stack[0].branchKeys);
+  BranchKeys(board, stack[0].branchKeys);
   stack[0].branchSum = BranchSum(stack[0].branchKeys);
-  seen.TryEmplace(KeyOfBranches(start, stack[0].branchSum), BombMargin(start));
-  ListMoves(stack[0].state.board, stack[0].moves, FocusColour(stack[0].state));
+  seen.TryEmplace(KeyOfBranches(board, stack[0].branchSum), BombMargin(board));
+  ListMoves(board.board, stack[0].moves, FocusColour(board));
   result.nodes = 1;
-  ObstacleBoard next;
+  ObstacleBoard before;
+  SavedCounts counts;
   std::vector<uint64_t> nextKeys;
-  SavedCounts saved;
 
   while (true) {
     Frame& top = stack[depth];
     if (top.next >= top.moves.size()) {
       if (depth == 0) break;
+      if (top.whole) {
+        std::swap(board, top.before);
+      } else {
+        ApplyMove(board.board.stands[static_cast<size_t>(top.came.to)], board.board.stands[static_cast<size_t>(top.came.from)],
+                  top.count);
+        RestoreCounts(board, top.counts);
+      }
       --depth;
       result.moves.pop_back();
       continue;
@@ -457,49 +472,52 @@ SolveResult SolveBoard(const ObstacleBoard& start, const SolverLimits& limits) {
     const size_t from = static_cast<size_t>(move.from);
     const size_t to = static_cast<size_t>(move.to);
     // A move that completes no branch opens nothing: it changes its two
-    // branches and the bombs' counts only, and is played on the frame's own
-    // board and taken back after, instead of on a copy.
-    const bool inPlace = !Completes(top.state.board, from, to, chosen.count) && !OpeningDue(top.state);
-    const int opened = OpenedCount(top.state);
-    if (inPlace) {
-      SaveCounts(top.state, saved);
+    // branches and the bombs' counts only, and is taken back by moving the
+    // birds back. Any other move keeps the whole board from before it.
+    const bool whole = Completes(board.board, from, to, chosen.count) || OpeningDue(board);
+    const int opened = OpenedCount(board);
+    if (whole) {
+      before = board;
     } else {
-      next = top.state;
+      SaveCounts(board, counts);
     }
-    ObstacleBoard& played = inPlace ? top.state : next;
-    const ObstacleMoveResult outcome = played.Move(from, to);
-    const auto takeBack = [&](ObstacleBoard& state) {
-      ApplyMove(state.board.stands[to], state.board.stands[from], outcome.check.count);
-      RestoreCounts(state, saved);
+    const ObstacleMoveResult outcome = board.Move(from, to);
+    const auto takeBack = [&] {
+      if (whole) {
+        std::swap(board, before);
+      } else {
+        ApplyMove(board.board.stands[to], board.board.stands[from], outcome.check.count);
+        RestoreCounts(board, counts);
+      }
     };
     if (outcome.lost) {
-      if (inPlace) takeBack(top.state);
+      takeBack();
       continue;
     }
     nextKeys = top.branchKeys;
     uint64_t nextSum = top.branchSum;
-    if (OpenedCount(played) != opened) {
-      BranchKeys(played, nextKeys);
+    if (OpenedCount(board) != opened) {
+      BranchKeys(board, nextKeys);
       nextSum = BranchSum(nextKeys);
     } else {
       for (const size_t changed : {from, to}) {
         uint64_t& key = nextKeys[changed];
         nextSum -= key;
-        key = BranchKey(played, changed);
+        key = BranchKey(board, changed);
         nextSum += key;
       }
     }
-    const float margin = BombMargin(played);
-    const auto [at, fresh] = seen.TryEmplace(KeyOfBranches(played, nextSum), margin);
+    const float margin = BombMargin(board);
+    const auto [at, fresh] = seen.TryEmplace(KeyOfBranches(board, nextSum), margin);
     if (!fresh) {
       if (margin <= *at) {
-        if (inPlace) takeBack(top.state);
+        takeBack();
         continue;
       }
       *at = margin;
     }
     result.moves.push_back(move);
-    if (played.IsWin()) {
+    if (board.IsWin()) {
       result.status = SolveStatus::kSolved;
       Shorten(start, result.moves);
       return result;
@@ -512,17 +530,18 @@ SolveResult SolveBoard(const ObstacleBoard& start, const SolverLimits& limits) {
     ++depth;
     if (depth == stack.size()) stack.emplace_back();
     Frame& frame = stack[depth];
-    Frame& parent = stack[depth - 1];
-    if (inPlace) {
-      frame.state = parent.state;
-      takeBack(parent.state);
+    frame.came = move;
+    frame.count = outcome.check.count;
+    frame.whole = whole;
+    if (whole) {
+      std::swap(frame.before, before);
     } else {
-      std::swap(frame.state, next);
+      std::swap(frame.counts, counts);
     }
     std::swap(frame.branchKeys, nextKeys);
     frame.branchSum = nextSum;
     frame.next = 0;
-    ListMoves(frame.state.board, frame.moves, FocusColour(frame.state));
+    ListMoves(board.board, frame.moves, FocusColour(board));
   }
   result.status = SolveStatus::kUnsolvable;
   result.moves.clear();
