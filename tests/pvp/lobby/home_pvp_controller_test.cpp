@@ -11,6 +11,7 @@
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/core/object.h"
 #include "platform/engine/scene/scene_manager.h"
+#include "platform/engine/storage/prefs.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 #include "progression/support/feature_run.h"
@@ -18,6 +19,7 @@
 #include "puzzle/tutorial/tutorial_flags.h"
 #include "pvp/matchmaking/match_other_player_pvp_box.h"
 #include "pvp/ranking/pvp_config_controller.h"
+#include "pvp/result/seson_pvp_end_box.h"
 #include "pvp/shop/shop_tickit_pvp_box.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/localization/localization.h"
@@ -176,6 +178,22 @@ TEST_F(HomePvPControllerTest, FightWithATicketOpensTheSearchWithTheLobbyInputOff
   EXPECT_TRUE(lobby->Raycaster->enabled());
   EXPECT_EQ(profile().Tickit(), tickets);
   EXPECT_EQ(game.run().scene(), shell::SceneName::HOME_SCENE_PVP) << "the back key closed the search, not the lobby";
+}
+
+// A closed season shows its popup on the first lobby visit, and not again
+// on later visits of the same season.
+TEST_F(HomePvPControllerTest, TheSeasonEndedPopupShowsOncePerSeason) {
+  config().season.clampRewardPvP = true;
+  engine::Prefs& prefs = game.engine().prefs();
+  prefs.SetInt(std::string(PvPConfigController::kClaimedSeasonRewardKey), 0);
+  auto shown = [] { return SesonPvPEndBox::instance() && SesonPvPEndBox::instance()->object().activeSelf(); };
+  ASSERT_NE(Enter(), nullptr);
+  ASSERT_TRUE(game.WaitFor(shown, 1.5));
+  EXPECT_EQ(prefs.GetInt(std::string(PvPConfigController::kClaimedSeasonRewardKey), 0), 1);
+
+  ASSERT_NE(Enter(), nullptr);
+  game.Wait(2);
+  EXPECT_FALSE(shown()) << "once per season";
 }
 
 TEST_F(HomePvPControllerTest, TheHandPointsAtFightUntilTheDuelTutorialIsDone) {
