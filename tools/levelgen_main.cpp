@@ -46,8 +46,8 @@ int WriteDuelFolders(uint64_t seed, const std::string& out, const std::string& c
     });
     std::vector<leveltools::DuelTimelineLevel> timeline;
     for (size_t i = 0; i < numbers.size(); ++i) {
-      const std::filesystem::path path = root / "LevelPvPs" / std::string(folder.rankType) /
-                                         ("Level_" + std::to_string(numbers[i]) + ".json");
+      const std::filesystem::path path = leveltools::LevelFilePath(root / "LevelPvPs" / std::string(folder.rankType),
+                                                                   numbers[i]);
       if (!WriteText(path, leveltools::LevelFileText(levels[i].config), comparing)) return 1;
       timeline.push_back({numbers[i], levels[i].solution, levels[i].shape.colours});
     }

@@ -185,6 +185,11 @@ void NSocket::OnDisconnect() {
   NObservable::Of(engine_).Disconnect.OnNext(engine::Unit{});
 }
 
+void NSocket::LoginFailed(const NError& error, bool showLoading) {
+  OnLoginError(error, showLoading);
+  Logining = false;
+}
+
 void NSocket::OnServerData(const engine::OrderedJson& args) { NObservable::Of(engine_).ServerData.OnNext(args); }
 
 NStream<engine::Unit> NSocket::SendLoginRequest(bool showLoading) {
@@ -207,8 +212,7 @@ NStream<engine::Unit> NSocket::SendLoginRequest(bool showLoading) {
             if (loginState_ == ELoginState::BANNED && last_kestleException) {
               const NError ban = *last_kestleException;
               subject.Fail(NException(ban));
-              OnLoginError(ban, showLoading);
-              Logining = false;
+              LoginFailed(ban, showLoading);
               return;
             }
             SendMessageP(
@@ -223,21 +227,18 @@ NStream<engine::Unit> NSocket::SendLoginRequest(bool showLoading) {
                 [this, current, subject, showLoading](const NError& error) mutable {
                   if (!current()) return;
                   subject.Fail(NException(error));
-                  OnLoginError(error, showLoading);
-                  Logining = false;
+                  LoginFailed(error, showLoading);
                 });
           },
           [this, current, subject, showLoading](const NException&) mutable {
             if (!current()) return;
             const NError error(NErrorCode::ServerDown, "ServerDown");
-            OnLoginError(error, showLoading);
-            Logining = false;
+            LoginFailed(error, showLoading);
             subject.Fail(NException(error));
           });
     } else {
       const NError error(NErrorCode::CheckInternet, shell::LocalizedText("lb_check_internet_v2"));
-      OnLoginError(error, showLoading);
-      Logining = false;
+      LoginFailed(error, showLoading);
       subject.Fail(NException(error));
     }
   }
@@ -424,9 +425,9 @@ void NSocket::SendMessageT(const MessageRequest& request, OnResponse onSuccess, 
 
 void NSocket::SendMessageAsync(const MessageRequest& request) {
   if (!IsLogined()) return;
-  const MessageData envelope(request);
-  EmitRaw("msgAsync", envelope.ToJson(), nullptr);
-  DebugManager::Log(TAG, "Send message: " + request.Name.value_or("") + " | " + envelope.ToJson().dump());
+  const engine::OrderedJson envelope = MessageData(request).ToJson();
+  EmitRaw("msgAsync", envelope, nullptr);
+  DebugManager::Log(TAG, "Send message: " + request.Name.value_or("") + " | " + envelope.dump());
 }
 
 void NSocket::OnMessageAsyn(const engine::OrderedJson& args) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "economy/rewards/root_services.h"
 #include "platform/device/device.h"
 #include "platform/engine/core/engine.h"
 #include "platform/engine/core/object.h"
@@ -9,24 +10,13 @@
 #include "services/ads_analytics/admob_ads.h"
 #include "shell/effects/money_effect_controller.h"
 #include "shell/localization/localization.h"
-#include "shell/startup/game_controller.h"
 
 namespace progression {
 
-ads_analytics::AdmobAds* Ads(engine::Engine& engine) {
-  if (shell::GameController* root = shell::GameController::Instance()) {
-    if (ads_analytics::AdmobAds* ads = root->services.Find<ads_analytics::AdmobAds>()) return ads;
-  }
-  return engine.FindObjectOfType<ads_analytics::AdmobAds>();
-}
+ads_analytics::AdmobAds* Ads(engine::Engine& engine) { return economy::RootAds(engine); }
 
 void ShowInterstitial(engine::Engine& engine, std::string placement, std::function<void()> onClose) {
-  ads_analytics::AdmobAds* ads = Ads(engine);
-  if (!ads) {
-    if (onClose) onClose();
-    return;
-  }
-  ads->ShowInterstitial(false, std::move(placement), std::move(onClose));
+  economy::ShowInterstitial(engine, std::move(placement), std::move(onClose));
 }
 
 void ToastAt(const engine::Object* at, std::string_view key) { ToastTextAt(at, shell::Localize(key)); }

@@ -1,5 +1,7 @@
 #include "economy/rewards/root_services.h"
 
+#include <utility>
+
 #include "platform/engine/core/engine.h"
 #include "platform/engine/input/input.h"
 #include "services/ads_analytics/admob_ads.h"
@@ -14,6 +16,15 @@ ads_analytics::AdmobAds* RootAds(engine::Engine& engine) {
     if (ads_analytics::AdmobAds* ads = root->services.Find<ads_analytics::AdmobAds>()) return ads;
   }
   return engine.FindObjectOfType<ads_analytics::AdmobAds>();
+}
+
+void ShowInterstitial(engine::Engine& engine, std::string placement, std::function<void()> onClose) {
+  ads_analytics::AdmobAds* ads = RootAds(engine);
+  if (!ads) {
+    if (onClose) onClose();
+    return;
+  }
+  ads->ShowInterstitial(false, std::move(placement), std::move(onClose));
 }
 
 void DestroyBanner(engine::Engine& engine) {

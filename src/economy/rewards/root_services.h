@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include <functional>
+
 #include <string_view>
 
 #include "platform/engine/core/math.h"
@@ -17,6 +21,9 @@ namespace economy {
 
 // The ads facade of the root, or nullptr.
 ads_analytics::AdmobAds* RootAds(engine::Engine& engine);
+// An interstitial at `placement` when the gating lets one show (not
+// forced); `onClose` runs exactly once, at once when there is no ad service.
+void ShowInterstitial(engine::Engine& engine, std::string placement, std::function<void()> onClose);
 // Hides the bottom banner (remove-ads claims).
 void DestroyBanner(engine::Engine& engine);
 // The white fly-up toast with the text of `key` at a world point.

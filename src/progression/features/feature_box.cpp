@@ -13,7 +13,6 @@
 #include "puzzle/tutorial/tutorial_flags.h"
 #include "puzzle/tutorial/tutorial_manager.h"
 #include "shell/core/event_dispatcher.h"
-#include "shell/core/simple_pool2.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/box_controller.h"
 #include "shell/popups/confirm_box.h"
@@ -47,11 +46,6 @@ void SetShown(const engine::Ref<ui::Button>& button, bool shown) {
 
 engine::Object* ObjectOf(const engine::Ref<ui::Button>& button) { return button ? &button->object() : nullptr; }
 
-puzzle::TutorialManager* Tutorials() {
-  shell::GameController* root = shell::GameController::Instance();
-  return root ? root->services.Find<puzzle::TutorialManager>() : nullptr;
-}
-
 // A hand of this box is up where it was put (pooled hands go back to the
 // pool and may be taken by another screen).
 bool HandUp(const engine::ObjectRef& hand, const engine::ObjectRef& anchor) {
@@ -59,14 +53,10 @@ bool HandUp(const engine::ObjectRef& hand, const engine::ObjectRef& anchor) {
   return h && h->activeSelf() && anchor && h->parent() == anchor.get();
 }
 
-void ReturnHand(engine::ObjectRef& hand) {
-  if (engine::Object* h = hand.get(); h && h->activeSelf()) shell::SimplePool2::Despawn(*h);
-  hand = {};
-}
 
 engine::ObjectRef SpawnHandAt(const engine::ObjectRef& anchor) {
   engine::Object* at = anchor.get();
-  puzzle::TutorialManager* tutorials = Tutorials();
+  puzzle::TutorialManager* tutorials = puzzle::TutorialManager::OfRoot();
   if (!at || !tutorials) return {};
   const engine::Vec3 p = at->position();
   engine::Object* hand = tutorials->SpawnHandMethod(p.x, p.y, at);
@@ -172,13 +162,13 @@ void FeatureBox::ShowTutorial() {
     if (HandUp(handPvP, postTutPvP)) return;
     handPvP = SpawnHandAt(postTutPvP);
   } else {
-    ReturnHand(handPvP);
+    puzzle::TutorialManager::ReturnHand(handPvP);
   }
   HandleShowTutHomeDecorUnlockBirdByLevel();
 }
 
 void FeatureBox::HandleShowTutHomeDecorUnlockBirdByLevel() {
-  ReturnHand(handHomeDecor);
+  puzzle::TutorialManager::ReturnHand(handHomeDecor);
   const bool home = btnHomeDecor && btnHomeDecor->object().activeSelf();
   if (!home || puzzle::TutorialHomeDecorController::Current().CompleteTutOpenHomeDecor()) return;
   if (shell::UseProfile::Current().CurrentLevel() < levelUnlockHomeDecor) return;

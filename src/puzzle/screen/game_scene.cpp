@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/device/device.h"
 #include "platform/engine/core/engine.h"
@@ -49,12 +50,6 @@ constexpr double kStartHintSeconds = 2.5;
 constexpr double kEnableAddStandSeconds = 0.5;
 
 int ReturnVideoReward() { return RemoteInt("num_return_claim_video_reward", 3); }
-
-// Sessions outside 5 seconds to two days are not sent: shorter ones are taps
-// in passing, longer ones a device left running, and both would skew the
-// warehouse's play times.
-constexpr int kMinSessionSeconds = 5;
-constexpr int kMaxSessionSeconds = 172800;
 
 void Hide(const engine::Ref<ui::Button>& button) {
   if (ui::Button* b = button.get()) b->object().SetActive(false);
@@ -376,14 +371,7 @@ void GameScene::OpenEventGame(Object* from) {
   // The session so far goes to the warehouse. The scene's own log when it
   // ends (not sent yet) will count this play again; the double count is
   // kept, since the warehouse's figures may rely on it.
-  const int seconds = shell::GameTimer::Instance().SecondsTime();
-  if (seconds >= kMinSessionSeconds && seconds <= kMaxSessionSeconds) {
-    try {
-      publisher_sdk::DWHLog::Log().SessionLog(shell::UseProfile::Current().CurrentLevel(), seconds, "gameplay");
-    } catch (const std::exception& e) {
-      engine::Log::Error(e.what());
-    }
-  }
+  LogPlaySession("gameplay");
   // Whichever button was tapped, the remotely chosen game opens.
   GamePlayController* root = GamePlayController::Instance();
   if (MiniGameControllerBase* mini = root ? root->miniGameController.get() : nullptr) mini->OpenMiniGameBox();
@@ -557,6 +545,21 @@ GameScene* BuildGameScene(engine::Engine&, Object& canvas) {
   scene->Keep(dev.next->onClick.AddListener([scene] { scene->OnClickNext(); }));
 #endif
   return scene;
+}
+
+void LogPlaySession(std::string gameMode) {
+  // Sessions outside 5 seconds to two days are not sent: shorter ones are
+  // taps in passing, longer ones a device left running, and both would skew
+  // the warehouse's play times.
+  constexpr int kMinSessionSeconds = 5;
+  constexpr int kMaxSessionSeconds = 172800;
+  const int seconds = shell::GameTimer::Instance().SecondsTime();
+  if (seconds < kMinSessionSeconds || seconds > kMaxSessionSeconds) return;
+  try {
+    publisher_sdk::DWHLog::Log().SessionLog(shell::UseProfile::Current().CurrentLevel(), seconds, std::move(gameMode));
+  } catch (const std::exception& e) {
+    engine::Log::Error(e.what());
+  }
 }
 
 }  // namespace puzzle

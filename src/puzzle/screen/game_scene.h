@@ -64,6 +64,11 @@ struct GameScreenEntries {
 // The running engine's entries; main thread only.
 GameScreenEntries& ScreenEntries();
 
+// The play session since the screen timer started, with the campaign level,
+// to the publisher's warehouse under `gameMode`; one under 5 s or over two
+// days is not sent, and a failure is only logged.
+void LogPlaySession(std::string gameMode);
+
 // The campaign screen over the board: the level caption, the booster
 // buttons (undo, extra branch, skip, replay) and the entries to the shop, the
 // features hub, the event game, duels and the remove-ads purchase. Each

@@ -6,8 +6,19 @@
 #include "shell/behaviours/scale_in_out_tut.h"
 #include "shell/core/simple_pool2.h"
 #include "shell/profile/use_profile.h"
+#include "shell/startup/game_controller.h"
 
 namespace puzzle {
+
+TutorialManager* TutorialManager::OfRoot() {
+  shell::GameController* root = shell::GameController::Instance();
+  return root ? root->services.Find<TutorialManager>() : nullptr;
+}
+
+void TutorialManager::ReturnHand(engine::ObjectRef& hand) {
+  if (engine::Object* h = hand.get(); h && h->activeSelf()) shell::SimplePool2::Despawn(*h);
+  hand = {};
+}
 
 TutorialPvPController TutorialManager::tutorialPvPController() const {
   return TutorialPvPController(engine().prefs());

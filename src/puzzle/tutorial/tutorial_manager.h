@@ -45,6 +45,12 @@ class TutorialManager : public engine::Component {
   TutorialPvPController tutorialPvPController() const;
   TutorialHomeDecorController tutorialHomeDecorController() const;
 
+  // The application root's manager, or nullptr (no root: tests, tools).
+  static TutorialManager* OfRoot();
+  // A hand a caller kept (SpawnHandMethod) back to its pool, if it is still
+  // up; the reference is emptied either way.
+  static void ReturnHand(engine::ObjectRef& hand);
+
   // At start-up; there is nothing to prepare.
   void Init() {}
 

@@ -9,6 +9,7 @@
 #include "platform/engine/data/json.h"
 #include "platform/engine/logging/log.h"
 #include "platform/engine/scene/resources.h"
+#include "puzzle/play/level_loader.h"
 
 namespace pvp {
 
@@ -48,19 +49,15 @@ void FindLevel::FindMoreLevel(RankType rankType, int quantity) {
   for (const std::string& name : lsTextAssetLevel) {
     if (static_cast<int>(lsLevelLimit.size()) >= quantity) break;
     const std::optional<int> number = LevelNumberOf(name);
-    const std::string* text = resources_.LoadText(name);
-    if (!number || !text) {
+    if (!number) {
       engine::Log::Error(engine::Log::Line("Duel levels: \"", name, "\" has no level number"));
       continue;
     }
-    puzzle::LevelParse parsed = puzzle::ParseLevelConfig(*text);
-    if (!parsed.config) {
-      engine::Log::Error(engine::Log::Line("Duel levels: \"", name, "\" is no level: ", parsed.error));
-      continue;
-    }
+    puzzle::LevelLoad load = puzzle::LoadLevelConfig(resources_, name);
+    if (!load.config) continue;
     LevelConfigWithID wave;
     wave.level = *number;
-    wave.levelConfig = std::move(*parsed.config);
+    wave.levelConfig = std::move(*load.config);
     lsLevelLimit.push_back(std::move(wave));
     lsName.push_back(std::to_string(*number));
   }

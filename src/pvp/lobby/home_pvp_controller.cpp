@@ -1,7 +1,7 @@
 #include "pvp/lobby/home_pvp_controller.h"
 
 #include <cmath>
-#include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -18,6 +18,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "puzzle/screen/game_scene.h"
 #include "puzzle/tutorial/tutorial_flags.h"
 #include "puzzle/tutorial/tutorial_manager.h"
 #include "pvp/labels/lable_info.h"
@@ -27,10 +28,8 @@
 #include "pvp/result/seson_pvp_end_box.h"
 #include "pvp/session/duel_session_controller.h"
 #include "pvp/shop/shop_tickit_pvp_box.h"
-#include "services/ads_analytics/admob_ads.h"
-#include "services/publisher_sdk/dwh/dwh_log.h"
+#include "shell/core/bind_click.h"
 #include "shell/core/event_dispatcher.h"
-#include "shell/core/simple_pool2.h"
 #include "shell/effects/money_effect_controller.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/popup_builders.h"
@@ -58,20 +57,6 @@ bool SeasonEndedPopupDue(engine::Prefs& prefs) {
          prefs.GetInt(std::string(PvPConfigController::kClaimedSeasonRewardKey), 0) == 0;
 }
 
-puzzle::TutorialManager* Tutorials() {
-  shell::GameController* root = shell::GameController::Instance();
-  return root ? root->services.Find<puzzle::TutorialManager>() : nullptr;
-}
-
-template <typename Handler>
-void Wire(const engine::Ref<ui::Button>& button, HomePvPController& lobby, Handler handler) {
-  ui::Button* live = button.get();
-  if (!live) return;
-  lobby.Keep(live->onClick.AddListener([self = lobby.RefAs<HomePvPController>(), handler] {
-    if (HomePvPController* l = self.get()) (l->*handler)();
-  }));
-}
-
 engine::Vec3 PositionOf(const engine::Ref<ui::Button>& button, const Object& fallback) {
   return button ? button->object().position() : fallback.position();
 }
@@ -90,9 +75,9 @@ void HomePvPController::OnStarted() { InitState(); }
 
 void HomePvPController::InitState() {
   shell::GameTimer::Instance().StartTimer();
-  Wire(btnClose, *this, &HomePvPController::HandelbtnClose);
-  Wire(btnFight, *this, &HomePvPController::HandlebtnFight);
-  Wire(btnShowBuyTickit, *this, &HomePvPController::OnClickBuyTickit);
+  shell::BindClick(btnClose, *this, std::mem_fn(&HomePvPController::HandelbtnClose));
+  shell::BindClick(btnFight, *this, std::mem_fn(&HomePvPController::HandlebtnFight));
+  shell::BindClick(btnShowBuyTickit, *this, std::mem_fn(&HomePvPController::OnClickBuyTickit));
   if (online::LeaderBoardPvPBox* board = leaderboardpvpbox.get()) board->Init();
   if (shell::GameController* root = shell::GameController::Instance()) {
     root->openFeatureBox = true;
@@ -181,21 +166,16 @@ void HomePvPController::OpenMatchmaking() {
 void HomePvPController::ShowTut() {
   const bool done = puzzle::TutorialPvPController::Current().CompleteTutPvP();
   Log::Info(Log::Line("CompleteTutPvP ", done));
-  if (done) return HideHand();
+  if (done) return puzzle::TutorialManager::ReturnHand(handTut);
   if (handTut) return;
   ui::Button* fight = btnFight.get();
-  puzzle::TutorialManager* tutorials = Tutorials();
+  puzzle::TutorialManager* tutorials = puzzle::TutorialManager::OfRoot();
   if (!fight || !tutorials) return;
   const engine::Vec3 at = fight->object().position();
   if (Object* hand = tutorials->SpawnHandMethod(at.x, at.y, &fight->object())) {
     hand->SetLocalRotation(-170);
     handTut = hand->ref();
   }
-}
-
-void HomePvPController::HideHand() {
-  if (Object* hand = handTut.get(); hand && hand->activeSelf()) shell::SimplePool2::Despawn(*hand);
-  handTut = {};
 }
 
 void HomePvPController::HandelbtnClose() {
@@ -212,27 +192,14 @@ void HomePvPController::HandelbtnClose() {
       engine::Engine::Current().scenes().LoadScene(std::string(shell::SceneName::GAME_PLAY));
     }
   };
-  const int seconds = shell::GameTimer::Instance().SecondsTime();
-  if (seconds >= kMinSessionSeconds && seconds <= kMaxSessionSeconds) {
-    try {
-      publisher_sdk::DWHLog::Log().SessionLog(shell::UseProfile::Current().CurrentLevel(), seconds, "pvp");
-    } catch (const std::exception& e) {
-      Log::Error(e.what());
-    }
-  }
-  ads_analytics::AdmobAds* ads = economy::RootAds(engine());
-  if (!ads) {
-    leave();
-    return;
-  }
-  // Its close action runs once, also at once when no ad is shown.
-  ads->ShowInterstitial(false, kLeavePlacement, leave);
+  puzzle::LogPlaySession("pvp");
+  economy::ShowInterstitial(engine(), kLeavePlacement, leave);
 }
 
 void HomePvPController::HandlebtnFight() {
   shell::PlayClickSound();
   puzzle::TutorialPvPController::Current().CompleteTutPVP();
-  HideHand();
+  puzzle::TutorialManager::ReturnHand(handTut);
   PvPConfigController* config = PvPConfigController::Instance();
   if (config && config->season.clampRewardPvP) {
     shell::MoneyEffectController::Instance().SpawnEffectText_FlyUp(PositionOf(btnFight, object()), "Season End");

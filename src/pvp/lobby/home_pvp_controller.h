@@ -28,9 +28,6 @@ class LableInfo;
 class HomePvPController : public shell::BaseScene {
  public:
   static constexpr const char* kLeavePlacement = "Video_ClosePvPHomeScene";
-  // A visit shorter or longer than this is no session for the warehouse.
-  static constexpr int kMinSessionSeconds = 5;
-  static constexpr int kMaxSessionSeconds = 172800;
 
   // ---- designer values ----
   engine::Ref<LableInfo> labelInfo;
@@ -78,7 +75,6 @@ class HomePvPController : public shell::BaseScene {
   void TickSeasonCountdown();
   void CheckShowPopupSeason();
   void ShowTut();
-  void HideHand();
   void OpenMatchmaking();
   void OpenSeasonEndedPopup();
 

@@ -28,7 +28,6 @@
 #include "pvp/ranking/rank_controller.h"
 #include "pvp/session/duel_session_controller.h"
 #include "pvp/session/pvp1vs1_response_data.h"
-#include "services/ads_analytics/admob_ads.h"
 #include "shell/localization/ui_localize.h"
 #include "shell/popups/path_templates.h"
 #include "shell/popups/popup_builders.h"
@@ -267,11 +266,7 @@ void MatchOtherPlayerPvPBox::Close() {
   auto close = [self = RefAs<MatchOtherPlayerPvPBox>()] {
     if (MatchOtherPlayerPvPBox* popup = self.get()) popup->CloseInBase();
   };
-  if (ads_analytics::AdmobAds* ads = economy::RootAds(engine())) {
-    ads->ShowInterstitial(false, std::string(kBackPlacement), close);
-  } else {
-    close();
-  }
+  economy::ShowInterstitial(engine(), std::string(kBackPlacement), close);
 }
 
 void MatchOtherPlayerPvPBox::BackToLobby() {

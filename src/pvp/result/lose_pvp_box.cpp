@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "economy/rewards/root_services.h"
 #include "platform/engine/core/engine.h"
 #include "platform/engine/core/object.h"
 #include "platform/engine/scene/resources.h"
@@ -60,7 +61,7 @@ void LosePvPBox::Close() {
   if (leaving_) return;
   leaving_ = true;
   shell::PlayClickSound();
-  AfterInterstitial(engine(), kBackPlacement, [self = RefAs<LosePvPBox>()] {
+  economy::ShowInterstitial(engine(), std::string(kBackPlacement), [self = RefAs<LosePvPBox>()] {
     if (LosePvPBox* popup = self.get()) popup->CloseInBase();
     ReturnToDuelLobby();
   });

@@ -16,7 +16,6 @@
 #include "pvp/ranking/rank_controller.h"
 #include "pvp/result/lable_popup_win.h"
 #include "pvp/shop/shop_tickit_pvp_box.h"
-#include "services/ads_analytics/admob_ads.h"
 #include "shell/localization/ui_localize.h"
 #include "shell/popups/path_templates.h"
 #include "shell/popups/popup_builders.h"
@@ -62,16 +61,6 @@ void ReturnToDuelLobby() {
   if (shell::GameController* root = shell::GameController::Instance()) {
     root->modeGame = shell::ModeGame::Campaign;
     root->LoadScene(shell::SceneName::HOME_SCENE_PVP);
-  }
-}
-
-void AfterInterstitial(engine::Engine& engine, std::string_view placement, std::function<void()> then) {
-  ads_analytics::AdmobAds* ads = economy::RootAds(engine);
-  // The close action runs once however the ad goes, also when none shows.
-  if (ads) {
-    ads->ShowInterstitial(false, std::string(placement), std::move(then));
-  } else if (then) {
-    then();
   }
 }
 
@@ -176,7 +165,7 @@ void WinPvPBox::Close() {
   if (leaving_) return;
   leaving_ = true;
   shell::PlayClickSound();
-  AfterInterstitial(engine(), kBackPlacement, [self = RefAs<WinPvPBox>()] {
+  economy::ShowInterstitial(engine(), std::string(kBackPlacement), [self = RefAs<WinPvPBox>()] {
     if (WinPvPBox* popup = self.get()) popup->CloseInBase();
     ReturnToDuelLobby();
   });

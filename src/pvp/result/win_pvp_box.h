@@ -88,7 +88,5 @@ struct ResultButtons {
 };
 ResultButtons AddResultButtons(engine::Object& panel);
 engine::Object* AddResultMark(engine::Object& panel, const char* name, const char* key);
-// The interstitial of `placement`, then `then` (at once when no ad shows).
-void AfterInterstitial(engine::Engine& engine, std::string_view placement, std::function<void()> then);
 
 }  // namespace pvp

@@ -571,29 +571,28 @@ int DuelSessionController::MaxReachableTotal() const {
 }
 
 void DuelSessionController::HandleSyncScoreFull(int playerId, int total, bool isLoop) {
-  MatchState& match = PvP1Controller::State();
-  if (playerId == match.PlayerId) return;
-  if (total < 0 || total > MaxReachableTotal()) {
-    return Refuse(realtime::RpcMessage{kViewId, "SyncScoreFullRPC", 0, {}}, "a total no play can reach");
-  }
-  match.OppScore = total;
-  if (PvP1Controller* controller = PvP1Controller::Instance()) {
-    if (ScoreMatchUI* bar = controller->scoreMatchUI()) bar->AddScoreEnemy(match.OppScore, match.MyScore);
-  }
+  if (playerId == PvP1Controller::State().PlayerId) return;
+  if (!SetOppTotal(total, "SyncScoreFullRPC")) return;
   if (isLoop) SyncScoreFull(false);
 }
 
 void DuelSessionController::HandleSyncScore(int playerId, int delta) {
   MatchState& match = PvP1Controller::State();
   if (playerId == match.PlayerId) return;
-  const int64_t total = static_cast<int64_t>(match.OppScore) + delta;
+  SetOppTotal(static_cast<int64_t>(match.OppScore) + delta, "SyncScoreRPC");
+}
+
+bool DuelSessionController::SetOppTotal(int64_t total, const char* method) {
   if (total < 0 || total > MaxReachableTotal()) {
-    return Refuse(realtime::RpcMessage{kViewId, "SyncScoreRPC", 0, {}}, "a total no play can reach");
+    Refuse(realtime::RpcMessage{kViewId, method, 0, {}}, "a total no play can reach");
+    return false;
   }
+  MatchState& match = PvP1Controller::State();
   match.OppScore = static_cast<int>(total);
   if (PvP1Controller* controller = PvP1Controller::Instance()) {
     if (ScoreMatchUI* bar = controller->scoreMatchUI()) bar->AddScoreEnemy(match.OppScore, match.MyScore);
   }
+  return true;
 }
 
 void DuelSessionController::HandleSurrender(int playerId) {

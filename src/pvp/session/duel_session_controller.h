@@ -167,6 +167,9 @@ class DuelSessionController : public engine::Component, public realtime::Realtim
   void HandleStartGame(int playerId);
   void HandleSyncScoreFull(int playerId, int total, bool isLoop);
   void HandleSyncScore(int playerId, int delta);
+  // The opponent's total, when play can reach it (else refused and false),
+  // to the match and its score bar.
+  bool SetOppTotal(int64_t total, const char* method);
   void HandleSurrender(int playerId);
 
   // The service the session listens to.

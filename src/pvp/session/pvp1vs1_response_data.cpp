@@ -7,23 +7,15 @@
 #include "platform/engine/data/json.h"
 #include "platform/engine/logging/log.h"
 #include "platform/engine/scene/resources.h"
+#include "puzzle/play/level_loader.h"
 #include "pvp/ranking/rank_controller.h"
 
 namespace pvp {
 
 bool LevelConfigWithID::InitLvConfig(engine::Resources& resources) {
-  const std::string name = "Levels/Level_" + std::to_string(level);
-  const std::string* text = resources.LoadText(name);
-  if (!text) {
-    engine::Log::Error(engine::Log::Line("Duel levels: no level file \"", name, "\""));
-    return false;
-  }
-  puzzle::LevelParse parsed = puzzle::ParseLevelConfig(*text);
-  if (!parsed.config) {
-    engine::Log::Error(engine::Log::Line("Duel levels: \"", name, "\" is no level: ", parsed.error));
-    return false;
-  }
-  levelConfig = std::move(*parsed.config);
+  puzzle::LevelLoad load = puzzle::LoadLevelConfig(resources, puzzle::LevelResourceName(false, level));
+  if (!load.config) return false;
+  levelConfig = std::move(*load.config);
   return true;
 }
 

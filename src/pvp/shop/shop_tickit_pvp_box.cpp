@@ -17,6 +17,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "services/ads_analytics/admob_ads.h"
+#include "shell/core/bind_click.h"
 #include "shell/localization/ui_localize.h"
 #include "shell/popups/path_templates.h"
 #include "shell/popups/popup_builders.h"
@@ -28,15 +29,6 @@ namespace {
 
 using economy::TypePackIAP;
 using engine::Object;
-
-template <typename Handler>
-void Wire(engine::Ref<ui::Button>& button, ShopTickitPvPBox& box, Handler handler) {
-  ui::Button* live = button.get();
-  if (!live) return;
-  box.Keep(live->onClick.AddListener([self = box.RefAs<ShopTickitPvPBox>(), handler] {
-    if (ShopTickitPvPBox* shop = self.get()) handler(*shop);
-  }));
-}
 
 void SetPrice(engine::Ref<ui::Text>& text, economy::IapController& iap, TypePackIAP type) {
   ui::Text* label = text.get();
@@ -55,10 +47,10 @@ ShopTickitPvPBox* ShopTickitPvPBox::Setup(std::optional<std::string> /*tickitTex
   ShopTickitPvPBox* box = shell::BoxInstance<ShopTickitPvPBox>::LoadOnce(shell::PathTemplates::SHOP_TICKIT_PVP_BOX, made);
   if (!box) return nullptr;
   if (made) {
-    Wire(box->btnClose, *box, [](ShopTickitPvPBox& shop) { shop.HandleClose(); });
-    Wire(box->btnWatchAdsToTakeTickit, *box, [](ShopTickitPvPBox& shop) { shop.HandleWatchVideo(); });
-    Wire(box->btnPackTickitOne, *box, [](ShopTickitPvPBox& shop) { shop.HandleBuyPack(kPackOne); });
-    Wire(box->btnPackTickitTwo, *box, [](ShopTickitPvPBox& shop) { shop.HandleBuyPack(kPackTwo); });
+    shell::BindClick(box->btnClose, *box, [](ShopTickitPvPBox& shop) { shop.HandleClose(); });
+    shell::BindClick(box->btnWatchAdsToTakeTickit, *box, [](ShopTickitPvPBox& shop) { shop.HandleWatchVideo(); });
+    shell::BindClick(box->btnPackTickitOne, *box, [](ShopTickitPvPBox& shop) { shop.HandleBuyPack(kPackOne); });
+    shell::BindClick(box->btnPackTickitTwo, *box, [](ShopTickitPvPBox& shop) { shop.HandleBuyPack(kPackTwo); });
   }
   box->closing_ = false;
   box->RefreshPrices();
@@ -117,13 +109,7 @@ void ShopTickitPvPBox::HandleClose() {
       shop->CloseInBase();
     }
   };
-  ads_analytics::AdmobAds* ads = economy::RootAds(engine());
-  if (!ads) {
-    finish();
-    return;
-  }
-  // Its close action runs once, also at once when no ad is shown.
-  ads->ShowInterstitial(false, std::string(kClosePlacement), finish);
+  economy::ShowInterstitial(engine(), std::string(kClosePlacement), finish);
 }
 
 #ifndef NDEBUG

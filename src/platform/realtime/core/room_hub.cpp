@@ -25,7 +25,7 @@ struct RoomHub::Room {
   // In the order they entered.
   std::vector<ClientId> members;
   std::vector<RpcMessage> buffered;
-  // What the kept calls weigh (CallBytes).
+  // What the kept calls weigh (as Rpc reckons a call).
   size_t bufferedBytes = 0;
   int64_t emptySince = 0;
 };
@@ -349,17 +349,17 @@ void RoomHub::Rpc(ClientId id, int viewId, const std::string& method, RpcTarget 
     return;
   }
   bool tooBig = method.empty() || method.size() > kMaxNameBytes || args.size() > kMaxRpcArgs;
+  // Roughly what the call costs to keep: its texts and a word per part.
+  size_t bytes = method.size() + 16 * (args.size() + 1);
   for (const Value& v : args) {
-    if (const std::string* s = std::get_if<std::string>(&v); s && s->size() > kMaxTextBytes) tooBig = true;
+    if (const std::string* s = std::get_if<std::string>(&v)) {
+      if (s->size() > kMaxTextBytes) tooBig = true;
+      bytes += s->size();
+    }
   }
   if (tooBig) {
     Refuse(*client, ReturnCode::kInvalidOperation, "call too large");
     return;
-  }
-  // Roughly what the call costs to keep: its texts and a word per part.
-  size_t bytes = method.size() + 16 * (args.size() + 1);
-  for (const Value& v : args) {
-    if (const std::string* s = std::get_if<std::string>(&v)) bytes += s->size();
   }
   if (room->buffered.size() >= kMaxBufferedCalls || room->bufferedBytes + bytes > kMaxBufferedBytes) {
     Refuse(*client, ReturnCode::kOperationNotAllowed, "the room keeps no more calls");
