@@ -74,6 +74,28 @@ constexpr const char* kSchema =
     " salt TEXT NOT NULL,"
     " password_digest TEXT NOT NULL) WITHOUT ROWID;";
 
+// The steps from one schema version to the next (PRAGMA user_version), in
+// order: a store opened at version N runs steps N+1 onwards, each in its
+// own transaction with the version it reaches, so a crash leaves the store
+// at one version or the next. Version 1 is kSchema itself.
+struct SchemaStep {
+  int version;
+  const char* sql;
+};
+constexpr SchemaStep kSchemaSteps[] = {
+    {1, ""},
+    // Google accounts: one per account and one account per Google identity,
+    // and the sign-in's one-time codes, kept only as digests.
+    {2,
+     "CREATE TABLE IF NOT EXISTS google_links ("
+     " google_id TEXT PRIMARY KEY NOT NULL,"
+     " player_id TEXT NOT NULL UNIQUE) WITHOUT ROWID;"
+     "CREATE TABLE IF NOT EXISTS google_auth_codes ("
+     " code_sha256 TEXT PRIMARY KEY NOT NULL,"
+     " google_id TEXT NOT NULL,"
+     " expires_ms INTEGER NOT NULL) WITHOUT ROWID;"},
+};
+
 // A record is members, lists of values and lists of small records; deeper
 // text is not a record and is not read (reading recurses once a level).
 constexpr int kDeepestRecordLevel = 16;
@@ -295,7 +317,31 @@ class BackendCore::Database {
     // A commit is on disk before its call answers.
     rc = sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
-    return sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    return Migrate();
+  }
+  int Migrate() {
+    int version = 0;
+    {
+      Statement read(db_, "PRAGMA user_version");
+      if (read.Step() != SQLITE_ROW) return sqlite3_errcode(db_);
+      version = static_cast<int>(read.Int(0));
+    }
+    for (const SchemaStep& step : kSchemaSteps) {
+      if (step.version <= version) continue;
+      int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) return rc;
+      const std::string sql = std::string(step.sql) + "PRAGMA user_version = " + std::to_string(step.version) + ";";
+      rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc;
+      }
+      version = step.version;
+    }
+    return SQLITE_OK;
   }
   void Close() {
     sqlite3_close(db_);
@@ -631,6 +677,80 @@ Reply<Empty> BackendCore::LinkFacebookAccount(std::string_view ticket, const Lin
     return Reply<Empty>::Fail(db_->StorageError());
   }
   return Reply<Empty>::Of({});
+}
+
+int64_t BackendCore::ClockMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(clock_().time_since_epoch()).count();
+}
+
+Reply<std::string> BackendCore::GoogleIdentityOf(const std::string& serverAuthCode) {
+  const CloudError refused{ErrorCode::kInvalidSocialToken, "The Google sign-in code is not valid"};
+  if (serverAuthCode.empty() || serverAuthCode.size() > Limits::kMaxTokenBytes) return Reply<std::string>::Fail(refused);
+  sqlite3* db = db_->get();
+  Statement expired(db, "DELETE FROM google_auth_codes WHERE expires_ms <= ?1");
+  expired.Bind(1, ClockMs());
+  if (expired.Step() != SQLITE_DONE) return Reply<std::string>::Fail(db_->StorageError());
+  Statement code(db, "SELECT google_id FROM google_auth_codes WHERE code_sha256 = ?1");
+  code.Bind(1, Sha256Hex(serverAuthCode));
+  const int rc = code.Step();
+  if (rc == SQLITE_DONE) return Reply<std::string>::Fail(refused);
+  if (rc != SQLITE_ROW) return Reply<std::string>::Fail(db_->StorageError());
+  return Reply<std::string>::Of(code.Text(0));
+}
+
+bool BackendCore::UseGoogleAuthCode(const std::string& serverAuthCode) {
+  Statement use(db_->get(), "DELETE FROM google_auth_codes WHERE code_sha256 = ?1");
+  use.Bind(1, Sha256Hex(serverAuthCode));
+  return use.Step() == SQLITE_DONE;
+}
+
+Reply<Empty> BackendCore::LinkGoogleAccount(std::string_view ticket, const LinkGoogleAccountRequest& request) {
+  std::lock_guard lock(mutex_);
+  Reply<std::string> session = Session(ticket);
+  if (!session.ok()) return Reply<Empty>::Fail(session.error);
+  const std::string& me = *session.result;
+  sqlite3* db = db_->get();
+  Transaction transaction(db);
+  if (!transaction.began()) return Reply<Empty>::Fail(db_->StorageError());
+  Reply<std::string> identity = GoogleIdentityOf(request.serverAuthCode);
+  if (!identity.ok()) return Reply<Empty>::Fail(identity.error);
+  const std::string& googleId = *identity.result;
+  Statement holder(db, "SELECT player_id FROM google_links WHERE google_id = ?1");
+  holder.Bind(1, googleId);
+  const int rc = holder.Step();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Reply<Empty>::Fail(db_->StorageError());
+  if (rc == SQLITE_ROW && holder.Text(0) != me) {
+    return Fail<Empty>(ErrorCode::kLinkedAccountAlreadyClaimed, "Another account holds this Google identity");
+  }
+  // One Google identity per account and one account per identity.
+  Statement unlink(db, "DELETE FROM google_links WHERE google_id = ?1 OR player_id = ?2");
+  unlink.Bind(1, googleId).Bind(2, me);
+  Statement link(db, "INSERT INTO google_links (google_id, player_id) VALUES (?1, ?2)");
+  link.Bind(1, googleId).Bind(2, me);
+  if (unlink.Step() != SQLITE_DONE || link.Step() != SQLITE_DONE || !UseGoogleAuthCode(request.serverAuthCode) ||
+      !transaction.Commit()) {
+    return Reply<Empty>::Fail(db_->StorageError());
+  }
+  return Reply<Empty>::Of({});
+}
+
+Reply<LoginResult> BackendCore::LoginWithGoogleAccount(const LoginWithGoogleAccountRequest& request) {
+  std::lock_guard lock(mutex_);
+  sqlite3* db = db_->get();
+  Transaction transaction(db);
+  if (!transaction.began()) return Reply<LoginResult>::Fail(db_->StorageError());
+  Reply<std::string> identity = GoogleIdentityOf(request.serverAuthCode);
+  if (!identity.ok()) return Reply<LoginResult>::Fail(identity.error);
+  Statement holder(db, "SELECT player_id FROM google_links WHERE google_id = ?1");
+  holder.Bind(1, *identity.result);
+  const int rc = holder.Step();
+  if (rc == SQLITE_DONE) return Fail<LoginResult>(ErrorCode::kAccountNotFound, "No account has this Google identity");
+  if (rc != SQLITE_ROW) return Reply<LoginResult>::Fail(db_->StorageError());
+  LoginResult result{holder.Text(0), false, {}};
+  if (!UseGoogleAuthCode(request.serverAuthCode) || !transaction.Commit()) {
+    return Reply<LoginResult>::Fail(db_->StorageError());
+  }
+  return StartSession(std::move(result));
 }
 
 Reply<UpdateUserDataResult> BackendCore::UpdateUserData(std::string_view ticket, const UpdateUserDataRequest& request) {
@@ -1044,6 +1164,20 @@ void BackendCore::RevokeSocialToken(const std::string& accessToken) {
   Statement drop(db_->get(), "DELETE FROM social_tokens WHERE token_sha256 = ?1");
   drop.Bind(1, digest);
   drop.Step();
+}
+
+std::string BackendCore::IssueGoogleAuthCode(const std::string& googleId) {
+  if (googleId.empty() || googleId.size() > Limits::kMaxCustomIdBytes) return {};
+  std::string code = RandomHex(32, false);
+  const std::string digest = Sha256Hex(code);
+  if (code.empty() || digest.empty()) return {};
+  std::lock_guard lock(mutex_);
+  const int64_t expires =
+      ClockMs() + std::chrono::duration_cast<std::chrono::milliseconds>(kGoogleAuthCodeLifetime).count();
+  Statement insert(db_->get(), "INSERT INTO google_auth_codes (code_sha256, google_id, expires_ms) VALUES (?1, ?2, ?3)");
+  insert.Bind(1, digest).Bind(2, googleId).Bind(3, expires);
+  if (insert.Step() != SQLITE_DONE) return {};
+  return code;
 }
 
 }  // namespace cloud

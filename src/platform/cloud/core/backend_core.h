@@ -56,6 +56,16 @@ class BackendCore {
   Reply<LoginResult> LoginWithCustomId(const LoginWithCustomIdRequest& request);
   Reply<LoginResult> LoginWithFacebook(const LoginWithFacebookRequest& request);
   Reply<Empty> LinkFacebookAccount(std::string_view ticket, const LinkFacebookAccountRequest& request);
+  // A Google identity, by a code IssueGoogleAuthCode made: linked to the
+  // session's account (an account holds one Google identity: linking
+  // another replaces it), or logged in to the account that holds it
+  // (kAccountNotFound when none does). A code unknown, expired or already
+  // used is kInvalidSocialToken; an identity another account holds is
+  // kLinkedAccountAlreadyClaimed, and that refusal leaves the code good for
+  // the login to that account which may follow. A code is used up by the
+  // call that succeeds with it.
+  Reply<Empty> LinkGoogleAccount(std::string_view ticket, const LinkGoogleAccountRequest& request);
+  Reply<LoginResult> LoginWithGoogleAccount(const LoginWithGoogleAccountRequest& request);
   // A new account under an e-mail address (any case counts as one), a
   // password and a user name, logged in at once.
   Reply<LoginResult> RegisterPlayFabUser(const RegisterPlayFabUserRequest& request);
@@ -106,6 +116,11 @@ class BackendCore {
   std::optional<SocialIdentity> SocialIdentityOf(const std::string& accessToken) const;
   // A log-out: the token is no longer accepted.
   void RevokeSocialToken(const std::string& accessToken);
+  // How long a Google sign-in code is good for.
+  static constexpr std::chrono::minutes kGoogleAuthCodeLifetime{5};
+  // A fresh one-time code for a Google identity (empty for no identity):
+  // what the Google sign-in hands the game. Only its digest is kept.
+  std::string IssueGoogleAuthCode(const std::string& googleId);
 
  private:
   class Database;
@@ -115,6 +130,11 @@ class BackendCore {
   // The player of a session, or the error a call without one answers.
   Reply<std::string> Session(std::string_view ticket) const;
   Reply<LoginResult> StartSession(LoginResult result);
+  int64_t ClockMs() const;
+  // The Google identity a code was issued for, within a transaction the
+  // caller holds; expired codes are dropped first.
+  Reply<std::string> GoogleIdentityOf(const std::string& serverAuthCode);
+  bool UseGoogleAuthCode(const std::string& serverAuthCode);
   Board* BoardOf(const std::string& statisticName, CloudError& error);
   void ForgetBoards();
   Reply<GetLeaderboardResult> Rows(const Board& board, size_t start, size_t count,

@@ -197,6 +197,18 @@ struct LoginWithFacebookRequest {
   bool createAccount = true;
 };
 
+// Google accounts, by the one-time code the Google sign-in hands the game
+// for its server. A code is good for one successful call, a few minutes,
+// and the one Google identity it was issued for.
+struct LinkGoogleAccountRequest {
+  std::string serverAuthCode;
+};
+struct LoginWithGoogleAccountRequest {
+  // The title the game belongs to; this backend serves one title, so it is
+  // carried but decides nothing.
+  std::string titleId;
+  std::string serverAuthCode;
+};
 // Accounts reached by e-mail and password (test and staff accounts; the
 // game's players log in by custom id). A registration logs the new account
 // in. The password never leaves the request: the backend keeps a salted,

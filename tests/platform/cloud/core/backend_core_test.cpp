@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "platform/engine/data/json.h"
 #include "support/temp_folder.h"
 
@@ -269,6 +271,122 @@ TEST_F(CoreTest, ASocialIdentityBelongsToOneAccountAtATime) {
   for (const char* guess : {"fb-kim", "facebook:fb-kim", "social-fb-kim"}) {
     EXPECT_NE(Login(guess).playerId, kim.result->playerId) << guess;
   }
+}
+
+TEST_F(CoreTest, AGoogleIdentityLinksAndLogsInOnlyByAFreshCodeIssuedForIt) {
+  auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'760'000'000));
+  core->SetClock([&now] { return now; });
+  const LoginResult a = Login("device-a");
+  const LoginResult b = Login("device-b");
+  auto code = [&](const char* googleId) { return core->IssueGoogleAuthCode(googleId); };
+  auto link = [&](const LoginResult& who, const std::string& c) { return core->LinkGoogleAccount(who.sessionTicket, {c}); };
+  auto login = [&](const std::string& c) { return core->LoginWithGoogleAccount({"title", c}); };
+
+  EXPECT_TRUE(core->IssueGoogleAuthCode("").empty());
+  const std::string first = code("g-robin");
+  EXPECT_EQ(first.size(), 64u);
+  EXPECT_NE(first, code("g-robin")) << "each sign-in has its own code";
+  const std::string expiring = code("g-robin");
+  const std::string kim = code("g-kim");
+  const std::string claimed = code("g-robin");
+  const std::string kept = code("g-robin");
+
+  struct Case {
+    const char* name;
+    std::function<CloudError()> call;
+    std::optional<ErrorCode> refused;
+  };
+  auto linkCode = [&](const LoginResult& who, const std::string& c) {
+    return [&, c] { return link(who, c).error; };
+  };
+  auto loginCode = [&](const std::string& c) { return [&, c] { return login(c).error; }; };
+  const std::vector<Case> cases = {
+      {"login, identity not linked yet", loginCode(kim), ErrorCode::kAccountNotFound},
+      {"made-up code", linkCode(a, std::string(64, 'a')), ErrorCode::kInvalidSocialToken},
+      {"empty code", linkCode(a, ""), ErrorCode::kInvalidSocialToken},
+      {"fresh link", linkCode(a, first), std::nullopt},
+      {"the same code again", linkCode(a, first), ErrorCode::kInvalidSocialToken},
+      {"claimed by another account", linkCode(b, claimed), ErrorCode::kLinkedAccountAlreadyClaimed},
+      {"relink to the same account", linkCode(a, code("g-robin")), std::nullopt},
+      {"login after a refused link, same code", loginCode(claimed), std::nullopt},
+      {"login, the used code again", loginCode(claimed), ErrorCode::kInvalidSocialToken},
+      {"no session", [&] { return core->LinkGoogleAccount("", {code("g-robin")}).error; }, ErrorCode::kNotLoggedIn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CloudError error = c.call();
+    if (c.refused) {
+      EXPECT_EQ(error.code, *c.refused);
+    } else {
+      EXPECT_TRUE(error.code == ErrorCode::kUnknown && error.message.empty()) << error.message;
+    }
+  }
+  Reply<LoginResult> robin = login(kept);
+  ASSERT_TRUE(robin.ok());
+  EXPECT_EQ(robin.result->playerId, a.playerId);
+  EXPECT_FALSE(robin.result->newlyCreated);
+  EXPECT_EQ(core->PlayerOf(robin.result->sessionTicket), a.playerId);
+
+  // A code outlives its lifetime by nothing.
+  now += BackendCore::kGoogleAuthCodeLifetime;
+  EXPECT_EQ(login(expiring).error.code, ErrorCode::kInvalidSocialToken);
+
+  // One identity per account: linking another replaces the first, which is
+  // then free for another account.
+  ASSERT_TRUE(link(a, code("g-kim")).ok());
+  EXPECT_EQ(login(code("g-kim")).result->playerId, a.playerId);
+  EXPECT_EQ(login(code("g-robin")).error.code, ErrorCode::kAccountNotFound);
+  ASSERT_TRUE(link(b, code("g-robin")).ok());
+  EXPECT_EQ(login(code("g-robin")).result->playerId, b.playerId);
+
+  // The store holds no code in the clear.
+  const std::string unused = code("g-kim");
+  core.reset();
+  for (const char* file : {"cloud.db", "cloud.db-wal"}) {
+    std::ifstream in(folder.path() / file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find(unused), std::string::npos) << file;
+    EXPECT_EQ(bytes.find(kept), std::string::npos) << file;
+  }
+}
+
+TEST_F(CoreTest, AStoreFromBeforeGoogleAccountsIsMigratedAndKeepsItsPlayers) {
+  core.reset();
+  const std::string path = (folder.path() / "old.db").string();
+  {
+    // The tables an earlier build made, with one player and no version.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE players (player_id TEXT PRIMARY KEY NOT NULL, custom_id TEXT NOT NULL UNIQUE,"
+                           " created_ms INTEGER NOT NULL, data_version INTEGER NOT NULL DEFAULT 0);"
+                           "INSERT INTO players VALUES ('00AA00AA00AA00AA', 'device-old', 1, 4);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  std::string error;
+  std::unique_ptr<BackendCore> old = BackendCore::Open(path, TitleRules(), error);
+  ASSERT_TRUE(old) << error;
+  Reply<LoginResult> back = old->LoginWithCustomId({"device-old", false});
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back.result->playerId, "00AA00AA00AA00AA");
+  ASSERT_TRUE(old->LinkGoogleAccount(back.result->sessionTicket, {old->IssueGoogleAuthCode("g-old")}).ok());
+  old.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* version = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(version, 0), 2);
+  sqlite3_finalize(version);
+  sqlite3_close(db);
+  // Opened again, nothing is run twice and the link is still there.
+  old = BackendCore::Open(path, TitleRules(), error);
+  ASSERT_TRUE(old) << error;
+  Reply<LoginResult> google = old->LoginWithGoogleAccount({"", old->IssueGoogleAuthCode("g-old")});
+  ASSERT_TRUE(google.ok());
+  EXPECT_EQ(google.result->playerId, "00AA00AA00AA00AA");
 }
 
 TEST(BackendRulesTest, TextThatIsNotRulesIsRefusedWithAReason) {
