@@ -36,6 +36,16 @@ class CountingCloudClient final : public cloud::CloudClient {
     Count("LinkFacebookAccount");
     inner_->LinkFacebookAccount(r, std::move(ok), std::move(fail));
   }
+  void LinkGoogleAccount(const cloud::LinkGoogleAccountRequest& r, std::function<void()> ok,
+                         cloud::ErrorCallback fail) override {
+    Count("LinkGoogleAccount");
+    inner_->LinkGoogleAccount(r, std::move(ok), std::move(fail));
+  }
+  void LoginWithGoogleAccount(const cloud::LoginWithGoogleAccountRequest& r, Success<cloud::LoginResult> ok,
+                              cloud::ErrorCallback fail) override {
+    Count("LoginWithGoogleAccount");
+    inner_->LoginWithGoogleAccount(r, std::move(ok), std::move(fail));
+  }
   void RegisterPlayFabUser(const cloud::RegisterPlayFabUserRequest& r, Success<cloud::LoginResult> ok,
                            cloud::ErrorCallback fail) override {
     Count("RegisterPlayFabUser");

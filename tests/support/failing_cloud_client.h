@@ -44,6 +44,16 @@ class FailingCloudClient final : public cloud::CloudClient {
     if (Fails("LinkFacebookAccount", fail)) return;
     inner_->LinkFacebookAccount(r, std::move(ok), std::move(fail));
   }
+  void LinkGoogleAccount(const cloud::LinkGoogleAccountRequest& r, std::function<void()> ok,
+                         cloud::ErrorCallback fail) override {
+    if (Fails("LinkGoogleAccount", fail)) return;
+    inner_->LinkGoogleAccount(r, std::move(ok), std::move(fail));
+  }
+  void LoginWithGoogleAccount(const cloud::LoginWithGoogleAccountRequest& r, Success<cloud::LoginResult> ok,
+                              cloud::ErrorCallback fail) override {
+    if (Fails("LoginWithGoogleAccount", fail)) return;
+    inner_->LoginWithGoogleAccount(r, std::move(ok), std::move(fail));
+  }
   void RegisterPlayFabUser(const cloud::RegisterPlayFabUserRequest& r, Success<cloud::LoginResult> ok,
                            cloud::ErrorCallback fail) override {
     if (Fails("RegisterPlayFabUser", fail)) return;

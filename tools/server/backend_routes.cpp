@@ -54,6 +54,14 @@ const std::map<std::string, Handler, std::less<>>& Handlers() {
        Calls<cloud::LinkFacebookAccountRequest>([](BackendCore& core, std::string_view ticket, const auto& request) {
          return core.LinkFacebookAccount(ticket, request);
        })},
+      {std::string(wire::kLinkGoogleAccount),
+       Calls<cloud::LinkGoogleAccountRequest>([](BackendCore& core, std::string_view ticket, const auto& request) {
+         return core.LinkGoogleAccount(ticket, request);
+       })},
+      {std::string(wire::kLoginWithGoogleAccount),
+       Calls<cloud::LoginWithGoogleAccountRequest>([](BackendCore& core, std::string_view, const auto& request) {
+         return core.LoginWithGoogleAccount(request);
+       })},
       {std::string(wire::kUpdateUserData),
        Calls<cloud::UpdateUserDataRequest>([](BackendCore& core, std::string_view ticket, const auto& request) {
          return core.UpdateUserData(ticket, request);

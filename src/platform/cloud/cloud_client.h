@@ -49,6 +49,13 @@ class CloudClient {
   // and the request does not force the link.
   virtual void LinkFacebookAccount(const LinkFacebookAccountRequest& request, std::function<void()> onSuccess,
                                    ErrorCallback onError) = 0;
+  // The Google identity of a sign-in's one-time code: linked to the
+  // logged-in account (kLinkedAccountAlreadyClaimed when another holds it),
+  // or logged in to the account it is linked to.
+  virtual void LinkGoogleAccount(const LinkGoogleAccountRequest& request, std::function<void()> onSuccess,
+                                 ErrorCallback onError) = 0;
+  virtual void LoginWithGoogleAccount(const LoginWithGoogleAccountRequest& request, Success<LoginResult> onSuccess,
+                                      ErrorCallback onError) = 0;
   // Accounts by e-mail and password; a registration logs the new account in.
   virtual void RegisterPlayFabUser(const RegisterPlayFabUserRequest& request, Success<LoginResult> onSuccess,
                                    ErrorCallback onError) = 0;

@@ -201,6 +201,17 @@ void HttpCloudClient::LinkFacebookAccount(const LinkFacebookAccountRequest& requ
               std::move(onError));
 }
 
+void HttpCloudClient::LinkGoogleAccount(const LinkGoogleAccountRequest& request, std::function<void()> onSuccess,
+                                        ErrorCallback onError) {
+  Send<Empty>(wire::kLinkGoogleAccount, wire::ToJson(request).dump(), Dropping<Empty>(std::move(onSuccess)),
+              std::move(onError));
+}
+
+void HttpCloudClient::LoginWithGoogleAccount(const LoginWithGoogleAccountRequest& request,
+                                             Success<LoginResult> onSuccess, ErrorCallback onError) {
+  SendLogin(wire::kLoginWithGoogleAccount, wire::ToJson(request).dump(), std::move(onSuccess), std::move(onError));
+}
+
 // Texts of the player's own go out as they are; what is not UTF-8 is
 // replaced rather than failing the call.
 #define PERCHLINE_DUMP(request) wire::ToJson(request).dump(-1, ' ', false, engine::Json::error_handler_t::replace)

@@ -174,6 +174,18 @@ void LocalCloudClient::LinkFacebookAccount(const LinkFacebookAccountRequest& req
                 Dropping<Empty>(std::move(onSuccess)), std::move(onError));
 }
 
+void LocalCloudClient::LinkGoogleAccount(const LinkGoogleAccountRequest& request, std::function<void()> onSuccess,
+                                         ErrorCallback onError) {
+  Answer<Empty>([this, request](BackendCore& backend) { return backend.LinkGoogleAccount(ticket_, request); },
+                Dropping<Empty>(std::move(onSuccess)), std::move(onError));
+}
+
+void LocalCloudClient::LoginWithGoogleAccount(const LoginWithGoogleAccountRequest& request,
+                                              Success<LoginResult> onSuccess, ErrorCallback onError) {
+  AnswerLogin([request](BackendCore& backend) { return backend.LoginWithGoogleAccount(request); },
+              std::move(onSuccess), std::move(onError));
+}
+
 void LocalCloudClient::UpdateUserData(const UpdateUserDataRequest& request, Success<UpdateUserDataResult> onSuccess,
                                       ErrorCallback onError) {
   Answer<UpdateUserDataResult>(

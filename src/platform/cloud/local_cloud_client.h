@@ -40,6 +40,10 @@ class LocalCloudClient final : public CloudClient {
                            ErrorCallback onError) override;
   void RegisterPlayFabUser(const RegisterPlayFabUserRequest& request, Success<LoginResult> onSuccess,
                            ErrorCallback onError) override;
+  void LinkGoogleAccount(const LinkGoogleAccountRequest& request, std::function<void()> onSuccess,
+                         ErrorCallback onError) override;
+  void LoginWithGoogleAccount(const LoginWithGoogleAccountRequest& request, Success<LoginResult> onSuccess,
+                              ErrorCallback onError) override;
   void LoginWithEmailAddress(const LoginWithEmailAddressRequest& request, Success<LoginResult> onSuccess,
                              ErrorCallback onError) override;
   bool isLoggedIn() const override { return !ticket_.empty(); }

@@ -123,6 +123,40 @@ TEST_F(RoutesTest, AnEmailAccountIsRegisteredAndLoggedInOverTheWire) {
   EXPECT_NE(mistyped["errorMessage"].get<std::string>().find("Password"), std::string::npos);
 }
 
+// Google codes are issued inside the backend only: no call of the wire
+// makes one, and a malformed link or login changes nothing.
+TEST_F(RoutesTest, GoogleCallsTakeOnlyAnIssuedCodeAndNoCallIssuesOne) {
+  ticket = Login("device-g");
+  for (const char* target : {"/Google/IssueAuthCode", "/Client/IssueGoogleAuthCode", "/Social/IssueGoogleAuthCode"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(Route(*core, "POST", target, ticket, R"({"GoogleId":"g-1"})").status, 404);
+  }
+  struct Case {
+    const char* what;
+    const char* call;
+    Json body;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"link without a code", "LinkGoogleAccount", Json::object(), "InvalidParams"},
+      {"link with a number", "LinkGoogleAccount", {{"ServerAuthCode", 7}}, "InvalidParams"},
+      {"link with a made-up code", "LinkGoogleAccount", {{"ServerAuthCode", "guess"}}, "InvalidSocialToken"},
+      {"login without a code", "LoginWithGoogleAccount", {{"TitleId", "T"}}, "InvalidParams"},
+      {"login with a title as a list", "LoginWithGoogleAccount", {{"TitleId", {"T"}}, {"ServerAuthCode", "x"}},
+       "InvalidParams"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Call(c.call, c.body, 400)["error"], c.error);
+  }
+  const std::string code = core->IssueGoogleAuthCode("g-1");
+  EXPECT_EQ(Call("LinkGoogleAccount", {{"ServerAuthCode", code}})["code"], 200);
+  const std::string player = Call("GetUserData", Json::object())["data"].is_object() ? core->PlayerOf(ticket) : "";
+  const Json in = Call("LoginWithGoogleAccount", {{"TitleId", "T"}, {"ServerAuthCode", core->IssueGoogleAuthCode("g-1")}});
+  EXPECT_EQ(in["data"]["PlayFabId"], player);
+  EXPECT_EQ(Call("LoginWithGoogleAccount", {{"ServerAuthCode", code}}, 400)["error"], "InvalidSocialToken");
+}
+
 // The social network's side: a token issued over the wire is the one the
 // backend's social login takes, and only its holder can look it up or end it.
 TEST_F(RoutesTest, TheSocialStandInsTokensWorkOverTheWireAndBadCallsChangeNothing) {

@@ -144,6 +144,78 @@ TEST(ServerLogTest, AnEmailAccountWorksOverTheClientAndTheLogHoldsNoSecret) {
   }
 }
 
+// The Google link through the game's HTTP client: each answer as the
+// embedded backend gives it, and a server log without a sign-in code.
+TEST(ServerLogTest, AGoogleIdentityLinksAndLogsInOverTheClientAndTheLogHoldsNoCode) {
+  test_support::TempFolder folder{"server-google"};
+  std::string error;
+  auto core = std::shared_ptr<cloud::BackendCore>(
+      cloud::BackendCore::Open((folder.path() / "cloud.db").string(), TitleRules(), error));
+  ASSERT_TRUE(core) << error;
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  ServerOptions options;
+  options.log = [&](const std::string& line) {
+    std::lock_guard lock(mutex);
+    lines.push_back(line);
+  };
+  std::unique_ptr<BackendServer> server = BackendServer::Start(core, std::move(options), error);
+  ASSERT_TRUE(server) << error;
+  Game game;
+  HttpCloudClient a(game.app.engine(), server->url());
+  HttpCloudClient b(game.app.engine(), server->url());
+  bool in = false;
+  a.LoginWithCustomId({"google-a", true}, [&](const cloud::LoginResult&) { in = true; }, nullptr);
+  ASSERT_TRUE(game.Pump([&] { return in; }));
+  in = false;
+  b.LoginWithCustomId({"google-b", true}, [&](const cloud::LoginResult&) { in = true; }, nullptr);
+  ASSERT_TRUE(game.Pump([&] { return in; }));
+
+  // What a call answers: nothing for success, else its code.
+  using Outcome = std::optional<ErrorCode>;
+  auto link = [&](HttpCloudClient& client, const std::string& code) {
+    std::optional<Outcome> outcome;
+    client.LinkGoogleAccount({code}, [&] { outcome = Outcome(); }, [&](const cloud::CloudError& e) { outcome = e.code; });
+    EXPECT_TRUE(game.Pump([&] { return outcome.has_value(); }));
+    return outcome.value_or(ErrorCode::kUnknown);
+  };
+  std::string loggedInto;
+  auto login = [&](HttpCloudClient& client, const std::string& code) {
+    std::optional<Outcome> outcome;
+    client.LoginWithGoogleAccount(
+        {"title", code},
+        [&](const cloud::LoginResult& r) {
+          loggedInto = r.playerId;
+          EXPECT_TRUE(r.sessionTicket.empty());
+          outcome = Outcome();
+        },
+        [&](const cloud::CloudError& e) { outcome = e.code; });
+    EXPECT_TRUE(game.Pump([&] { return outcome.has_value(); }));
+    return outcome.value_or(ErrorCode::kUnknown);
+  };
+  std::vector<std::string> codes;
+  auto fresh = [&](const char* googleId) { return codes.emplace_back(core->IssueGoogleAuthCode(googleId)); };
+  const std::string linked = fresh("g-wire");
+  const std::string claimed = fresh("g-wire");
+  const std::string free = fresh("g-free");
+
+  EXPECT_EQ(link(a, std::string(64, 'f')), ErrorCode::kInvalidSocialToken);
+  EXPECT_EQ(link(a, linked), Outcome());
+  EXPECT_EQ(link(a, linked), ErrorCode::kInvalidSocialToken) << "a code is used once";
+  EXPECT_EQ(link(a, fresh("g-wire")), Outcome()) << "relinking the same account";
+  EXPECT_EQ(link(b, claimed), ErrorCode::kLinkedAccountAlreadyClaimed);
+  EXPECT_EQ(login(b, free), ErrorCode::kAccountNotFound);
+  EXPECT_EQ(login(b, claimed), Outcome());
+  EXPECT_EQ(loggedInto, a.playerId());
+  EXPECT_EQ(b.playerId(), a.playerId()) << "the client is logged in to the Google account";
+
+  std::lock_guard lock(mutex);
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) {
+    for (const std::string& code : codes) EXPECT_EQ(line.find(code), std::string::npos) << line;
+  }
+}
+
 TEST_F(ServerTest, AnOversizedRequestIsRefusedUnreadAndTheServerGoesOn) {
   HttpCloudClient client(game.app.engine(), server->url());
   test_support::TwoPlayers players{client, client, [&](std::function<bool()> done) { return game.Pump(done); }};

@@ -151,6 +151,10 @@ Json ToJson(const LoginWithEmailAddressRequest& request) {
 Json ToJson(const LinkFacebookAccountRequest& request) {
   return {{"AccessToken", request.accessToken}, {"ForceLink", request.forceLink}};
 }
+Json ToJson(const LinkGoogleAccountRequest& request) { return {{"ServerAuthCode", request.serverAuthCode}}; }
+Json ToJson(const LoginWithGoogleAccountRequest& request) {
+  return {{"TitleId", request.titleId}, {"ServerAuthCode", request.serverAuthCode}};
+}
 Json ToJson(const UpdateUserDataRequest& request) {
   Json json = {{"Data", Json::object()}, {"KeysToRemove", request.keysToRemove},
                {"Permission", std::string(UserDataPermissionName(request.permission))}};
@@ -213,6 +217,16 @@ template <>
 LinkFacebookAccountRequest FromJson(const Json& json) {
   Object(json, "the request");
   return {Text(json, "AccessToken", true), Bool(json, "ForceLink", false)};
+}
+template <>
+LinkGoogleAccountRequest FromJson(const Json& json) {
+  Object(json, "the request");
+  return {Text(json, "ServerAuthCode", true)};
+}
+template <>
+LoginWithGoogleAccountRequest FromJson(const Json& json) {
+  Object(json, "the request");
+  return {Text(json, "TitleId", false), Text(json, "ServerAuthCode", true)};
 }
 template <>
 UpdateUserDataRequest FromJson(const Json& json) {
