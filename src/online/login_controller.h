@@ -45,6 +45,10 @@ class LoginController : public engine::Component {
   // The live controller on the application root, or nullptr.
   static LoginController* Find();
 
+  // The backend title the Google login names (a setting); this login names
+  // none, the client's own title serves.
+  std::string PlayFabTitleId;
+
   // A backend login has succeeded in this run (the engine's run).
   static bool IsConnected();
   // Both records are reconciled.

@@ -5,9 +5,15 @@
 #include <exception>
 #include <utility>
 
+#include "online/home_decor_player_data.h"
+#include "online/login_controller.h"
+#include "online/n_connection.h"
+#include "online/player_data.h"
+#include "online/root_records.h"
 #include "online/socket/debug_manager.h"
 #include "online/socket/n_observable.h"
 #include "online/socket/user_data_services.h"
+#include "platform/cloud/cloud_client.h"
 #include "platform/device/device.h"
 #include "platform/device/local_user.h"
 #include "platform/engine/core/engine.h"
@@ -16,12 +22,20 @@
 #include "platform/engine/storage/prefs.h"
 #include "platform/net/socket/socket_io_client.h"
 #include "platform/ui/text.h"
+#include "shell/core/event_dispatcher.h"
+#include "shell/core/game_utils.h"
+#include "shell/core/event_id.h"
 #include "shell/popups/box_controller.h"
 #include "shell/popups/confirm_box.h"
 #include "shell/popups/popup_builders.h"
 #include "shell/popups/waiting_box.h"
 #include "shell/remote_config/config.h"
+#include "shell/remote_config/n_remote_config.h"
+#include "shell/profile/use_profile.h"
 #include "shell/startup/context.h"
+#include "shell/startup/game_controller.h"
+#include "shell/startup/game_services.h"
+#include "shell/startup/scene_name.h"
 
 namespace online {
 
@@ -48,6 +62,14 @@ engine::OrderedJson FirstArgument(const engine::OrderedJson& args) {
   return parsed.is_discarded() ? engine::OrderedJson() : parsed;
 }
 
+// Both cloud-save records, from the profile as it stands, unforced.
+void PushBothRecords() {
+  if (std::shared_ptr<PlayerData> main = MainRecord()) main->SaveData(nullptr, nullptr, true, false);
+  if (std::shared_ptr<HomeDecorPlayerData> home = HomeRecord()) home->SaveData(nullptr, nullptr, true, false);
+}
+
+void PostLoginComplete() { shell::EventDispatcher::Instance().PostEvent(shell::EventID::ON_LOGIN_GG_OR_FB_COMPLETE); }
+
 std::string OsDescription() {
   utsname name{};
   if (uname(&name) != 0) return "Linux";
@@ -64,6 +86,7 @@ NSocket::NSocket(engine::Engine& engine) : engine_(engine) {
 NSocket::~NSocket() {
   *alive_ = false;
   sceneLoaded_.Dispose();
+  configReload_.Dispose();
 }
 
 NSocket& NSocket::Instance() { return engine::Engine::Current().Extension<NSocket>(); }
@@ -126,8 +149,26 @@ void NSocket::Init() {
   Connect(ServerList[CurrentServer()]);
   if (!initialised_) {
     initialised_ = true;
-    sceneLoaded_ = engine_.scenes().sceneLoaded.Subscribe([this](const std::string& scene) { OnSceneLoaded(scene); });
+    sceneLoaded_ = engine_.scenes().sceneLoaded.Subscribe([this](const std::string& scene) {
+      ListenForConfigReload();
+      OnSceneLoaded(scene);
+    });
+    ListenForConfigReload();
   }
+}
+
+void NSocket::ListenForConfigReload() {
+  std::shared_ptr<bool> alive = alive_;
+  configReload_ = engine_.Extension<shell::MessageRouter>().AddHandler<shell::ReloadPlayfabConfig>(
+      [this, alive](const shell::ReloadPlayfabConfig&) {
+        if (*alive) OnReloadPlayfabConfig();
+      });
+}
+
+void NSocket::OnReloadPlayfabConfig() {
+  if (!shell::NRemoteConfig::PlayfabBoolConfig(kReloadDataSavedKeyConfig, false)) return;
+  if (engine_.prefs().GetString(savedDataKey).empty()) return;
+  ReconnectServer();
 }
 
 void NSocket::Connect(const std::string& address) {
@@ -450,11 +491,114 @@ void NSocket::OnMessageAsyn(const engine::OrderedJson& args) {
       }
     } else {
       DebugManager::Log(TAG, "Could not find handler for message: " + text);
+      LogUnknownPush(name);
     }
   } catch (const std::exception& failure) {
     DebugManager::Log(TAG, "Error when handler for message: " + text);
     engine::Log::Error(failure.what());
   }
+}
+
+void NSocket::OnLoginGoogle(const std::string& id, const std::string& displayName, const std::string& imageUrl,
+                            const std::string& authCode) {
+  (void)id;
+  UserDataServices& services = UserDataServices::Instance();
+  services.AllowUpload(false, "OnLoginGoogle");
+  engine::Log::Error("Unldo Login");
+  shell::GameServices::Instance().LoadMyAvatar("");
+  HideWaiting();
+  services.AllowUpload(true, "OnLoginGoogle");
+  shell::UseProfile profile = shell::UseProfile::Current();
+  profile.SetIsLoggedIn(true);
+  profile.SetAuthCodeGG(authCode);
+  profile.SetAvatarLink(imageUrl);
+  profile.SetNamePlayer(displayName);
+  ShowWaitingFor(kGoogleLinkWaitSeconds);
+  cloud::LinkGoogleAccountRequest request;
+  request.serverAuthCode = authCode;
+  std::shared_ptr<bool> alive = alive_;
+  cloud::CloudClient::Of(engine_).LinkGoogleAccount(
+      request,
+      [this, alive] {
+        if (!*alive) return;
+        HideWaiting();
+        PushBothRecords();
+        cloud::CloudClient& client = cloud::CloudClient::Of(engine_);
+        const shell::UseProfile now = shell::UseProfile::Current();
+        client.UpdateAvatarUrl({now.AvatarLink()}, nullptr, nullptr);
+        client.UpdateUserTitleDisplayName({now.NamePlayer()}, nullptr, nullptr);
+        PostLoginComplete();
+      },
+      [this, alive](const cloud::CloudError& error) {
+        if (!*alive) return;
+        engine::Log::Info(engine::Log::Line("======== ", cloud::ErrorCodeName(error.code)));
+        HideWaiting();
+        if (error.code != cloud::ErrorCode::kLinkedAccountAlreadyClaimed) return;
+        shell::ConfirmBox* box = shell::ConfirmBox::Setup();
+        if (!box) return;
+        box->AddMessageYesNo(
+            shell::LocalizedText("s_login"), shell::LocalizedText("s_do_you_get_data"),
+            [this, alive] {
+              if (*alive) HandleConfirmDataSever_GG();
+            },
+            [this, alive] {
+              if (*alive) HandleConfirmDataLocal_GG();
+            },
+            shell::LocalizedText("s_server"), shell::LocalizedText("s_local"));
+      });
+}
+
+void NSocket::HandleConfirmDataLocal_GG() {
+  HideWaiting();
+  PushBothRecords();
+  PostLoginComplete();
+}
+
+void NSocket::HandleConfirmDataSever_GG() {
+  ShowWaitingFor(kGoogleLoginWaitSeconds);
+  cloud::LoginWithGoogleAccountRequest request;
+  if (LoginController* login = LoginController::Find()) request.titleId = login->PlayFabTitleId;
+  request.serverAuthCode = shell::UseProfile::Current().AuthCodeGG();
+  std::shared_ptr<bool> alive = alive_;
+  cloud::CloudClient::Of(engine_).LoginWithGoogleAccount(
+      request,
+      [alive](const cloud::LoginResult& result) {
+        if (!*alive) return;
+        engine::Log::Info("LoginSuccess");
+        engine::Log::Info(engine::Log::Line("=====================R.PlayFabId:", result.playerId));
+        engine::Log::Info("Login Success");
+        NConnection::GetData(
+            result.playerId,
+            [alive] {
+              if (!*alive) return;
+              HideWaiting();
+              if (shell::GameController* root = shell::GameController::Instance()) {
+                root->LoadScene(shell::SceneName::GAME_PLAY);
+              }
+            },
+            nullptr);
+      },
+      [alive](const cloud::CloudError& error) {
+        if (!*alive) return;
+        HideWaiting();
+        engine::Log::Info(engine::Log::Line("======== ", error.message));
+      });
+}
+
+void NSocket::LogUnknownPush(const std::string& name) {
+  if (unknownPushNames_.count(name) || unknownPushNames_.size() > kUnknownPushNamesLogged) return;
+  unknownPushNames_.insert(name);
+  if (unknownPushNames_.size() > kUnknownPushNamesLogged) {
+    engine::Log::Warning("NSocket: more unknown push names; no more are logged");
+    return;
+  }
+  // The name only (the rest of a push is the server's data), cut short and
+  // without control characters, so that it stays one line.
+  std::string shown = name.substr(0, 64);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  engine::Log::Warning(engine::Log::Line("NSocket: no handler for push \"", shown, "\""));
 }
 
 void NSocket::ReconnectServer() {

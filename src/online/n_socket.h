@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,16 @@ class NSocket {
   static constexpr std::string_view kServerIndexKey = "SERVER_INDEX";
   static constexpr double kConnectWaitSeconds = 10;
   static constexpr double kLoginWaitSeconds = 30;
+  // The overlays of the Google link and of taking the server's progress.
+  static constexpr double kGoogleLinkWaitSeconds = 15;
+  static constexpr double kGoogleLoginWaitSeconds = 40;
+
+  // The backend switch that lets a reload of the title configuration start
+  // the connection afresh.
+  static constexpr std::string_view kReloadDataSavedKeyConfig = "reload_data_savedKey";
+  // A push name unknown to this build is logged once; past this many names
+  // a server that sends new ones fills no more of the log.
+  static constexpr size_t kUnknownPushNamesLogged = 32;
 
   using OnResponse = std::function<void(const MessageResponse&)>;
   using OnError = std::function<void(const NError&)>;
@@ -100,6 +111,17 @@ class NSocket {
   void OnLoginSucess(const MessageResponse& response);
   void OnLoginError(const std::optional<NError>& error, bool showLoading);
   void OnMultipleDevice();
+
+  // The Google sign-in's answer: the account linked to that identity. When
+  // another account holds it, the player chooses between that account's
+  // progress and this device's. Nothing calls this yet. The one-time code
+  // lives in memory only (UseProfile::AuthCodeGG) and is never logged.
+  void OnLoginGoogle(const std::string& id, const std::string& displayName, const std::string& imageUrl,
+                     const std::string& authCode);
+  // Keeps this device's progress: both records pushed as they are.
+  void HandleConfirmDataLocal_GG();
+  // Takes the progress of the account that holds the Google identity.
+  void HandleConfirmDataSever_GG();
 
   // ---- sending ----
   void SendMsg(const MessageData& envelope, OnResponse onSuccess, OnError onError);
@@ -170,6 +192,9 @@ class NSocket {
   bool Logining = false;
   std::optional<NError> last_kestleException;
   bool multi_device = false;
+  // The preference key of the saved data whose presence lets a
+  // configuration reload reconnect (a setting).
+  std::string savedDataKey = "8a1471ee33d4ad72c17b43e1567d4c9b";
 
   // The transport, for those who watch the connection (tests).
   net::SocketIoClient* socketManager() const { return socketManager_.get(); }
@@ -182,6 +207,11 @@ class NSocket {
   void OnMessageAsyn(const engine::OrderedJson& args);
   void OnServerData(const engine::OrderedJson& args);
   void OnSceneLoaded(const std::string& scene);
+  // (Re)adds the handler of configuration reloads: the message router drops
+  // every handler at each scene unload.
+  void ListenForConfigReload();
+  void OnReloadPlayfabConfig();
+  void LogUnknownPush(const std::string& name);
   void OnLogin(const ProfileModel& profile);
   void DoLoginAction(const ProfileModel& profile);
   void LoginFailed(const NError& error, bool showLoading);
@@ -234,6 +264,8 @@ class NSocket {
   engine::Subject<engine::Unit> connectSubject_;
   engine::Subject<engine::Unit> onLoginSuccess_;
   engine::Subscription sceneLoaded_;
+  engine::Subscription configReload_;
+  std::set<std::string> unknownPushNames_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -17,11 +17,14 @@
 #include "platform/engine/storage/prefs.h"
 #include "platform/net/socket/socket_io_client.h"
 #include "platform/ui/text.h"
+#include "shell/core/game_utils.h"
 #include "shell/popups/box_controller.h"
 #include "shell/popups/confirm_box.h"
 #include "shell/popups/popup_builders.h"
 #include "shell/popups/shell_templates.h"
 #include "shell/popups/waiting_box.h"
+#include "shell/remote_config/n_remote_config.h"
+#include "support/log_capture.h"
 #include "support/socket_pump.h"
 #include "support/socket_test_server.h"
 
@@ -308,6 +311,76 @@ TEST_F(NSocketTest, PushesAreHandledByName) {
   EXPECT_EQ(logins, (std::vector<bool>{true, false}));
   EXPECT_TRUE(NSocket::IsLogined());
   EXPECT_TRUE(Socket().socketManager()->connected());
+}
+
+TEST_F(NSocketTest, EachUnknownPushNameIsLoggedOnceAsOneLine) {
+  test_support::LogCapture log;
+  StartLoggedIn();
+  server.Push(R"({"Name":"SOMETHING_ELSE","Body":{}})");
+  server.Push(R"({"Name":"SOMETHING_ELSE","Body":{"again":1}})");
+  server.Push(R"({"Name":"TWO\nLINES","Body":{}})");
+  server.Push(R"({"Body":{"secret":"server data"}})");
+  server.Push(R"("not json at all")");
+  Flush();
+  EXPECT_EQ(log.Count("NSocket: no handler for push \"SOMETHING_ELSE\""), 1);
+  EXPECT_EQ(log.Count("NSocket: no handler for push \"TWO?LINES\""), 1);
+  EXPECT_EQ(log.Count("NSocket: no handler for push \"\""), 1) << "no name and no JSON are one name";
+  EXPECT_EQ(log.Count("no handler for push"), 3);
+  EXPECT_EQ(log.Count("server data"), 0);
+  EXPECT_EQ(log.Count("ON_USER_LOGIN"), 0) << "a known name is not logged";
+
+  // A server that makes up names fills the log only so far.
+  for (size_t i = 0; i < NSocket::kUnknownPushNamesLogged + 5; ++i) {
+    server.Push(R"({"Name":"MADE_UP_)" + std::to_string(i) + R"("})");
+  }
+  Flush();
+  EXPECT_EQ(log.Count("no handler for push"), static_cast<int>(NSocket::kUnknownPushNamesLogged));
+  EXPECT_EQ(log.Count("no more are logged"), 1);
+  EXPECT_TRUE(NSocket::IsLogined());
+}
+
+TEST_F(NSocketTest, AConfigReloadReconnectsOnlyWithTheSwitchOnAndSavedData) {
+  StartLoggedIn();
+  struct Case {
+    const char* what;
+    const char* value;
+    const char* saved;
+    bool reconnects;
+  };
+  const std::vector<Case> cases = {
+      {"switch off", "0", "saved", false},
+      {"switch not a number", "yes", "saved", false},
+      {"no saved data", "1", nullptr, false},
+      {"empty saved data", "1", "", false},
+      {"switch on and saved data", "1", "saved", true},
+  };
+  int joins = server.joins();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shell::NRemoteConfig::Of(app.engine()).Set(std::string(NSocket::kReloadDataSavedKeyConfig), c.value);
+    if (c.saved) {
+      app.engine().prefs().SetString(Socket().savedDataKey, c.saved);
+    } else {
+      app.engine().prefs().DeleteKey(Socket().savedDataKey);
+    }
+    // Raised after a scene change, which drops the router's handlers.
+    app.engine().Extension<shell::MessageRouter>().Clear();
+    app.engine().scenes().LoadScene("GamePlay");
+    app.Step();
+    app.engine().scenes().LoadScene("Home");
+    app.Step();
+    shell::GameUtils::RaiseMessage(shell::ReloadPlayfabConfig{});
+    if (c.reconnects) {
+      EXPECT_FALSE(NSocket::IsLogined());
+      ASSERT_TRUE(PumpUntil(app, [] { return NSocket::IsLogined(); }));
+      EXPECT_EQ(server.joins(), joins + 1);
+    } else {
+      EXPECT_TRUE(NSocket::IsLogined());
+      Flush();
+      EXPECT_EQ(server.joins(), joins);
+    }
+    joins = server.joins();
+  }
 }
 
 TEST_F(NSocketTest, DisconnectMidLoginFailsItAndTheNextConnectLogsIn) {
