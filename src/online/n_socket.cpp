@@ -397,32 +397,29 @@ void NSocket::EmitRaw(const std::string& route, const engine::OrderedJson& paylo
 }
 
 void NSocket::SendMsg(const MessageData& envelope, OnResponse onSuccess, OnError onError) {
-  EmitRaw(envelope.Route, envelope.ToJson(), [onSuccess, onError](const engine::OrderedJson& first) {
-    std::optional<MessageResponse> response = ReadResponse<MessageResponse>(first);
-    if (!response) {
-      if (onError) onError(NError());
-    } else if (response->IsSuccess()) {
-      if (onSuccess) onSuccess(*response);
-    } else if (onError) {
-      onError(response->Error);
-    }
-  });
+  EmitRaw(envelope.Route, envelope.ToJson(), Answered<MessageResponse>(std::move(onSuccess), std::move(onError)));
+}
+
+std::optional<NError> NSocket::SendRefusal(bool needsLogin) {
+  if (needsLogin && !IsLogined()) return NError(NErrorCode::NotLogin, "");
+  if (!IntenetAvaiable()) return NError(NErrorCode::CheckInternet, shell::LocalizedText("lb_check_internet_v2"));
+  return std::nullopt;
 }
 
 void NSocket::SendMessage(const MessageRequest& request, OnResponse onSuccess, OnError onError, float timeout,
                           std::function<void()> onTimeOut) {
   (void)timeout;
   (void)onTimeOut;
-  if (!IsLogined()) {
-    if (onError) onError(NError(NErrorCode::NotLogin, ""));
+  if (std::optional<NError> refused = SendRefusal(true)) {
+    if (onError) onError(*refused);
     return;
   }
-  SendMessageP(request, std::move(onSuccess), std::move(onError));
+  SendMsg(MessageData(request), std::move(onSuccess), std::move(onError));
 }
 
 void NSocket::SendMessageP(const MessageRequest& request, OnResponse onSuccess, OnError onError) {
-  if (!IntenetAvaiable()) {
-    if (onError) onError(NError(NErrorCode::CheckInternet, shell::LocalizedText("lb_check_internet_v2")));
+  if (std::optional<NError> refused = SendRefusal(false)) {
+    if (onError) onError(*refused);
     return;
   }
   SendMsg(MessageData(request), std::move(onSuccess), std::move(onError));
@@ -434,16 +431,9 @@ void NSocket::SendMessageT(const MessageRequest& request, OnResponse onSuccess, 
   // stream runs.
   auto copy = std::make_shared<MessageData>(request);
   NStream<engine::Unit>([this, copy, onSuccess, onError](const std::shared_ptr<NStream<engine::Unit>::Sink>& sink) {
-    if (!IsLogined()) {
-      const NError error(NErrorCode::NotLogin, "");
-      if (onError) onError(error);
-      sink->Fail(NException(error));
-      return;
-    }
-    if (!IntenetAvaiable()) {
-      const NError error(NErrorCode::CheckInternet, shell::LocalizedText("lb_check_internet_v2"));
-      if (onError) onError(error);
-      sink->Fail(NException(error));
+    if (std::optional<NError> refused = SendRefusal(true)) {
+      if (onError) onError(*refused);
+      sink->Fail(NException(*refused));
       return;
     }
     // The callbacks answer even after the time-out: only the stream has ended.

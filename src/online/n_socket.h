@@ -135,31 +135,18 @@ class NSocket {
   // The answer's "Body" read as T.
   template <typename T>
   void SendMessageP(const MessageRequest& request, std::function<void(const T&)> onSuccess, OnError onError) {
-    EmitRaw(request.Route, MessageData(request).ToJson(), [onSuccess, onError](const engine::OrderedJson& first) {
-      std::optional<T> response = ReadResponse<T>(first);
-      if (!response) {
-        if (onError) onError(NError());
-      } else if (response->IsSuccess()) {
-        std::optional<T> body = ReadResponse<T>(response->Body);
-        if (onSuccess) onSuccess(body ? *body : T());
-      } else if (onError) {
-        onError(response->Error);
-      }
-    });
+    EmitRaw(request.Route, MessageData(request).ToJson(),
+            Answered<T>(
+                [onSuccess](const T& response) {
+                  std::optional<T> body = ReadResponse<T>(response.Body);
+                  if (onSuccess) onSuccess(body ? *body : T());
+                },
+                std::move(onError)));
   }
   // The request itself, without envelope; the whole answer read as T.
   template <typename T>
   void SendMessageC(const MessageRequest& request, std::function<void(const T&)> onSuccess, OnError onError) {
-    EmitRaw(request.Route, request.ToJson(), [onSuccess, onError](const engine::OrderedJson& first) {
-      std::optional<T> response = ReadResponse<T>(first);
-      if (!response) {
-        if (onError) onError(NError());
-      } else if (response->IsSuccess()) {
-        if (onSuccess) onSuccess(*response);
-      } else if (onError) {
-        onError(response->Error);
-      }
-    });
+    EmitRaw(request.Route, request.ToJson(), Answered<T>(std::move(onSuccess), std::move(onError)));
   }
   template <typename T>
   NStream<T> SendMessageP(std::shared_ptr<const MessageRequest> request, float timeout, bool showLoading) {
@@ -215,6 +202,26 @@ class NSocket {
   void OnLogin(const ProfileModel& profile);
   void DoLoginAction(const ProfileModel& profile);
   void LoginFailed(const NError& error, bool showLoading);
+  // An acknowledgement's first argument read as T: `onSuccess` with the
+  // answer when its status is success, else `onError` with its error, or a
+  // blank error when it reads as nothing. A callback not given is skipped.
+  template <typename T>
+  static std::function<void(const engine::OrderedJson&)> Answered(std::function<void(const T&)> onSuccess,
+                                                                  OnError onError) {
+    return [onSuccess = std::move(onSuccess), onError = std::move(onError)](const engine::OrderedJson& first) {
+      std::optional<T> response = ReadResponse<T>(first);
+      if (!response) {
+        if (onError) onError(NError());
+      } else if (response->IsSuccess()) {
+        if (onSuccess) onSuccess(*response);
+      } else if (onError) {
+        onError(response->Error);
+      }
+    };
+  }
+  // Why a send may not go out now: 1007 without a login (when it needs
+  // one), then 1005 offline; nothing when it may.
+  static std::optional<NError> SendRefusal(bool needsLogin);
   // Emits `payload` on `route` with the acknowledgement's first argument as
   // its answer; an exception while emitting goes to the log, and no answer.
   void EmitRaw(const std::string& route, const engine::OrderedJson& payload,
