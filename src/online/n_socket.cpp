@@ -498,8 +498,9 @@ void NSocket::OnLoginGoogle(const std::string& id, const std::string& displayNam
   shell::GameServices::Instance().LoadMyAvatar("");
   HideWaiting();
   services.AllowUpload(true, "OnLoginGoogle");
+  // Logged in only once a link or a choice has ended it: a failed link
+  // leaves the login button to try again.
   shell::UseProfile profile = shell::UseProfile::Current();
-  profile.SetIsLoggedIn(true);
   profile.SetAuthCodeGG(authCode);
   profile.SetAvatarLink(imageUrl);
   profile.SetNamePlayer(displayName);
@@ -512,6 +513,7 @@ void NSocket::OnLoginGoogle(const std::string& id, const std::string& displayNam
       [this, alive] {
         if (!*alive) return;
         HideWaiting();
+        shell::UseProfile::Current().SetIsLoggedIn(true);
         PushBothRecords();
         cloud::CloudClient& client = cloud::CloudClient::Of(engine_);
         const shell::UseProfile now = shell::UseProfile::Current();
@@ -540,6 +542,7 @@ void NSocket::OnLoginGoogle(const std::string& id, const std::string& displayNam
 
 void NSocket::HandleConfirmDataLocal_GG() {
   HideWaiting();
+  shell::UseProfile::Current().SetIsLoggedIn(true);
   PushBothRecords();
   PostLoginComplete();
 }
@@ -562,6 +565,7 @@ void NSocket::HandleConfirmDataSever_GG() {
             [alive] {
               if (!*alive) return;
               HideWaiting();
+              shell::UseProfile::Current().SetIsLoggedIn(true);
               if (shell::GameController* root = shell::GameController::Instance()) {
                 root->LoadScene(shell::SceneName::GAME_PLAY);
               }

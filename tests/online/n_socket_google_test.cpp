@@ -3,6 +3,7 @@
 // holds, and where the profile and the records end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -179,9 +180,27 @@ TEST_F(GoogleLinkTest, TakingTheServerProgressLogsInToTheHolderAndReloadsTheLeve
   EXPECT_EQ(log.Count("=====================R.PlayFabId:" + holder), 1);
   EXPECT_EQ(log.Count("Login Success"), 1);
   EXPECT_EQ(UseProfile::Current().CurrentLevel(), 40) << "the holder's progress is loaded";
+  EXPECT_TRUE(UseProfile::Current().IsLoggedIn());
   EXPECT_EQ(run.scene(), "GamePlay");
   EXPECT_EQ(Holder(), holder);
   EXPECT_EQ(completed, 0);
+  ExpectNoCodeKept();
+}
+
+TEST_F(GoogleLinkTest, ACodeThatExpiredBeforeTheChoiceEndsWithTheLoginsMessage) {
+  ClaimElsewhere(40);
+  SignIn();
+  ASSERT_TRUE(run.FramesUntil([&] { return Confirm() != nullptr; }, 5));
+  const auto later = std::chrono::system_clock::now() + cloud::BackendCore::kGoogleAuthCodeLifetime;
+  core->SetClock([later] { return later; });
+  Confirm()->yesBtn->Click();
+  ASSERT_TRUE(run.FramesUntil([&] { return log.Count("======== The Google sign-in code is not valid") == 1; }, 5));
+  EXPECT_FALSE(Waiting());
+  run.Frames(3);
+  EXPECT_FALSE(Reloaded());
+  EXPECT_EQ(UseProfile::Current().CurrentLevel(), 7);
+  EXPECT_FALSE(UseProfile::Current().IsLoggedIn());
+  core->SetClock(nullptr);
   ExpectNoCodeKept();
 }
 
@@ -194,6 +213,7 @@ TEST_F(GoogleLinkTest, KeepingTheLocalProgressPushesItAndEndsTheLogin) {
   EXPECT_FALSE(Waiting());
   EXPECT_FALSE(Reloaded());
   EXPECT_EQ(UseProfile::Current().CurrentLevel(), 7);
+  EXPECT_TRUE(UseProfile::Current().IsLoggedIn());
   EXPECT_EQ(Holder(), holder) << "the identity stays where it was";
   ASSERT_TRUE(run.FramesUntil([&] { return StoredMain().value("namePlayer", "") == "Gina"; }, 5));
   EXPECT_EQ(StoredMain()["currentLevel"], 7);
@@ -229,6 +249,7 @@ TEST_F(GoogleLinkTest, AnyOtherFailureEndsWithItsLogLineAndNothingElse) {
     EXPECT_EQ(Confirm(), nullptr);
     EXPECT_EQ(completed, 0);
     EXPECT_FALSE(Reloaded());
+    EXPECT_FALSE(UseProfile::Current().IsLoggedIn()) << "the button stays to try again";
   }
   EXPECT_EQ(Holder(), std::string()) << "the identity went to no account";
   ExpectNoCodeKept();
