@@ -91,7 +91,7 @@ class Level : public engine::Component {
   virtual void CheckAllStandInited();
 
   // As each bird placed at the start lands.
-  virtual void CheckAllBirdReady();
+  void CheckAllBirdReady();
   bool IsWin() const;
   void CheckPassLevel();
 
@@ -103,6 +103,12 @@ class Level : public engine::Component {
   void OnFrame() override;
   // Places the branches of both columns.
   void LayoutColumns();
+  // The landing count and the birds it waits for; a duel board starts both
+  // over for each wave.
+  void SetBirdCounts(int landed, int birdsInLevel) {
+    numBirdCount_ = landed;
+    numBirdInLevel_ = birdsInLevel;
+  }
 
  private:
   StandingBase* CreateStand(TypeStand kind, bool rightColumn);

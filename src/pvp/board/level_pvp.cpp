@@ -161,7 +161,7 @@ int LevelPvP::AddedStandSide(const puzzle::LevelConfig& record) {
 
 void LevelPvP::Init() {
   standsInLevel.clear();
-  numBirdCount = 0;
+  SetBirdCounts(0, numBirdInLevel());
   isBirdFlying = true;
   // Read as the campaign reads it; the duel plays the same files either way.
   (void)puzzle::RemoteBool("test_level_cage_boom_ver2", false);
@@ -204,12 +204,13 @@ bool LevelPvP::SpawnLevel(const puzzle::LevelConfig& record) {
     }
   }
   levelConfig = record;
-  numBirdInLevel = 0;
-  numBirdCount = 0;
   numStandsInited = 0;
-  for (const StandConfig& entry : record.standConfig) numBirdInLevel += static_cast<int>(entry.idBirds.size());
+  // A wave is ready when all of its own birds have landed.
+  int birds = 0;
+  for (const StandConfig& entry : record.standConfig) birds += static_cast<int>(entry.idBirds.size());
+  SetBirdCounts(0, birds);
   if (puzzle::GamePlayController* root = puzzle::GamePlayController::Instance()) {
-    root->state = numBirdInLevel == 0 ? puzzle::StateGame::Playing : puzzle::StateGame::Loading;
+    root->state = birds == 0 ? puzzle::StateGame::Playing : puzzle::StateGame::Loading;
   }
   const int n = ColumnSize(record);
   if (puzzle::StandParent* column = StandParentLeft.get()) column->ScaleWithNumStand(n);
@@ -275,14 +276,6 @@ BirdBasePvP* LevelPvP::SpawnBird(int colourId) {
   return bird;
 }
 
-void LevelPvP::CheckAllBirdReady() {
-  ++numBirdCount;
-  if (numBirdCount != numBirdInLevel) return;
-  if (puzzle::GamePlayController* root = puzzle::GamePlayController::Instance()) root->state = puzzle::StateGame::Playing;
-  isBirdFlying = false;
-  if (puzzle::ExtralPlayController* extrals = puzzle::ActiveExtrals()) extrals->AppearExtral();
-}
-
 void LevelPvP::Win() {
   if (puzzle::GamePlayController* root = puzzle::GamePlayController::Instance()) root->state = puzzle::StateGame::Win;
   shell::UseProfile profile = shell::UseProfile::Current();
@@ -302,7 +295,7 @@ void LevelPvP::ResetLevel() {
   for (const Ref<puzzle::StandingBase>& ref : standsInLevel) {
     if (auto* stand = dynamic_cast<StandingBasePvP*>(ref.get())) stand->ResetStand({});
   }
-  numBirdInLevel = 0;
+  SetBirdCounts(numBirdCount(), 0);
   standsInLevel.clear();
   if (puzzle::GamePlayController* root = puzzle::GamePlayController::Instance()) {
     if (puzzle::ReturnController* undo = root->returnController.get()) undo->ResetReturn();

@@ -54,15 +54,9 @@ class LevelPvP : public puzzle::Level {
   std::vector<engine::Ref<StandingBasePvP>> lsStanding;
   // The birds of the current wave.
   std::vector<engine::Ref<BirdBasePvP>> lsBird;
-  // Birds of the current wave landed, and the wave's bird total. Both are
-  // the wave's own: a wave is ready when all of its birds have landed.
-  int numBirdCount = 0;
-  int numBirdInLevel = 0;
-
   void Init() override;
   void Win() override;
   engine::Routine WinHandle() override;
-  void CheckAllBirdReady() override;
 
   // Lays out one wave; false (one log line, nothing laid out) for a level
   // the duel cannot play: a branch kind other than Slot_4 to Slot_6, or a
