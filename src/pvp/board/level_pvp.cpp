@@ -89,28 +89,13 @@ engine::Routine StandingBasePvP::Init(std::vector<int> idBirds, int id) {
   lvl->CheckAllStandInited();
 }
 
-void StandingBasePvP::OnPointDown() {
-  if (PvP1Controller::State().stateMatch != StateMatch::Running) return;
-  puzzle::Level* lvl = level();
-  puzzle::GamePlayController* root = puzzle::GamePlayController::Instance();
-  if (!lvl || !root) return;
-  if (lvl->isHasExtral) {
-    puzzle::ExtralPlayController* extrals = root->extralPlayController.get();
-    if (extrals && !extrals->IsExtralsReady()) return;
+bool StandingBasePvP::CanTap() const {
+  if (PvP1Controller::State().stateMatch != StateMatch::Running) return false;
+  if (level()->isHasExtral) {
+    const puzzle::ExtralPlayController* extrals = puzzle::GamePlayController::Instance()->extralPlayController.get();
+    if (extrals && !extrals->IsExtralsReady()) return false;
   }
-  StandingBase* chosen = lvl->standChosing();
-  puzzle::TutorialController* tutorial = puzzle::ActiveTutorial();
-  if (!chosen) {
-    OnChoiceStand();
-    if (tutorial) tutorial->ActiveTutGamePlay(this);
-  } else if (chosen == this) {
-    for (puzzle::BirdBase* bird : GetBirdSameEnd(true)) bird->DisableOutLine();
-    lvl->SetStandChosing(nullptr);
-    if (tutorial) tutorial->ActiveCanHint(this);
-  } else if (!chosen->isLockStand) {
-    StartRoutine(OnCheckBirdChangeStand(chosen->RefAs<StandingBase>()));
-  }
-  if (puzzle::TutorialController* t = puzzle::ActiveTutorial()) t->OnClickStand(this);
+  return true;
 }
 
 void StandingBasePvP::ShowStand(std::function<void()> onDone) {

@@ -31,13 +31,17 @@ class StandingBasePvP : public puzzle::StandingBase {
   bool wasCount = false;
 
   engine::Routine Init(std::vector<int> idBirds, int id) override;
-  void OnPointDown() override;
 
   // Grows in from nothing to its laid-out size.
   void ShowStand(std::function<void()> onDone);
   // Empties it, stops what it runs and shrinks it back into the pool (at
   // once when `atOnce`).
   void ResetStand(std::function<void()> onDone, bool atOnce = false);
+
+ protected:
+  // Only while the match runs; on an obstacle wave, once every obstacle has
+  // finished showing.
+  bool CanTap() const override;
 };
 
 // The duel board: waits for the match data, lays out one wave after
