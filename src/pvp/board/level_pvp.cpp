@@ -130,20 +130,6 @@ void StandingBasePvP::ResetStand(std::function<void()> onDone, bool atOnce) {
 
 // ---- LevelPvP ----
 
-int LevelPvP::ColumnSize(const puzzle::LevelConfig& record) {
-  int left = 0;
-  int right = 0;
-  for (const StandConfig& entry : record.standConfig) (entry.side <= 0 ? left : right) += 1;
-  return std::max(std::max(left, right), std::min(left, right) + 1);
-}
-
-int LevelPvP::AddedStandSide(const puzzle::LevelConfig& record) {
-  int left = 0;
-  int right = 0;
-  for (const StandConfig& entry : record.standConfig) (entry.side <= 0 ? left : right) += 1;
-  return right < left ? 1 : -1;
-}
-
 void LevelPvP::Init() {
   standsInLevel.clear();
   SetBirdCounts(0, numBirdInLevel());
@@ -197,10 +183,7 @@ bool LevelPvP::SpawnLevel(const puzzle::LevelConfig& record) {
   if (puzzle::GamePlayController* root = puzzle::GamePlayController::Instance()) {
     root->state = birds == 0 ? puzzle::StateGame::Playing : puzzle::StateGame::Loading;
   }
-  const int n = ColumnSize(record);
-  if (puzzle::StandParent* column = StandParentLeft.get()) column->ScaleWithNumStand(n);
-  if (puzzle::StandParent* column = StandParentRight.get()) column->ScaleWithNumStand(n);
-  sideAddStand = AddedStandSide(record);
+  FitColumns(record);
 
   std::vector<std::pair<StandingBasePvP*, size_t>> made;
   for (size_t i = 0; i < record.standConfig.size(); ++i) {

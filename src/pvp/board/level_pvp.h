@@ -71,11 +71,6 @@ class LevelPvP : public puzzle::Level {
   StandingBasePvP* SpawnStand(puzzle::TypeStand kind, int side, std::function<void(StandingBasePvP*)> onDone);
   BirdBasePvP* SpawnBird(int colourId);
 
-  // The column size a wave is scaled for, and the side of an added branch
-  // (1 right, -1 left), from the entries' sides.
-  static int ColumnSize(const puzzle::LevelConfig& record);
-  static int AddedStandSide(const puzzle::LevelConfig& record);
-
  private:
   engine::Routine WaitForMatchData();
 };
