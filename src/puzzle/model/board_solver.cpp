@@ -299,6 +299,19 @@ void RestoreCounts(ObstacleBoard& state, const SavedCounts& saved) {
   state.lost = saved.lost;
 }
 
+// Takes back `move`, which carried `count` birds: the whole board from
+// before it comes back (and `before` keeps the one after) when it kept the
+// whole board, else the birds move back and the bombs' counts return.
+void TakeBack(ObstacleBoard& board, const SolverMove& move, int count, bool whole, ObstacleBoard& before,
+              const SavedCounts& counts) {
+  if (whole) {
+    std::swap(board, before);
+    return;
+  }
+  ApplyMove(board.board.stands[static_cast<size_t>(move.to)], board.board.stands[static_cast<size_t>(move.from)], count);
+  RestoreCounts(board, counts);
+}
+
 struct Frame {
   // Each branch's part of the position key, by branch number.
   std::vector<uint64_t> branchKeys;
@@ -456,13 +469,7 @@ SolveResult SolveBoard(const ObstacleBoard& start, const SolverLimits& limits) {
     Frame& top = stack[depth];
     if (top.next >= top.moves.size()) {
       if (depth == 0) break;
-      if (top.whole) {
-        std::swap(board, top.before);
-      } else {
-        ApplyMove(board.board.stands[static_cast<size_t>(top.came.to)], board.board.stands[static_cast<size_t>(top.came.from)],
-                  top.count);
-        RestoreCounts(board, top.counts);
-      }
+      TakeBack(board, top.came, top.count, top.whole, top.before, top.counts);
       --depth;
       result.moves.pop_back();
       continue;
@@ -482,14 +489,7 @@ SolveResult SolveBoard(const ObstacleBoard& start, const SolverLimits& limits) {
       SaveCounts(board, counts);
     }
     const ObstacleMoveResult outcome = board.Move(from, to);
-    const auto takeBack = [&] {
-      if (whole) {
-        std::swap(board, before);
-      } else {
-        ApplyMove(board.board.stands[to], board.board.stands[from], outcome.check.count);
-        RestoreCounts(board, counts);
-      }
-    };
+    const auto takeBack = [&] { TakeBack(board, move, outcome.check.count, whole, before, counts); };
     if (outcome.lost) {
       takeBack();
       continue;

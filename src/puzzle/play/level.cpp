@@ -48,6 +48,18 @@ ColumnLayout LayoutFor(int numStand) {
   return {0.65f, -30, 30, 30};
 }
 
+// Branches of the file in the left column (side 0 or less) and the right.
+struct ColumnCounts {
+  int left = 0;
+  int right = 0;
+};
+
+ColumnCounts CountColumns(const LevelConfig& record) {
+  ColumnCounts counts;
+  for (const StandConfig& entry : record.standConfig) (entry.side <= 0 ? counts.left : counts.right) += 1;
+  return counts;
+}
+
 // Seconds the booster's branch takes to grow in.
 constexpr float kAddStandGrowSeconds = 0.3f;
 
@@ -110,6 +122,16 @@ float StandParent::scale() const {
 
 // ---- Level ----
 
+int Level::ColumnSize(const LevelConfig& record) {
+  const ColumnCounts counts = CountColumns(record);
+  return std::max(std::max(counts.left, counts.right), std::min(counts.left, counts.right) + 1);
+}
+
+int Level::AddedStandSide(const LevelConfig& record) {
+  const ColumnCounts counts = CountColumns(record);
+  return counts.right < counts.left ? 1 : -1;
+}
+
 void Level::SetStandChosing(StandingBase* stand) {
   standChosing_ = stand ? stand->RefAs<StandingBase>() : engine::Ref<StandingBase>();
 }
@@ -129,6 +151,13 @@ void Level::LayoutColumns() {
       if (StandGrid* grid = c->gridLayout.get()) grid->Layout();
     }
   }
+}
+
+void Level::FitColumns(const LevelConfig& record) {
+  const int numStand = ColumnSize(record);
+  if (StandParent* column = StandParentLeft.get()) column->ScaleWithNumStand(numStand);
+  if (StandParent* column = StandParentRight.get()) column->ScaleWithNumStand(numStand);
+  sideAddStand = AddedStandSide(record);
 }
 
 void Level::Init() {
@@ -159,16 +188,11 @@ void Level::Init() {
   }
   levelConfig = std::move(load.config);
 
-  int left = 0;
-  int right = 0;
   for (const StandConfig& record : levelConfig->standConfig) {
     numBirdInLevel_ += static_cast<int>(record.idBirds.size());
     typeStandInLevel = record.standData.type;
-    (record.side <= 0 ? left : right) += 1;
   }
-  const int numStand = std::max(std::max(left, right), std::min(left, right) + 1);
-  if (StandParent* column = StandParentLeft.get()) column->ScaleWithNumStand(numStand);
-  if (StandParent* column = StandParentRight.get()) column->ScaleWithNumStand(numStand);
+  FitColumns(*levelConfig);
   // Birds fly between the columns at the columns' size, and at their size
   // on the level's branch kind.
   if (engine::Object* birds = birdParent.get(); birds && StandParentLeft) {
@@ -176,7 +200,6 @@ void Level::Init() {
     const float perKind = kind < birdScaleByStand.size() ? birdScaleByStand[kind] : 1.0f;
     birds->SetLocalScale(StandParentLeft->scale() * perKind);
   }
-  sideAddStand = right < left ? 1 : -1;
 
   std::vector<std::pair<StandingBase*, const StandConfig*>> made;
   for (size_t j = 0; j < levelConfig->standConfig.size(); ++j) {

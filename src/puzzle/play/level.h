@@ -91,9 +91,14 @@ class Level : public engine::Component {
   virtual void CheckAllStandInited();
 
   // As each bird placed at the start lands.
-  virtual void CheckAllBirdReady();
+  void CheckAllBirdReady();
   bool IsWin() const;
   void CheckPassLevel();
+
+  // The column size a board is scaled for, and the side of an added branch
+  // (1 right, -1 left), from the entries' sides.
+  static int ColumnSize(const LevelConfig& record);
+  static int AddedStandSide(const LevelConfig& record);
 
   int numBirdCount() const { return numBirdCount_; }
   int numBirdInLevel() const { return numBirdInLevel_; }
@@ -103,6 +108,15 @@ class Level : public engine::Component {
   void OnFrame() override;
   // Places the branches of both columns.
   void LayoutColumns();
+  // Scales both columns for the board of `record` and picks the side of an
+  // added branch.
+  void FitColumns(const LevelConfig& record);
+  // The landing count and the birds it waits for; a duel board starts both
+  // over for each wave.
+  void SetBirdCounts(int landed, int birdsInLevel) {
+    numBirdCount_ = landed;
+    numBirdInLevel_ = birdsInLevel;
+  }
 
  private:
   StandingBase* CreateStand(TypeStand kind, bool rightColumn);

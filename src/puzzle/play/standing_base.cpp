@@ -198,16 +198,24 @@ void StandingBase::OnChoiceStand() {
   for (BirdBase* bird : run) bird->HightLight();
 }
 
-void StandingBase::OnPointDown() {
-  Level* lvl = level();
-  GamePlayController* root = GamePlayController::Instance();
-  if (!lvl || !root) return;
+bool StandingBase::CanTap() const {
+  const Level* lvl = level();
+  const GamePlayController* root = GamePlayController::Instance();
   // Obstacle levels take taps only once the board is playing and every
   // obstacle has finished showing.
   if (lvl->isHasExtral) {
-    if (root->state != StateGame::Playing) return;
-    if (ExtralPlayController* extrals = root->extralPlayController.get(); extrals && !extrals->IsExtralsReady()) return;
+    if (root->state != StateGame::Playing) return false;
+    if (ExtralPlayController* extrals = root->extralPlayController.get(); extrals && !extrals->IsExtralsReady()) {
+      return false;
+    }
   }
+  return true;
+}
+
+void StandingBase::OnPointDown() {
+  Level* lvl = level();
+  GamePlayController* root = GamePlayController::Instance();
+  if (!lvl || !root || !CanTap()) return;
   StandingBase* chosen = lvl->standChosing();
   TutorialController* tutorial = ActiveTutorial();
   if (!chosen) {

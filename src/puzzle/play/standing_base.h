@@ -122,6 +122,9 @@ class StandingBase : public engine::Component, public engine::PointerHandler {
 
  protected:
   Level* level() const;
+  // Whether a tap counts now; asked with the level and the gameplay root
+  // present.
+  virtual bool CanTap() const;
 
  private:
   engine::Routine FlyOffWhenPerched(std::vector<engine::Ref<BirdBase>> birds);

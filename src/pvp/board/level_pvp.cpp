@@ -89,28 +89,13 @@ engine::Routine StandingBasePvP::Init(std::vector<int> idBirds, int id) {
   lvl->CheckAllStandInited();
 }
 
-void StandingBasePvP::OnPointDown() {
-  if (PvP1Controller::State().stateMatch != StateMatch::Running) return;
-  puzzle::Level* lvl = level();
-  puzzle::GamePlayController* root = puzzle::GamePlayController::Instance();
-  if (!lvl || !root) return;
-  if (lvl->isHasExtral) {
-    puzzle::ExtralPlayController* extrals = root->extralPlayController.get();
-    if (extrals && !extrals->IsExtralsReady()) return;
+bool StandingBasePvP::CanTap() const {
+  if (PvP1Controller::State().stateMatch != StateMatch::Running) return false;
+  if (level()->isHasExtral) {
+    const puzzle::ExtralPlayController* extrals = puzzle::GamePlayController::Instance()->extralPlayController.get();
+    if (extrals && !extrals->IsExtralsReady()) return false;
   }
-  StandingBase* chosen = lvl->standChosing();
-  puzzle::TutorialController* tutorial = puzzle::ActiveTutorial();
-  if (!chosen) {
-    OnChoiceStand();
-    if (tutorial) tutorial->ActiveTutGamePlay(this);
-  } else if (chosen == this) {
-    for (puzzle::BirdBase* bird : GetBirdSameEnd(true)) bird->DisableOutLine();
-    lvl->SetStandChosing(nullptr);
-    if (tutorial) tutorial->ActiveCanHint(this);
-  } else if (!chosen->isLockStand) {
-    StartRoutine(OnCheckBirdChangeStand(chosen->RefAs<StandingBase>()));
-  }
-  if (puzzle::TutorialController* t = puzzle::ActiveTutorial()) t->OnClickStand(this);
+  return true;
 }
 
 void StandingBasePvP::ShowStand(std::function<void()> onDone) {
@@ -145,23 +130,9 @@ void StandingBasePvP::ResetStand(std::function<void()> onDone, bool atOnce) {
 
 // ---- LevelPvP ----
 
-int LevelPvP::ColumnSize(const puzzle::LevelConfig& record) {
-  int left = 0;
-  int right = 0;
-  for (const StandConfig& entry : record.standConfig) (entry.side <= 0 ? left : right) += 1;
-  return std::max(std::max(left, right), std::min(left, right) + 1);
-}
-
-int LevelPvP::AddedStandSide(const puzzle::LevelConfig& record) {
-  int left = 0;
-  int right = 0;
-  for (const StandConfig& entry : record.standConfig) (entry.side <= 0 ? left : right) += 1;
-  return right < left ? 1 : -1;
-}
-
 void LevelPvP::Init() {
   standsInLevel.clear();
-  numBirdCount = 0;
+  SetBirdCounts(0, numBirdInLevel());
   isBirdFlying = true;
   // Read as the campaign reads it; the duel plays the same files either way.
   (void)puzzle::RemoteBool("test_level_cage_boom_ver2", false);
@@ -204,17 +175,15 @@ bool LevelPvP::SpawnLevel(const puzzle::LevelConfig& record) {
     }
   }
   levelConfig = record;
-  numBirdInLevel = 0;
-  numBirdCount = 0;
   numStandsInited = 0;
-  for (const StandConfig& entry : record.standConfig) numBirdInLevel += static_cast<int>(entry.idBirds.size());
+  // A wave is ready when all of its own birds have landed.
+  int birds = 0;
+  for (const StandConfig& entry : record.standConfig) birds += static_cast<int>(entry.idBirds.size());
+  SetBirdCounts(0, birds);
   if (puzzle::GamePlayController* root = puzzle::GamePlayController::Instance()) {
-    root->state = numBirdInLevel == 0 ? puzzle::StateGame::Playing : puzzle::StateGame::Loading;
+    root->state = birds == 0 ? puzzle::StateGame::Playing : puzzle::StateGame::Loading;
   }
-  const int n = ColumnSize(record);
-  if (puzzle::StandParent* column = StandParentLeft.get()) column->ScaleWithNumStand(n);
-  if (puzzle::StandParent* column = StandParentRight.get()) column->ScaleWithNumStand(n);
-  sideAddStand = AddedStandSide(record);
+  FitColumns(record);
 
   std::vector<std::pair<StandingBasePvP*, size_t>> made;
   for (size_t i = 0; i < record.standConfig.size(); ++i) {
@@ -275,14 +244,6 @@ BirdBasePvP* LevelPvP::SpawnBird(int colourId) {
   return bird;
 }
 
-void LevelPvP::CheckAllBirdReady() {
-  ++numBirdCount;
-  if (numBirdCount != numBirdInLevel) return;
-  if (puzzle::GamePlayController* root = puzzle::GamePlayController::Instance()) root->state = puzzle::StateGame::Playing;
-  isBirdFlying = false;
-  if (puzzle::ExtralPlayController* extrals = puzzle::ActiveExtrals()) extrals->AppearExtral();
-}
-
 void LevelPvP::Win() {
   if (puzzle::GamePlayController* root = puzzle::GamePlayController::Instance()) root->state = puzzle::StateGame::Win;
   shell::UseProfile profile = shell::UseProfile::Current();
@@ -302,7 +263,7 @@ void LevelPvP::ResetLevel() {
   for (const Ref<puzzle::StandingBase>& ref : standsInLevel) {
     if (auto* stand = dynamic_cast<StandingBasePvP*>(ref.get())) stand->ResetStand({});
   }
-  numBirdInLevel = 0;
+  SetBirdCounts(numBirdCount(), 0);
   standsInLevel.clear();
   if (puzzle::GamePlayController* root = puzzle::GamePlayController::Instance()) {
     if (puzzle::ReturnController* undo = root->returnController.get()) undo->ResetReturn();

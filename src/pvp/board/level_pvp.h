@@ -31,13 +31,17 @@ class StandingBasePvP : public puzzle::StandingBase {
   bool wasCount = false;
 
   engine::Routine Init(std::vector<int> idBirds, int id) override;
-  void OnPointDown() override;
 
   // Grows in from nothing to its laid-out size.
   void ShowStand(std::function<void()> onDone);
   // Empties it, stops what it runs and shrinks it back into the pool (at
   // once when `atOnce`).
   void ResetStand(std::function<void()> onDone, bool atOnce = false);
+
+ protected:
+  // Only while the match runs; on an obstacle wave, once every obstacle has
+  // finished showing.
+  bool CanTap() const override;
 };
 
 // The duel board: waits for the match data, lays out one wave after
@@ -54,15 +58,9 @@ class LevelPvP : public puzzle::Level {
   std::vector<engine::Ref<StandingBasePvP>> lsStanding;
   // The birds of the current wave.
   std::vector<engine::Ref<BirdBasePvP>> lsBird;
-  // Birds of the current wave landed, and the wave's bird total. Both are
-  // the wave's own: a wave is ready when all of its birds have landed.
-  int numBirdCount = 0;
-  int numBirdInLevel = 0;
-
   void Init() override;
   void Win() override;
   engine::Routine WinHandle() override;
-  void CheckAllBirdReady() override;
 
   // Lays out one wave; false (one log line, nothing laid out) for a level
   // the duel cannot play: a branch kind other than Slot_4 to Slot_6, or a
@@ -72,11 +70,6 @@ class LevelPvP : public puzzle::Level {
   void ClearPool(bool isClearStand);
   StandingBasePvP* SpawnStand(puzzle::TypeStand kind, int side, std::function<void(StandingBasePvP*)> onDone);
   BirdBasePvP* SpawnBird(int colourId);
-
-  // The column size a wave is scaled for, and the side of an added branch
-  // (1 right, -1 left), from the entries' sides.
-  static int ColumnSize(const puzzle::LevelConfig& record);
-  static int AddedStandSide(const puzzle::LevelConfig& record);
 
  private:
   engine::Routine WaitForMatchData();

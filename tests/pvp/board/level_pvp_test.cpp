@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Waves, ColumnSizes,
 TEST(LevelPvP, TapsCountOnlyWhileTheMatchRuns) {
   DuelBoardHarness game;
   game.Boot({SmallWave()}, true);
-  ASSERT_TRUE(game.StepUntil([&] { return ActiveLevelPvP() && game.board().numBirdInLevel > 0 &&
-                                          game.board().numBirdCount == game.board().numBirdInLevel; }));
+  ASSERT_TRUE(game.StepUntil([&] { return ActiveLevelPvP() && game.board().numBirdInLevel() > 0 &&
+                                          game.board().numBirdCount() == game.board().numBirdInLevel(); }));
   ASSERT_EQ(game.state().stateMatch, StateMatch::Loading);
   EXPECT_TRUE(game.screen().loadingMask->activeSelf());
   EXPECT_EQ(game.screen().timeTxt->text, shell::TimeManager::ShowTime2(120));
@@ -101,10 +101,10 @@ TEST(LevelPvP, AWonWavePassesToTheNextAboutAfterOnePointFifteenSecondsAndResetsT
   ASSERT_TRUE(game.StepUntil([&] { return game.root().state == puzzle::StateGame::Win; }));
   const double won = game.app().engine().time().time();
   EXPECT_EQ(profile.CurrentLevelPlay(), 40);
-  ASSERT_TRUE(game.StepUntil([&] { return game.match().currentWaveMe == 1 && game.board().numBirdInLevel > 0; }));
+  ASSERT_TRUE(game.StepUntil([&] { return game.match().currentWaveMe == 1 && game.board().numBirdInLevel() > 0; }));
   const double next = game.app().engine().time().time();
   EXPECT_NEAR(next - won, LevelPvP::kPassWaveDelay + PvP1Controller::kNextWaveDelay, 0.05);
-  EXPECT_EQ(game.board().numBirdInLevel, 8);
+  EXPECT_EQ(game.board().numBirdInLevel(), 8);
   EXPECT_EQ(game.board().standsInLevel.size(), 4u);
 }
 
@@ -112,7 +112,7 @@ TEST(LevelPvP, AWaveIsReadyOnlyOnceAllOfItsOwnBirdsHaveLanded) {
   DuelBoardHarness game;
   ASSERT_TRUE(game.BootRunning({OneMoveWave(3), SmallWave()}));
   game.Move(1, 0);
-  ASSERT_TRUE(game.StepUntil([&] { return game.match().currentWaveMe == 1 && game.board().numBirdInLevel > 0; }));
+  ASSERT_TRUE(game.StepUntil([&] { return game.match().currentWaveMe == 1 && game.board().numBirdInLevel() > 0; }));
   ASSERT_EQ(game.root().state, puzzle::StateGame::Loading);
   // Frame by frame: the board never counts as ready while a bird of the
   // wave is still on its way to its perch.
@@ -129,7 +129,7 @@ TEST(LevelPvP, AWaveIsReadyOnlyOnceAllOfItsOwnBirdsHaveLanded) {
   }));
   EXPECT_GT(framesWithBirdsInFlight, 0);
   EXPECT_FALSE(readyEarly);
-  EXPECT_EQ(game.board().numBirdCount, 8);
+  EXPECT_EQ(game.board().numBirdCount(), 8);
   EXPECT_EQ(game.board().lsBird.size(), 8u);
 }
 
@@ -187,7 +187,7 @@ TEST(LevelPvP, PastTheLastWaveTheMatchGoesOnWithTheFirstTenOfTheOwnRanksFolder) 
   for (size_t i = 0; i < 10; ++i) EXPECT_EQ("LevelPvPs/Egg/Level_" + std::to_string(waves[i + 1].level), folder[i]);
   // The board plays the first of them.
   EXPECT_EQ(game.board().levelConfig->standConfig.size(), waves[1].levelConfig.standConfig.size());
-  EXPECT_EQ(game.board().numBirdInLevel, static_cast<int>([&] {
+  EXPECT_EQ(game.board().numBirdInLevel(), static_cast<int>([&] {
               size_t n = 0;
               for (const puzzle::StandConfig& stand : waves[1].levelConfig.standConfig) n += stand.idBirds.size();
               return n;

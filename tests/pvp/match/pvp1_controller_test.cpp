@@ -255,7 +255,7 @@ TEST_P(SurrenderWhileLoading, ThroughTheConfirmPopup) {
   const SurrenderCase c = GetParam();
   DuelBoardHarness game;
   game.Boot({CompleteOneOfTwo()}, true);
-  ASSERT_TRUE(game.StepUntil([&] { return PvP1Controller::Instance() && game.board().numBirdInLevel > 0; }));
+  ASSERT_TRUE(game.StepUntil([&] { return PvP1Controller::Instance() && game.board().numBirdInLevel() > 0; }));
   game.engine().CreateObject("Session")->AddComponent<DuelSessionController>();
   ASSERT_EQ(game.state().stateMatch, StateMatch::Loading);
   const int ticketsBefore = game.profile().FreeTickitPVP1() + game.profile().AdsAndIapTickit();
