@@ -5,9 +5,10 @@
 // It logs in, enters the duel lobby by the gameplay screen's duel button and
 // waits for "fight" on standard input; then taps Fight, joins the test's
 // room, loads the duel and waits for "go" once it has announced its start
-// (so neither side's load time-out runs while the other is held up). It
-// plays W waves by taps on the solver's moves, surrenders through the duel
-// screen's button and its confirmation, and says where it ended.
+// (so neither side's load time-out runs while the other is held up), and
+// for "play" once the match runs (while the test's game plays). It plays W
+// waves by taps on the solver's moves, surrenders through the duel screen's
+// button and its confirmation, and says where it ended.
 //
 // What it says, one fact a line on standard output: "duel-client <key>
 // <value>". A step that does not come within its bound (in game time) ends
@@ -108,11 +109,14 @@ int main(int argc, char** argv) {
     return Fail("the match never ran");
   }
   Say("running", "");
+  // Held while the test's game plays: what it sends waits on the connection.
+  if (!Hear("play")) return Fail("the test went before play");
 
   for (int i = 0; i < waves; ++i) {
     if (pvp::testing::PlayWaveByTaps(game, why) < 0) return Fail(why);
   }
   Say("total", std::to_string(pvp::PvP1Controller::State().MyScore));
+  Say("opponent-total", std::to_string(pvp::PvP1Controller::State().OppScore));
 
   // The duel screen's surrender, and yes in its confirmation once it has
   // finished opening.

@@ -1,8 +1,9 @@
 // A whole duel between two games, each in its own process with its own
 // engine, through the real perchline-server at a free port: this game opens
 // the room from its lobby's Fight, the other (perchline_duel_client) joins
-// it, both play from the matchmaking popup to the duel board, the other
-// wins a wave by taps and surrenders, and each side ends on its result.
+// it, both play from the matchmaking popup to the duel board, each wins a
+// wave by taps on the solver's moves, the other surrenders, and each side
+// ends on its result.
 //
 // The two games run at their own pace. Where one side would otherwise wait
 // in game time on the other (the load time-out, the match clock), the side
@@ -44,7 +45,7 @@ using testing::DuelClientProcess;
 // as fast as the machine lets it, so this bounds a stuck client, not a pace.
 constexpr double kClientSeconds = 300;
 
-TEST(TwoProcessDuelTest, TheOtherGameWinsAWaveBySolverTapsThenSurrendersAndBothEndOnTheirResults) {
+TEST(TwoProcessDuelTest, EachSideWinsAWaveByTapsTheOtherSurrendersAndBothEndOnTheirResults) {
   test_support::TempFolder folder{"duel-2p"};
   test_support::ServerProcess server;
   ASSERT_TRUE(server.Start(folder.path() / "server")) << "perchline-server printed no port";
@@ -112,8 +113,13 @@ TEST(TwoProcessDuelTest, TheOtherGameWinsAWaveBySolverTapsThenSurrendersAndBothE
   EXPECT_EQ(online::NConnection::otherPlayer()->namePlayer, otherName);
   EXPECT_EQ(online::NConnection::otherPlayer()->scorePVP, kOtherStart);
 
-  // This side's clock stays where it is while the other plays its wave and
-  // surrenders; what it sent waits on this side's connection meanwhile.
+  // This side wins a wave by taps while the other is held; then this side's
+  // clock stays where it is while the other plays its wave and surrenders.
+  // What each sent waits on the other's connection meanwhile.
+  const int ownTotal = testing::PlayWaveByTaps(game, why);
+  ASSERT_GT(ownTotal, 0) << why;
+  ASSERT_EQ(PvP1Controller::State().stateMatch, StateMatch::Running);
+  ASSERT_TRUE(other.Send("play"));
   ASSERT_TRUE(other.Await("done", kClientSeconds)) << "the other never finished its duel: " << failed();
   ASSERT_TRUE(game.WaitFor([] { return WinPvPBox::instance() && WinPvPBox::instance()->object().activeSelf(); }, 10))
       << "no result popup here";
@@ -132,6 +138,8 @@ TEST(TwoProcessDuelTest, TheOtherGameWinsAWaveBySolverTapsThenSurrendersAndBothE
   const int otherTotal = number("total");
   EXPECT_GT(otherTotal, 0) << "the other's wave scored nothing";
   EXPECT_EQ(PvP1Controller::State().OppScore, otherTotal) << "the other's total did not come through the server";
+  EXPECT_EQ(number("opponent-total"), ownTotal) << "this side's total did not reach the other";
+  EXPECT_EQ(PvP1Controller::State().MyScore, ownTotal);
   EXPECT_EQ(game.profile().ScorePvP(), ownAfter);
   EXPECT_EQ(game.profile().Tickit(), ticketsBefore - 1);
   EXPECT_EQ(e.prefs().GetString(std::string(PvPConfigController::kCurrentRoomKey), ""), "")
@@ -139,6 +147,7 @@ TEST(TwoProcessDuelTest, TheOtherGameWinsAWaveBySolverTapsThenSurrendersAndBothE
 
   // The other side, as its process saw it.
   EXPECT_EQ(fact("popup"), "LosePvPBox");
+  EXPECT_EQ(fact("state"), "Lose");
   EXPECT_EQ(number("score"), otherAfter);
   EXPECT_EQ(number("tickets"), number("tickets-before") - 1);
   EXPECT_EQ(fact("marker"), "empty");
