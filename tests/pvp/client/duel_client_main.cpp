@@ -47,6 +47,11 @@ int Fail(const std::string& why) {
   return 1;
 }
 
+// The running match's marker: "set", or "empty" once it is cleared.
+std::string Marker(engine::Engine& e) {
+  return e.prefs().GetString(std::string(pvp::PvPConfigController::kCurrentRoomKey), "").empty() ? "empty" : "set";
+}
+
 // Blocks until the test says `word`; false when its pipe closed first.
 bool Hear(const std::string& word) {
   std::string line;
@@ -108,6 +113,7 @@ int main(int argc, char** argv) {
   if (!game.WaitFor([] { return pvp::PvP1Controller::State().stateMatch == pvp::StateMatch::Running; }, 20)) {
     return Fail("the match never ran");
   }
+  Say("marker-running", Marker(e));
   Say("running", "");
   // Held while the test's game plays: what it sends waits on the connection.
   if (!Hear("play")) return Fail("the test went before play");
@@ -144,7 +150,7 @@ int main(int argc, char** argv) {
   }
   Say("score", std::to_string(game.profile().ScorePvP()));
   Say("tickets", std::to_string(game.profile().Tickit()));
-  Say("marker", e.prefs().GetString(std::string(pvp::PvPConfigController::kCurrentRoomKey), "").empty() ? "empty" : "set");
+  Say("marker", Marker(e));
   Say("done", "");
   return 0;
 }

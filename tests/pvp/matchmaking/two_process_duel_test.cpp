@@ -106,6 +106,9 @@ TEST(TwoProcessDuelTest, EachSideWinsAWaveByTapsTheOtherSurrendersAndBothEndOnTh
   ASSERT_TRUE(other.Send("go"));
   ASSERT_TRUE(other.Await("running", kClientSeconds)) << failed();
   EXPECT_EQ(game.profile().Tickit(), ticketsBefore - 1) << "the match took one ticket here";
+  // The running match is saved on both sides, to count as abandoned if left.
+  EXPECT_NE(e.prefs().GetString(std::string(PvPConfigController::kCurrentRoomKey), ""), "");
+  EXPECT_EQ(fact("marker-running"), "set");
 
   // The other's opponent record, read from the server as the popup does.
   ASSERT_NE(online::NConnection::otherPlayer(), nullptr);
