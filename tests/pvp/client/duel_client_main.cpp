@@ -108,8 +108,10 @@ int main(int argc, char** argv) {
     return Fail("the duel never loaded");
   }
   if (realtime::RealtimeClient::Of(e).IsMasterClient()) return Fail("opened a room instead of joining the test's");
+  pvp::testing::Fence(game);
   Say("announced", "");
   if (!Hear("go")) return Fail("the test went before go");
+  pvp::testing::Fence(game);
   if (!game.WaitFor([] { return pvp::PvP1Controller::State().stateMatch == pvp::StateMatch::Running; }, 20)) {
     return Fail("the match never ran");
   }
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
   Say("running", "");
   // Held while the test's game plays: what it sends waits on the connection.
   if (!Hear("play")) return Fail("the test went before play");
+  pvp::testing::Fence(game);
 
   for (int i = 0; i < waves; ++i) {
     if (pvp::testing::PlayWaveByTaps(game, why) < 0) return Fail(why);
@@ -137,7 +140,9 @@ int main(int argc, char** argv) {
   if (!game.WaitFor([] { return pvp::PvP1Controller::State().stateMatch == pvp::StateMatch::End; }, 30)) {
     return Fail("the surrender ended nothing");
   }
-  // The result popup up, and the new score through to the server.
+  // The surrender through to the room, the result popup up and the new
+  // score through to the backend.
+  pvp::testing::Fence(game);
   game.Wait(2);
 
   if (pvp::LosePvPBox* lose = pvp::LosePvPBox::instance(); lose && game.Shown(lose) && game.Top() == lose) {

@@ -8,7 +8,9 @@
 // The two games run at their own pace. Where one side would otherwise wait
 // in game time on the other (the load time-out, the match clock), the side
 // that is ahead stops stepping until the other says it has got there, so
-// neither clock runs while the other is held up.
+// neither clock runs while the other is held up; and what one sent before
+// it said so has reached the other after a round trip to the server
+// (`Fence`), so no wait depends on how fast the two processes run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,8 +102,8 @@ TEST(TwoProcessDuelTest, EachSideWinsAWaveByTapsTheOtherSurrendersAndBothEndOnTh
   EXPECT_EQ(game.run().scene(), shell::SceneName::GAME_PLAY_PVP1);
   // Held until the other has announced its start too, then both run.
   ASSERT_TRUE(other.Await("announced", kClientSeconds)) << "the other never loaded its duel: " << failed();
-  ASSERT_TRUE(game.WaitFor([] { return PvP1Controller::State().stateMatch == StateMatch::Running; },
-                           PvP1Controller::kLoadTimeout / 2))
+  testing::Fence(game);
+  ASSERT_TRUE(game.WaitFor([] { return PvP1Controller::State().stateMatch == StateMatch::Running; }, 1))
       << "the other's start never arrived";
   ASSERT_TRUE(other.Send("go"));
   ASSERT_TRUE(other.Await("running", kClientSeconds)) << failed();
@@ -122,9 +124,11 @@ TEST(TwoProcessDuelTest, EachSideWinsAWaveByTapsTheOtherSurrendersAndBothEndOnTh
   const int ownTotal = testing::PlayWaveByTaps(game, why);
   ASSERT_GT(ownTotal, 0) << why;
   ASSERT_EQ(PvP1Controller::State().stateMatch, StateMatch::Running);
+  testing::Fence(game);
   ASSERT_TRUE(other.Send("play"));
   ASSERT_TRUE(other.Await("done", kClientSeconds)) << "the other never finished its duel: " << failed();
-  ASSERT_TRUE(game.WaitFor([] { return WinPvPBox::instance() && WinPvPBox::instance()->object().activeSelf(); }, 10))
+  testing::Fence(game);
+  ASSERT_TRUE(game.WaitFor([] { return WinPvPBox::instance() && WinPvPBox::instance()->object().activeSelf(); }, 1))
       << "no result popup here";
 
   RankController& ranks = *RankController::Instance();

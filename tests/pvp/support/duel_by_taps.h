@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/engine/core/object.h"
+#include "platform/realtime/websocket_realtime_client.h"
 #include "progression/support/feature_run.h"
 #include "puzzle/model/board_solver.h"
 #include "puzzle/play/bird_base.h"
@@ -52,6 +53,16 @@ inline bool FightByTap(progression::testing::FeatureRun& game, std::string& why)
     return false;
   }
   return true;
+}
+
+// One frame after a round trip to perchline-server: what this game sent
+// before it has been through the server (and passed on to the room), and
+// what the server had for this game before it has been handled. Two
+// processes wait on each other's calls by this, never by time.
+inline void Fence(progression::testing::FeatureRun& game) {
+  auto* remote = dynamic_cast<realtime::WebSocketRealtimeClient*>(&realtime::RealtimeClient::Of(game.engine()));
+  if (remote && remote->IsConnectedAndReady()) remote->Ping();
+  game.run().Frame();
 }
 
 // No bird in the air, no branch locked, no undo under way.
