@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,35 +121,28 @@ class DuelClientProcess {
   // Waits, at most `seconds`, for the client to end by itself; its exit
   // status, or none (and it is killed) when it did not.
   std::optional<int> Exit(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (pid_ > 0) {
-      int status = 0;
-      const pid_t done = waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (std::chrono::steady_clock::now() >= deadline) break;
-      // Its output pipe closes when it ends: wait on that, not on a sleep.
-      if (fromChild_ >= 0) {
-        pollfd wait{fromChild_, POLLIN, 0};
-        if (poll(&wait, 1, 100) == 1) {
-          char chunk[512];
-          const ssize_t got = read(fromChild_, chunk, sizeof chunk);
-          if (got <= 0) {
-            close(fromChild_);
-            fromChild_ = -1;
-          } else {
-            buffer_.append(chunk, static_cast<size_t>(got));
-          }
-        }
-      } else {
-        pollfd none{-1, 0, 0};
-        poll(&none, 0, 50);
-      }
+    if (pid_ <= 0) return std::nullopt;
+    // The process's own descriptor turns readable when it ends: a bounded
+    // wait on that, not on a sleep.
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (ended >= 0) {
+      pollfd wait{ended, POLLIN, 0};
+      poll(&wait, 1, static_cast<int>(seconds * 1000));
+      close(ended);
+    } else {
+      // No such descriptor on this kernel: its output closing at its exit
+      // is as good (no fact is named by a line end, so this reads to the end).
+      (void)Await("\n", seconds);
     }
-    Kill();
-    return std::nullopt;
+    int status = 0;
+    const bool gone = ended >= 0 ? waitpid(pid_, &status, WNOHANG) == pid_
+                                 : fromChild_ < 0 && waitpid(pid_, &status, 0) == pid_;
+    if (!gone) {
+      Kill();
+      return std::nullopt;
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   // SIGKILL, reaped before it returns.
