@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   // wave laid out: its start has gone to the room.
   if (!game.WaitFor([] {
         pvp::LevelPvP* level = pvp::ActiveLevelPvP();
-        return pvp::PvP1Controller::Instance() && level && level->numBirdInLevel > 0;
+        return pvp::PvP1Controller::Instance() && level && level->numBirdInLevel() > 0;
       }, 120)) {
     return Fail("the duel never loaded");
   }

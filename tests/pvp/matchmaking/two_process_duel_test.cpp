@@ -97,7 +97,7 @@ TEST(TwoProcessDuelTest, EachSideWinsAWaveByTapsTheOtherSurrendersAndBothEndOnTh
   ASSERT_TRUE(other.Send("fight"));
   ASSERT_TRUE(game.WaitFor([] {
     LevelPvP* level = ActiveLevelPvP();
-    return PvP1Controller::Instance() && level && level->numBirdInLevel > 0;
+    return PvP1Controller::Instance() && level && level->numBirdInLevel() > 0;
   }, 120)) << "the duel never loaded here: " << failed();
   EXPECT_EQ(game.run().scene(), shell::SceneName::GAME_PLAY_PVP1);
   // Held until the other has announced its start too, then both run.

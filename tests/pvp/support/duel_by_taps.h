@@ -104,10 +104,10 @@ inline int PlayWaveByTaps(progression::testing::FeatureRun& game, std::string& w
   auto laidOut = [&] {
     LevelPvP* level = ActiveLevelPvP();
     puzzle::GamePlayController* root = puzzle::GamePlayController::Instance();
-    if (!level || !root || root->state != puzzle::StateGame::Playing || level->numBirdInLevel <= 0) return false;
+    if (!level || !root || root->state != puzzle::StateGame::Playing || level->numBirdInLevel() <= 0) return false;
     int landed = 0;
     for (const auto& ref : level->standsInLevel) landed += static_cast<int>(ref->birdsOn.size());
-    return landed == level->numBirdInLevel && BoardCalm(e);
+    return landed == level->numBirdInLevel() && BoardCalm(e);
   };
   if (!match || !game.WaitFor(laidOut, 30)) {
     why = "the wave never settled";
