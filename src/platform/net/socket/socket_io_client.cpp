@@ -38,9 +38,10 @@ constexpr size_t kMaxFrameBytes = 1'000'000;
 // The I/O thread's side. Everything but the constructor, `Post` and
 // `Shutdown` runs on that thread. A connection answers to its generation:
 // what an earlier one still does after a new one began is dropped here, and
-// the main thread drops what was posted for it.
+// the main thread drops what was posted for it. A frame is decoded here
+// once, and what the main thread needs of it is handed over decoded.
 struct SocketIoClient::Io {
-  using Report = std::function<void(uint64_t generation, Incoming what, std::string frame)>;
+  using Report = std::function<void(uint64_t generation, Incoming what, SocketIoPacket packet)>;
 
   // One WebSocket, plain or over TLS.
   struct Connection {
@@ -119,9 +120,9 @@ struct SocketIoClient::Io {
       ws->async_read(buffer, [this, self = this->shared_from_this()](beast::error_code ec, size_t) {
         if (ended) return;
         if (ec) return Fail();
-        std::string text = beast::buffers_to_string(buffer.data());
+        const std::string text = beast::buffers_to_string(buffer.data());
         buffer.consume(buffer.size());
-        if (!io.OnFrame(gen, *this, std::move(text))) return;
+        if (!io.OnFrame(gen, *this, text)) return;
         Read();
       });
     }
@@ -204,8 +205,8 @@ struct SocketIoClient::Io {
   }
 
   // False when the frame ended the connection.
-  bool OnFrame(uint64_t gen, Connection& connection, std::string text) {
-    const std::optional<SocketIoPacket> packet = SocketIoPacket::Decode(text);
+  bool OnFrame(uint64_t gen, Connection& connection, std::string_view text) {
+    std::optional<SocketIoPacket> packet = SocketIoPacket::Decode(text);
     if (!packet) {
       engine::Log::Warning("Socket: a frame that breaks the protocol ends the connection");
       Ended(gen);
@@ -240,7 +241,7 @@ struct SocketIoClient::Io {
           Ended(gen);
           return false;
         }
-        report(gen, Incoming::kFrame, std::move(text));
+        report(gen, Incoming::kFrame, std::move(*packet));
         return true;
     }
     return true;
@@ -283,9 +284,10 @@ SocketIoClient::SocketIoClient(engine::Engine& engine, SocketAddress address, Op
     : engine_(engine), address_(std::move(address)), options_(options) {
   engine::Scheduler* scheduler = &engine.scheduler();
   std::shared_ptr<bool> alive = alive_;
-  io_ = std::make_shared<Io>(address_, [this, scheduler, alive](uint64_t generation, Incoming what, std::string frame) {
-    scheduler->Post([this, alive, generation, what, frame = std::move(frame)]() mutable {
-      if (*alive) OnIncoming(generation, what, std::move(frame));
+  io_ = std::make_shared<Io>(address_, [this, scheduler, alive](uint64_t generation, Incoming what,
+                                                                  SocketIoPacket packet) {
+    scheduler->Post([this, alive, generation, what, packet = std::move(packet)]() mutable {
+      if (*alive) OnIncoming(generation, what, std::move(packet));
     });
   });
   io_->Start();
@@ -388,7 +390,7 @@ void SocketIoClient::Fire(const std::string& event, const engine::OrderedJson& a
   for (const Handler& handler : handlers) handler(args);
 }
 
-void SocketIoClient::OnIncoming(uint64_t generation, Incoming what, std::string frame) {
+void SocketIoClient::OnIncoming(uint64_t generation, Incoming what, SocketIoPacket packet) {
   if (generation != generation_) return;
   switch (what) {
     case Incoming::kJoined: {
@@ -413,17 +415,15 @@ void SocketIoClient::OnIncoming(uint64_t generation, Incoming what, std::string 
     case Incoming::kFrame:
       break;
   }
-  const std::optional<SocketIoPacket> packet = SocketIoPacket::Decode(frame);
-  if (!packet) return;
-  if (packet->kind == SocketIoPacket::Kind::kAck) {
-    auto it = acks_.find(*packet->ackId);
+  if (packet.kind == SocketIoPacket::Kind::kAck) {
+    auto it = acks_.find(*packet.ackId);
     if (it == acks_.end()) return;
     Handler ack = std::move(it->second);
     acks_.erase(it);
-    ack(packet->data);
+    ack(packet.data);
     return;
   }
-  Fire(packet->event, packet->data);
+  Fire(packet.event, packet.data);
 }
 
 }  // namespace net

@@ -18,6 +18,8 @@ class Engine;
 
 namespace net {
 
+struct SocketIoPacket;
+
 // A Socket.IO client on the WebSocket transport alone, speaking to the root
 // namespace. One I/O thread per client carries the socket; every event,
 // acknowledgement and change of the connection is handed to the main thread
@@ -75,7 +77,8 @@ class SocketIoClient {
   SocketIoClient(engine::Engine& engine, SocketAddress address, Options options);
   void Attempt();
   void ScheduleReconnect();
-  void OnIncoming(uint64_t generation, Incoming what, std::string frame);
+  // `packet`: the decoded event or acknowledgement of a kFrame.
+  void OnIncoming(uint64_t generation, Incoming what, SocketIoPacket packet);
   void Fire(const std::string& event, const engine::OrderedJson& args);
   void EndConnection();
 
