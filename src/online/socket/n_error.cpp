@@ -1,6 +1,7 @@
 #include "online/socket/n_error.h"
 
 #include "online/n_socket.h"
+#include "online/socket/json_fields.h"
 #include "online/socket/ping_panel.h"
 
 namespace online {
@@ -77,26 +78,14 @@ engine::OrderedJson NError::ToJson() const {
 NError NError::FromJson(const engine::OrderedJson& json) {
   NError error;
   if (!json.is_object()) return error;
-  if (auto it = json.find("Error"); it != json.end() && it->is_number_integer()) {
-    error.Error = static_cast<NErrorCode>(it->get<int>());
-  }
-  if (auto it = json.find("ErrorMessage"); it != json.end() && it->is_string()) {
-    error.ErrorMessage = it->get<std::string>();
-  }
-  if (auto it = json.find("ClearData"); it != json.end() && it->is_boolean()) error.ClearData = it->get<bool>();
+  error.Error = static_cast<NErrorCode>(ReadInt(json, "Error"));
+  error.ErrorMessage = ReadText(json, "ErrorMessage");
+  error.ClearData = ReadBool(json, "ClearData");
   if (auto it = json.find("ErrorDetails"); it != json.end() && it->is_object()) {
     error.ErrorDetails.emplace();
-    for (const auto& [key, value] : it->items()) {
-      std::vector<std::string> texts;
-      if (value.is_array()) {
-        for (const auto& text : value) {
-          if (text.is_string()) texts.push_back(text.get<std::string>());
-        }
-      }
-      error.ErrorDetails->emplace_back(key, std::move(texts));
-    }
+    for (const auto& [key, value] : it->items()) error.ErrorDetails->emplace_back(key, ReadTexts(*it, key.c_str()));
   }
-  if (auto it = json.find("CustomData"); it != json.end()) error.CustomData = *it;
+  error.CustomData = ReadAny(json, "CustomData");
   return error;
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "online/n_socket.h"
+#include "online/socket/json_fields.h"
 #include "platform/engine/core/engine.h"
 #include "platform/engine/logging/log.h"
 #include "platform/engine/storage/prefs.h"
@@ -15,13 +16,20 @@ namespace {
 
 engine::Prefs& Store() { return engine::Engine::Current().prefs(); }
 
-// A stored queue as its JSON object, or nothing when it is no such text.
-std::optional<engine::OrderedJson> StoredObject(std::string_view key) {
+// A stored queue read entry by entry, or nothing when the stored text is
+// no JSON object of objects.
+template <typename Entry, typename ReadEntry>
+std::optional<std::map<std::string, Entry>> StoredQueue(std::string_view key, ReadEntry readEntry) {
   const std::string text = Store().GetString(key, "");
   if (text.empty()) return std::nullopt;
   engine::OrderedJson json = engine::OrderedJson::parse(text, nullptr, false);
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
-  return json;
+  std::map<std::string, Entry> queue;
+  for (const auto& [entryKey, value] : json.items()) {
+    if (!value.is_object()) return std::nullopt;
+    queue.emplace(entryKey, readEntry(value));
+  }
+  return queue;
 }
 
 // Calls `action` once after the frame of a burst of signals.
@@ -66,24 +74,12 @@ void UserDataServices::SetDataEventCount(int value) {
 
 std::map<std::string, EventStreamData>& UserDataServices::Event_queue() {
   if (!event_queue_) {
-    event_queue_.emplace();
-    if (auto json = StoredObject(EVENT_STREAM_CACHED)) {
-      std::map<std::string, EventStreamData> read;
-      bool valid = true;
-      for (const auto& [key, value] : json->items()) {
-        if (!value.is_object()) {
-          valid = false;
-          break;
-        }
-        EventStreamData event;
-        if (auto name = value.find("Event_Name"); name != value.end() && name->is_string()) {
-          event.Event_Name = name->get<std::string>();
-        }
-        if (auto data = value.find("Data"); data != value.end() && data->is_object()) event.Data = *data;
-        read.emplace(key, std::move(event));
-      }
-      if (valid) *event_queue_ = std::move(read);
-    }
+    event_queue_ = StoredQueue<EventStreamData>(EVENT_STREAM_CACHED, [](const engine::OrderedJson& value) {
+                     EventStreamData event;
+                     event.Event_Name = ReadText(value, "Event_Name");
+                     if (auto data = value.find("Data"); data != value.end() && data->is_object()) event.Data = *data;
+                     return event;
+                   }).value_or(std::map<std::string, EventStreamData>{});
   }
   return *event_queue_;
 }
@@ -92,22 +88,9 @@ void UserDataServices::SetEvent_queue(std::map<std::string, EventStreamData> que
 
 std::map<std::string, DataField>& UserDataServices::PrivateDataQueueNew() {
   if (!privateDataQueue_new_) {
-    privateDataQueue_new_.emplace();
-    if (auto json = StoredObject(PRIVATE_DATAQUEUE_NEW)) {
-      std::map<std::string, DataField> read;
-      bool valid = true;
-      for (const auto& [key, value] : json->items()) {
-        if (!value.is_object()) {
-          valid = false;
-          break;
-        }
-        DataField field;
-        if (auto k = value.find("Key"); k != value.end() && k->is_string()) field.Key = k->get<std::string>();
-        if (auto v = value.find("Val"); v != value.end()) field.Val = *v;
-        read.emplace(key, std::move(field));
-      }
-      if (valid) *privateDataQueue_new_ = std::move(read);
-    }
+    privateDataQueue_new_ = StoredQueue<DataField>(PRIVATE_DATAQUEUE_NEW, [](const engine::OrderedJson& value) {
+                              return DataField{ReadText(value, "Key"), ReadAny(value, "Val")};
+                            }).value_or(std::map<std::string, DataField>{});
   }
   return *privateDataQueue_new_;
 }
