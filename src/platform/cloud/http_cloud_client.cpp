@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/cloud/core/wire.h"
+#include "platform/cloud/http_answer.h"
 #include "platform/device/device.h"
 #include "platform/engine/core/engine.h"
 #include "platform/net/http_client.h"
@@ -103,7 +104,7 @@ std::optional<CloudError> HttpCloudClient::CallError() {
 }
 
 void HttpCloudClient::Post(std::string_view call, std::string body,
-                           std::function<void(std::string_view answer, bool reached)> done) {
+                           std::function<void(const net::HttpResponse& response)> done) {
   std::vector<std::string> headers = {"Content-Type: application/json"};
   if (!ticket_.empty()) headers.push_back(std::string(wire::kTicketHeader) + ": " + ticket_);
   net::HttpOptions options;
@@ -116,11 +117,7 @@ void HttpCloudClient::Post(std::string_view call, std::string body,
       url_ + std::string(wire::kPathPrefix) + std::string(call), std::move(body), std::move(headers),
       [this, alive, latency, done = std::move(done)](const net::HttpResponse& response) {
         auto deliver = [alive, done, response] {
-          if (auto live = alive.lock(); !live || !*live) return;
-          // An error status still carries the backend's answer.
-          const bool reached = response.result == net::HttpResult::kSuccess ||
-                               (response.result == net::HttpResult::kProtocolError && !response.body.empty());
-          done(reached ? std::string_view(response.body) : std::string_view(response.error), reached);
+          if (auto live = alive.lock(); live && *live) done(response);
         };
         if (latency <= 0) {
           deliver();
@@ -141,12 +138,9 @@ void HttpCloudClient::Send(std::string_view call, std::string body, Success<Resu
   }
   const std::string sentWith = ticket_;
   Post(call, std::move(body),
-       [this, sentWith, onSuccess = std::move(onSuccess), onError = std::move(onError)](std::string_view answer,
-                                                                                       bool reached) {
-         Reply<Result> reply =
-             reached ? wire::ReadAnswer<Result>(answer)
-                     : Reply<Result>::Fail(Error(ErrorCode::kConnectionError,
-                                                 "The backend cannot be reached: " + std::string(answer)));
+       [this, sentWith, onSuccess = std::move(onSuccess),
+        onError = std::move(onError)](const net::HttpResponse& response) {
+         const Reply<Result> reply = ReadHttpAnswer<Result>(response, "The backend");
          if (reply.ok()) {
            if (onSuccess) onSuccess(*reply.result);
            return;

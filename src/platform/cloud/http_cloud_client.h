@@ -13,6 +13,10 @@ namespace engine {
 class Engine;
 }
 
+namespace net {
+struct HttpResponse;
+}
+
 namespace cloud {
 
 // The game backend at perchline-server (or any server of its protocol,
@@ -84,7 +88,7 @@ class HttpCloudClient final : public CloudClient {
   template <typename Result>
   void Send(std::string_view call, std::string body, Success<Result> onSuccess, ErrorCallback onError);
   void SendLogin(std::string_view call, std::string body, Success<LoginResult> onSuccess, ErrorCallback onError);
-  void Post(std::string_view call, std::string body, std::function<void(std::string_view answer, bool reached)> done);
+  void Post(std::string_view call, std::string body, std::function<void(const net::HttpResponse& response)> done);
   std::optional<CloudError> CallError();
 
   engine::Engine& engine_;

@@ -4,6 +4,7 @@
 
 #include "platform/cloud/core/backend_core.h"
 #include "platform/cloud/core/wire.h"
+#include "platform/cloud/http_answer.h"
 #include "platform/cloud/http_cloud_client.h"
 #include "platform/engine/core/engine.h"
 #include "platform/engine/timing/scheduler.h"
@@ -74,16 +75,7 @@ void HttpSocialDirectory::Call(std::string_view call, std::string body,
       url_ + std::string(wire::kSocialPathPrefix) + std::string(call), std::move(body),
       {"Content-Type: application/json"},
       [alive, done = std::move(done)](const net::HttpResponse& response) {
-        if (auto live = alive.lock(); !live || !*live) return;
-        // An error status still carries the server's answer.
-        const bool reached = response.result == net::HttpResult::kSuccess ||
-                             (response.result == net::HttpResult::kProtocolError && !response.body.empty());
-        if (!reached) {
-          done(cloud::Reply<Result>::Fail(
-              {cloud::ErrorCode::kConnectionError, "The social network cannot be reached: " + response.error}));
-          return;
-        }
-        done(wire::ReadAnswer<Result>(response.body));
+        if (auto live = alive.lock(); live && *live) done(cloud::ReadHttpAnswer<Result>(response, "The social network"));
       },
       options);
 }
