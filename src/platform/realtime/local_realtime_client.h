@@ -57,9 +57,7 @@ class LocalRealtimeClient final : public RoomClientBase {
   device::ServiceKnobs& knobs() { return knobs_; }
   void FailNextCreate() { failNextCreate_ = true; }
   void FailNextJoin() { failNextJoin_ = true; }
-  // The connection is lost: the room hears this side went, this side hears
-  // it was disconnected.
-  void Drop();
+  void Drop() override;
 
   RoomHub& hub() { return *hub_; }
   // The hub itself, so another player can join the rooms this client plays in.

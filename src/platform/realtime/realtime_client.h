@@ -113,6 +113,10 @@ class RealtimeClient {
 
   virtual void Rpc(int viewId, const std::string& method, RpcTarget target, std::vector<Value> args) = 0;
 
+  // The connection is cut without a goodbye, as when the network goes: the
+  // room hears this side went, this side hears it was disconnected.
+  virtual void Drop() = 0;
+
   static RealtimeClient& Of(engine::Engine& engine);
   static void Install(engine::Engine& engine, std::unique_ptr<RealtimeClient> client);
 };

@@ -67,9 +67,7 @@ class WebSocketRealtimeClient final : public RoomClientBase {
 
   // Offline: connecting fails as the network would.
   device::ServiceKnobs& knobs() { return knobs_; }
-  // The connection is cut without a goodbye, as when the network goes: the
-  // room hears this side went, this side hears it was disconnected.
-  void Drop();
+  void Drop() override;
 
  private:
   struct Io;

@@ -177,10 +177,7 @@ TEST_P(RealtimeContractTest, ALaterJoinerHearsTheBufferedCallsInTheOrderTheRoomT
 
 TEST_P(RealtimeContractTest, ADroppedSideClosesTheRoomAndTheOtherIsTold) {
   Matched();
-  auto* ws = dynamic_cast<WebSocketRealtimeClient*>(b.client.get());
-  auto* local = dynamic_cast<LocalRealtimeClient*>(b.client.get());
-  if (ws) ws->Drop();
-  if (local) local->Drop();
+  b->Drop();
   ASSERT_TRUE(Until([&] { return b.heard.Heard("disconnected ServerTimeout") && a.heard.Heard("other left 2"); }));
   EXPECT_FALSE(b->InRoom());
   EXPECT_EQ(a->currentRoom()->players.size(), 1u);

@@ -112,13 +112,6 @@ class DuelSessionFixture : public ::testing::Test {
     return made;
   }
 
-  // The connection cut without a goodbye, as when the network goes.
-  static void Drop(realtime::RealtimeClient& client) {
-    if (auto* local = dynamic_cast<realtime::LocalRealtimeClient*>(&client)) return local->Drop();
-    if (auto* remote = dynamic_cast<realtime::WebSocketRealtimeClient*>(&client)) return remote->Drop();
-    ADD_FAILURE() << "a realtime client that cannot be dropped";
-  }
-
   // The rooms' check of an identity: the ticket must name the player.
   realtime::LocalRealtimeClient::Authenticator Verifier() {
     cloud::LocalCloudClient* embedded = game.run().cloud;
@@ -498,7 +491,7 @@ TEST_P(DuelSessionTest, TheOpponentLeavingWinsOnlyWithMoreThanThreeSecondsLeft) 
 
 TEST_P(DuelSessionTest, TheOpponentDroppingIsAWinAndOurDropALoss) {
   PlayToRunning();
-  Drop(peer->client());
+  peer->client().Drop();
   ASSERT_TRUE(Wait([&] { return match().lastResult.has_value(); }));
   EXPECT_EQ(match().lastResult, EndGameType::Win);
   EXPECT_TRUE(match().lastByOtherSurrender);
@@ -507,7 +500,7 @@ TEST_P(DuelSessionTest, TheOpponentDroppingIsAWinAndOurDropALoss) {
 TEST_P(DuelSessionTest, LosingTheConnectionInPlayIsALoss) {
   shell::UseProfile::Current().SetScorePvP(130);
   PlayToRunning();
-  Drop(*gameClient);
+  gameClient->Drop();
   ASSERT_TRUE(Wait([&] { return match().lastResult.has_value(); }));
   EXPECT_EQ(match().lastResult, EndGameType::Lose);
   EXPECT_TRUE(match().lastLostConnect);

@@ -375,13 +375,7 @@ void ScriptedOpponent::Update(double seconds) {
   if (dropAt_ && matchClock_ >= *dropAt_) {
     dropAt_.reset();
     End();
-    if (auto* local = dynamic_cast<realtime::LocalRealtimeClient*>(client_.get())) {
-      local->Drop();
-    } else if (auto* remote = dynamic_cast<realtime::WebSocketRealtimeClient*>(client_.get())) {
-      remote->Drop();
-    } else {
-      ADD_FAILURE() << "a realtime client that cannot be dropped";
-    }
+    client_->Drop();
     return;
   }
   // The game's clock has run out: nothing more counts.
