@@ -91,17 +91,16 @@ int LocalSocialNetwork::Count(std::string_view name) const {
 void LocalSocialNetwork::SetBackend(std::shared_ptr<cloud::BackendCore> core) {
   core_ = std::move(core);
   directory_ = SocialDirectory::OfCore(core_);
-  remote_ = false;
 }
 
 void LocalSocialNetwork::SetDirectory(std::unique_ptr<SocialDirectory> directory) {
   core_.reset();
   directory_ = std::move(directory);
-  remote_ = directory_ != nullptr;
 }
 
 cloud::BackendCore* LocalSocialNetwork::backend() {
-  if (!core_ && !remote_ && backendSource_) SetBackend(backendSource_());
+  // A directory without a core is another process's backend: none to open here.
+  if (!core_ && !directory_ && backendSource_) SetBackend(backendSource_());
   return core_.get();
 }
 

@@ -122,8 +122,8 @@ class LocalSocialNetwork final : public SocialNetwork {
   device::ReplyQueue replies_;
   device::ServiceKnobs knobs_;
   std::shared_ptr<cloud::BackendCore> core_;
+  // Without core_: the people and tokens of another process's backend.
   std::unique_ptr<SocialDirectory> directory_;
-  bool remote_ = false;
   std::function<std::shared_ptr<cloud::BackendCore>()> backendSource_;
   Picker picker_;
   bool initialized_ = true;
