@@ -22,6 +22,7 @@
 #include "shell/localization/ui_localize.h"
 #include "shell/profile/use_profile.h"
 #include "support/log_capture.h"
+#include "support/resolve_names.h"
 #include "support/temp_folder.h"
 
 namespace app::testing {
@@ -30,49 +31,7 @@ namespace {
 using engine::MissingNames;
 using engine::NameKind;
 using engine::Object;
-
-// Looks up every name the components of `object` and its children (shown or
-// not) hold, through the same tables the game draws and plays from, so a
-// miss lands in MissingNames as it would at run time.
-void ResolveNames(engine::Engine& e, const Object& object) {
-  MissingNames& missing = MissingNames::Of(e);
-  ui::SpriteCatalogue& sprites = ui::UiSystem::Of(e).sprites();
-  auto sprite = [&](const std::string& name) {
-    if (!name.empty()) sprites.Get(name);
-  };
-  for (const auto& component : object.components()) {
-    if (auto* image = dynamic_cast<const ui::Image*>(component.get())) sprite(image->sprite);
-    if (auto* renderer = dynamic_cast<const render::SpriteRenderer*>(component.get())) sprite(renderer->sprite);
-    if (auto* localize = dynamic_cast<const shell::UILocalize*>(component.get())) {
-      shell::Localization::Current().Get(localize->key);
-    }
-    if (auto* localize = dynamic_cast<const shell::UILocalizeWithNumber*>(component.get())) {
-      shell::Localization::Current().Get(localize->key);
-    }
-    if (auto* text = dynamic_cast<const ui::Text*>(component.get())) {
-      // A key shown as its own text is a lookup that missed.
-      const std::string& shown = text->text;
-      if (shown.size() > 2 && shown.rfind("s_", 0) == 0 && shown.find(' ') == std::string::npos) {
-        missing.Report(NameKind::kText, shown + " (shown on " + object.Path() + ")");
-      }
-    }
-    if (auto* skeleton = dynamic_cast<const anim::SkeletonAnimation*>(component.get())) {
-      if (skeleton->skeletonDataName.empty()) continue;
-      auto data = anim::SkeletonDataSet::Load(e.resources())->Find(skeleton->skeletonDataName);
-      if (!data) {
-        missing.Report(NameKind::kSkeleton, skeleton->skeletonDataName);
-        continue;
-      }
-      if (!skeleton->initialSkinName.empty() && !data->FindSkin(skeleton->initialSkinName)) {
-        missing.Report(NameKind::kSkin, skeleton->skeletonDataName + ":" + skeleton->initialSkinName);
-      }
-      if (!skeleton->startingAnimation.empty() && !data->FindAnimation(skeleton->startingAnimation)) {
-        missing.Report(NameKind::kAnimation, skeleton->skeletonDataName + ":" + skeleton->startingAnimation);
-      }
-    }
-  }
-  for (const Object* child : object.children()) ResolveNames(e, *child);
-}
+using test_support::ResolveNames;
 
 void ResolveScene(engine::Engine& e) {
   for (const Object* root : e.roots()) ResolveNames(e, *root);
