@@ -97,27 +97,39 @@ TEST_F(ServerTest, AForgedOrMissingTicketIsRefusedAndChangesNothing) {
   EXPECT_TRUE(players.Top(victim, "PvPScore").result->leaderboard.empty());
 }
 
+// A server on a database of its own that keeps every line it logs.
+struct LoggedServer {
+  explicit LoggedServer(const char* folderName) : folder{folderName} {
+    core = std::shared_ptr<cloud::BackendCore>(
+        cloud::BackendCore::Open((folder.path() / "cloud.db").string(), TitleRules(), error));
+    if (!core) return;
+    ServerOptions options;
+    options.log = [this](const std::string& line) {
+      std::lock_guard lock(mutex);
+      lines.push_back(line);
+    };
+    server = BackendServer::Start(core, std::move(options), error);
+  }
+
+  test_support::TempFolder folder;
+  std::string error;
+  std::shared_ptr<cloud::BackendCore> core;
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  // Last, so that it stops before what its log writes to goes.
+  std::unique_ptr<BackendServer> server;
+};
+
 // An e-mail account through the game's HTTP client, on a server that logs
 // every call: the log names the calls, never a password or a session ticket.
 TEST(ServerLogTest, AnEmailAccountWorksOverTheClientAndTheLogHoldsNoSecret) {
-  test_support::TempFolder folder{"server-log"};
-  std::string error;
-  auto core = std::shared_ptr<cloud::BackendCore>(
-      cloud::BackendCore::Open((folder.path() / "cloud.db").string(), TitleRules(), error));
-  ASSERT_TRUE(core) << error;
-  std::mutex mutex;
-  std::vector<std::string> lines;
-  ServerOptions options;
-  options.log = [&](const std::string& line) {
-    std::lock_guard lock(mutex);
-    lines.push_back(line);
-  };
-  std::unique_ptr<BackendServer> server = BackendServer::Start(core, std::move(options), error);
-  ASSERT_TRUE(server) << error;
+  LoggedServer logged{"server-log"};
+  ASSERT_TRUE(logged.core) << logged.error;
+  ASSERT_TRUE(logged.server) << logged.error;
   Game game;
   const std::string password = "pw-5512093";
 
-  HttpCloudClient client(game.app.engine(), server->url());
+  HttpCloudClient client(game.app.engine(), logged.server->url());
   std::optional<cloud::LoginResult> made;
   client.RegisterPlayFabUser({"log.test@accounts.invalid", password, "logtest"},
                              [&](const cloud::LoginResult& r) { made = r; }, nullptr);
@@ -130,15 +142,15 @@ TEST(ServerLogTest, AnEmailAccountWorksOverTheClientAndTheLogHoldsNoSecret) {
   ASSERT_TRUE(game.Pump([&] { return refused.has_value(); }));
   EXPECT_EQ(refused->code, ErrorCode::kInvalidEmailOrPassword);
 
-  const net::HttpResponse in = game.Raw(server->url(), "LoginWithEmailAddress",
+  const net::HttpResponse in = game.Raw(logged.server->url(), "LoginWithEmailAddress",
                                         Json{{"Email", "log.test@accounts.invalid"}, {"Password", password}}.dump(), "");
   ASSERT_EQ(in.statusCode, 200) << in.body;
   const std::string ticket = Json::parse(in.body)["data"]["SessionTicket"];
-  ASSERT_EQ(game.Raw(server->url(), "GetUserData", "{}", ticket).statusCode, 200);
+  ASSERT_EQ(game.Raw(logged.server->url(), "GetUserData", "{}", ticket).statusCode, 200);
 
-  std::lock_guard lock(mutex);
-  ASSERT_GE(lines.size(), 4u);
-  for (const std::string& line : lines) {
+  std::lock_guard lock(logged.mutex);
+  ASSERT_GE(logged.lines.size(), 4u);
+  for (const std::string& line : logged.lines) {
     EXPECT_EQ(line.find(password), std::string::npos) << line;
     EXPECT_EQ(line.find(ticket), std::string::npos) << line;
   }
@@ -147,23 +159,12 @@ TEST(ServerLogTest, AnEmailAccountWorksOverTheClientAndTheLogHoldsNoSecret) {
 // The Google link through the game's HTTP client: each answer as the
 // embedded backend gives it, and a server log without a sign-in code.
 TEST(ServerLogTest, AGoogleIdentityLinksAndLogsInOverTheClientAndTheLogHoldsNoCode) {
-  test_support::TempFolder folder{"server-google"};
-  std::string error;
-  auto core = std::shared_ptr<cloud::BackendCore>(
-      cloud::BackendCore::Open((folder.path() / "cloud.db").string(), TitleRules(), error));
-  ASSERT_TRUE(core) << error;
-  std::mutex mutex;
-  std::vector<std::string> lines;
-  ServerOptions options;
-  options.log = [&](const std::string& line) {
-    std::lock_guard lock(mutex);
-    lines.push_back(line);
-  };
-  std::unique_ptr<BackendServer> server = BackendServer::Start(core, std::move(options), error);
-  ASSERT_TRUE(server) << error;
+  LoggedServer logged{"server-google"};
+  ASSERT_TRUE(logged.core) << logged.error;
+  ASSERT_TRUE(logged.server) << logged.error;
   Game game;
-  HttpCloudClient a(game.app.engine(), server->url());
-  HttpCloudClient b(game.app.engine(), server->url());
+  HttpCloudClient a(game.app.engine(), logged.server->url());
+  HttpCloudClient b(game.app.engine(), logged.server->url());
   bool in = false;
   a.LoginWithCustomId({"google-a", true}, [&](const cloud::LoginResult&) { in = true; }, nullptr);
   ASSERT_TRUE(game.Pump([&] { return in; }));
@@ -194,7 +195,7 @@ TEST(ServerLogTest, AGoogleIdentityLinksAndLogsInOverTheClientAndTheLogHoldsNoCo
     return outcome.value_or(ErrorCode::kUnknown);
   };
   std::vector<std::string> codes;
-  auto fresh = [&](const char* googleId) { return codes.emplace_back(core->IssueGoogleAuthCode(googleId)); };
+  auto fresh = [&](const char* googleId) { return codes.emplace_back(logged.core->IssueGoogleAuthCode(googleId)); };
   const std::string linked = fresh("g-wire");
   const std::string claimed = fresh("g-wire");
   const std::string free = fresh("g-free");
@@ -209,9 +210,9 @@ TEST(ServerLogTest, AGoogleIdentityLinksAndLogsInOverTheClientAndTheLogHoldsNoCo
   EXPECT_EQ(loggedInto, a.playerId());
   EXPECT_EQ(b.playerId(), a.playerId()) << "the client is logged in to the Google account";
 
-  std::lock_guard lock(mutex);
-  ASSERT_FALSE(lines.empty());
-  for (const std::string& line : lines) {
+  std::lock_guard lock(logged.mutex);
+  ASSERT_FALSE(logged.lines.empty());
+  for (const std::string& line : logged.lines) {
     for (const std::string& code : codes) EXPECT_EQ(line.find(code), std::string::npos) << line;
   }
 }
