@@ -5,22 +5,38 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "home/notification_controller.h"
+#include "online/leaderboard/laybel_leader_board.h"
+#include "online/leaderboard/leader_board_pvp_box.h"
+#include "platform/cloud/cloud_client.h"
+#include "platform/cloud/core/backend_core.h"
 #include "platform/device/unbiased_clock.h"
 #include "platform/engine/core/object.h"
 #include "platform/engine/scene/scene_manager.h"
+#include "platform/ui/scroll.h"
 #include "platform/engine/storage/prefs.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "progression/support/feature_run.h"
 #include "puzzle/screen/game_scene.h"
 #include "puzzle/tutorial/tutorial_flags.h"
+#include "pvp/match/pvp1_controller.h"
+#include "pvp/labels/lable_info.h"
+#include "pvp/labels/popup_select_avatar.h"
 #include "pvp/matchmaking/match_other_player_pvp_box.h"
 #include "pvp/ranking/pvp_config_controller.h"
+#include "pvp/ranking/rank_controller.h"
+#include "pvp/result/lose_pvp_box.h"
 #include "pvp/result/seson_pvp_end_box.h"
+#include "pvp/result/win_pvp_box.h"
 #include "pvp/shop/shop_tickit_pvp_box.h"
+#include "pvp/support/scripted_opponent.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/box_controller.h"
@@ -227,6 +243,71 @@ TEST_F(HomePvPControllerTest, TheBackKeyLeavesForTheCampaignWithTheBannersOn) {
   EXPECT_TRUE(home::NotificationController::isShowBannerNotification());
   EXPECT_EQ(HomePvPController::Instance(), nullptr);
 }
+
+// Fight with a ticket plays a whole duel against a second player on the
+// game's own hub and backend; the result popup's home button brings the
+// player back to a fresh lobby, and the back key to the campaign.
+TEST_F(HomePvPControllerTest, FightWithATicketPlaysAWholeDuelBackToTheLobbyThenTheCampaign) {
+  profile().SetScorePvP(10);
+  HomePvPController* lobby = Enter();
+  ASSERT_NE(lobby, nullptr);
+  ASSERT_TRUE(game.WaitFor([&] { return cloud::CloudClient::Of(game.engine()).isLoggedIn(); }, 10));
+  profile().SetFreeTickitPVP1(1);
+  profile().SetAdsAndIapTickit(0);
+  lobby->HandleShowTickit();
+  EXPECT_EQ(TextOf(lobby->tvTickit), "1");
+
+  testing::ScriptedOpponent::Options options;
+  options.role = testing::ScriptedOpponent::Role::kCreator;
+  options.scorePvP = 700;
+  options.name = "Robin";
+  std::unique_ptr<testing::ScriptedOpponent> opponent =
+      testing::ScriptedOpponent::OnGameHub(game.engine(), *game.run().cloud->core(), options);
+  ASSERT_NE(opponent, nullptr);
+  opponent->AttachToFrames();
+  opponent->SurrenderAt(3);
+  opponent->Search();
+  ASSERT_TRUE(game.WaitFor([&] { return opponent->phase() == testing::ScriptedOpponent::Phase::kInRoom; }, 5));
+
+  ASSERT_TRUE(game.Tap(lobby->btnFight));
+  ASSERT_TRUE(game.WaitFor([] { return MatchOtherPlayerPvPBox::instance() != nullptr; }, 2));
+  EXPECT_EQ(game.Top(), MatchOtherPlayerPvPBox::instance());
+  ASSERT_TRUE(game.WaitFor([&] { return game.run().scene() == shell::SceneName::GAME_PLAY_PVP1; }, 10))
+      << "the search never led to the duel scene";
+  EXPECT_EQ(HomePvPController::Instance(), nullptr) << "the lobby went with its scene";
+  EXPECT_EQ(profile().Tickit(), 1) << "no ticket before both sides have started";
+  ASSERT_TRUE(game.WaitFor([] { return PvP1Controller::State().stateMatch == StateMatch::Running; }, 25));
+  EXPECT_EQ(profile().FreeTickitPVP1(), 0) << "the match took its ticket";
+  EXPECT_TRUE(shell::BoxController::Instance().IsEmptyStackBox()) << "nothing over the running duel";
+
+  ASSERT_TRUE(game.WaitFor([] { return WinPvPBox::instance() && WinPvPBox::instance()->object().activeSelf(); }, 10))
+      << "no result popup";
+  WinPvPBox& result = *WinPvPBox::instance();
+  EXPECT_EQ(game.Top(), &result);
+  EXPECT_TRUE(result._otherSurrender->activeSelf());
+  EXPECT_EQ(profile().ScorePvP(), 35);
+  EXPECT_EQ(profile().Tickit(), 0);
+
+  game.Wait(WinPvPBox::kRankCheckDelay + 0.5);
+  ASSERT_TRUE(game.Tap(result.btnBack));
+  ASSERT_TRUE(game.WaitFor([] { return HomePvPController::Instance() && !shell::SceneFader::IsFading(); }, 5))
+      << "the home button did not lead back to the lobby";
+  game.Wait(0.2);
+  lobby = HomePvPController::Instance();
+  EXPECT_EQ(game.run().scene(), shell::SceneName::HOME_SCENE_PVP);
+  EXPECT_TRUE(shell::BoxController::Instance().IsEmptyStackBox());
+  EXPECT_EQ(TextOf(lobby->tvTickit), "0");
+  EXPECT_TRUE(lobby->Raycaster->enabled());
+  EXPECT_EQ(profile().ScorePvP(), 35) << "the way back changes no score";
+
+  game.run().app().PressBack();
+  ASSERT_TRUE(game.WaitFor([&] { return game.run().scene() == shell::SceneName::GAME_PLAY; }, 5));
+  EXPECT_EQ(HomePvPController::Instance(), nullptr);
+  EXPECT_TRUE(shell::BoxController::Instance().IsEmptyStackBox());
+  EXPECT_EQ(profile().ScorePvP(), 35);
+  EXPECT_EQ(profile().Tickit(), 0);
+}
+
 
 }  // namespace
 }  // namespace pvp
