@@ -308,6 +308,51 @@ TEST_F(HomePvPControllerTest, FightWithATicketPlaysAWholeDuelBackToTheLobbyThenT
   EXPECT_EQ(profile().Tickit(), 0);
 }
 
+// Logged in, the lobby's board lists the duel scores of the backend's
+// players by place, the player's own among them, and his own row under it.
+TEST_F(HomePvPControllerTest, TheLobbysBoardListsTheDuelScoresWithTheOwnRow) {
+  ASSERT_TRUE(game.WaitFor([&] { return cloud::CloudClient::Of(game.engine()).isLoggedIn(); }, 10));
+  cloud::BackendCore& backend = *game.run().cloud->core();
+  backend.AddPlayers({{"wren-device", "Wren", {{"PvPScore", 900}}},
+                      {"finch-device", "Finch", {{"PvPScore", 700}}},
+                      {"jay-device", "Jay", {{"PvPScore", 300}}},
+                      {"owl-device", "Owl", {}}});
+  profile().SetScorePvP(500);
+  backend.SetStatistic(profile().PlayFabId(), "PvPScore", 500);
+
+  HomePvPController* lobby = Enter();
+  ASSERT_NE(lobby, nullptr);
+  online::LeaderBoardPvPBox* panel = lobby->leaderboardpvpbox.get();
+  ASSERT_NE(panel, nullptr);
+  online::LaybelInfoPlayer* me = panel->laybelMe.get();
+  online::LaybelLeaderBoard* board = panel->laybelLeaderBoard.get();
+  ASSERT_TRUE(game.WaitFor([&] { return !me->loadingObj->activeSelf() && !board->loadingObj->activeSelf(); }, 10))
+      << "the board never filled";
+  game.Wait(0.2);
+
+  struct Row {
+    std::string rank, name, score;
+  };
+  std::vector<Row> shown;
+  for (engine::Object* cell : board->scroller->ActiveCells()) {
+    const online::LaybelInfoPlayer* row = cell->GetComponent<online::LaybelInfoPlayer>();
+    ASSERT_NE(row, nullptr);
+    shown.push_back({row->tvRank->text, row->tvName->text, row->tvScore->text});
+  }
+  const std::vector<Row> expected = {
+      {"1", "Wren", "900"}, {"2", "Finch", "700"}, {"3", profile().NamePlayer(), "500"}, {"4", "Jay", "300"}};
+  ASSERT_EQ(shown.size(), expected.size()) << "the player with no duel score is not listed";
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shown[i].rank, expected[i].rank);
+    EXPECT_EQ(shown[i].name, expected[i].name);
+    EXPECT_EQ(shown[i].score, expected[i].score);
+  }
+  EXPECT_EQ(me->tvRank->text, "3");
+  EXPECT_EQ(me->tvScore->text, "500");
+  EXPECT_EQ(panel->tvScorePvP->text, "500");
+}
+
 
 }  // namespace
 }  // namespace pvp
