@@ -78,6 +78,9 @@ void HomePvPController::InitState() {
   shell::BindClick(btnClose, *this, std::mem_fn(&HomePvPController::HandelbtnClose));
   shell::BindClick(btnFight, *this, std::mem_fn(&HomePvPController::HandlebtnFight));
   shell::BindClick(btnShowBuyTickit, *this, std::mem_fn(&HomePvPController::OnClickBuyTickit));
+#ifndef NDEBUG
+  shell::BindClick(btnCheatPvPScore, *this, std::mem_fn(&HomePvPController::CheatPvPScore));
+#endif
   if (online::LeaderBoardPvPBox* board = leaderboardpvpbox.get()) board->Init();
   if (shell::GameController* root = shell::GameController::Instance()) {
     root->openFeatureBox = true;

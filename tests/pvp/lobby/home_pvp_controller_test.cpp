@@ -353,6 +353,87 @@ TEST_F(HomePvPControllerTest, TheLobbysBoardListsTheDuelScoresWithTheOwnRow) {
   EXPECT_EQ(panel->tvScorePvP->text, "500");
 }
 
+#ifndef NDEBUG
+// Development builds carry score controls: the picker's won and lost match
+// (posted to the board; a loss through the loss popup) and typed points,
+// and the lobby's button that sets the score and reloads the lobby.
+TEST_F(HomePvPControllerTest, DeveloperScoreControlsMoveAndPostTheDuelScore) {
+  ASSERT_TRUE(game.WaitFor([&] { return cloud::CloudClient::Of(game.engine()).isLoggedIn(); }, 10));
+  cloud::BackendCore& backend = *game.run().cloud->core();
+  const cloud::Reply<cloud::LoginResult> viewer = backend.LoginWithCustomId({"board-viewer", true});
+  ASSERT_TRUE(viewer.ok());
+  auto posted = [&]() -> int {
+    cloud::GetLeaderboardRequest request;
+    request.statisticName = "PvPScore";
+    request.maxResultsCount = 100;
+    const cloud::Reply<cloud::GetLeaderboardResult> board =
+        backend.GetLeaderboard(viewer.result->sessionTicket, request);
+    if (!board.ok()) return -1;
+    for (const cloud::PlayerLeaderboardEntry& row : board.result->leaderboard) {
+      if (row.playFabId == profile().PlayFabId()) return row.statValue;
+    }
+    return -1;
+  };
+  profile().SetScorePvP(345);
+  HomePvPController* lobby = Enter();
+  ASSERT_NE(lobby, nullptr);
+  const RankData& rung = *RankController::Instance()->GetRankData(345);
+  auto openPicker = [&]() -> PopupSelectAvatar* {
+    if (!game.Tap(lobby->labelInfo->btnAvatar)) return nullptr;
+    if (!game.WaitFor([] { return PopupSelectAvatar::instance() && PopupSelectAvatar::instance()->object().activeSelf(); }, 2)) {
+      return nullptr;
+    }
+    game.Wait(0.6);
+    return PopupSelectAvatar::instance();
+  };
+
+  PopupSelectAvatar* picker = openPicker();
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(game.Tap(picker->btnWin));
+  const int won = 345 + rung.winScore;
+  EXPECT_EQ(profile().ScorePvP(), won);
+  ASSERT_TRUE(game.WaitFor([&] { return !picker->object().activeSelf() && posted() == won; }, 3));
+
+  picker = openPicker();
+  ASSERT_NE(picker, nullptr);
+  const RankData& wonRung = *RankController::Instance()->GetRankData(won);
+  ASSERT_TRUE(game.Tap(picker->btnLose));
+  const int lost = std::max(won + wonRung.loseScore, RankController::Instance()->LowestScore());
+  EXPECT_EQ(profile().ScorePvP(), lost);
+  ASSERT_TRUE(game.WaitFor([] { return LosePvPBox::instance() && LosePvPBox::instance()->object().activeSelf(); }, 2))
+      << "a loss shows the loss popup";
+  EXPECT_EQ(game.Top(), LosePvPBox::instance());
+  EXPECT_FALSE(picker->object().activeSelf());
+  ASSERT_TRUE(game.WaitFor([&] { return posted() == lost; }, 3));
+  game.Wait(1.5);
+  LosePvPBox::instance()->CloseInBase();
+  ASSERT_TRUE(game.WaitFor([] { return shell::BoxController::Instance().IsEmptyStackBox(); }, 2));
+
+  // Typed points are added; half-typed text adds nothing.
+  picker = openPicker();
+  ASSERT_NE(picker, nullptr);
+  picker->ipfScore->SetText("-");
+  ASSERT_TRUE(game.Tap(picker->btnPlusScore));
+  EXPECT_EQ(profile().ScorePvP(), lost);
+  picker->ipfScore->SetText("250");
+  ASSERT_TRUE(game.Tap(picker->btnPlusScore));
+  EXPECT_EQ(profile().ScorePvP(), lost + 250);
+  EXPECT_EQ(picker->tvPvPScore->text, "ScorePvP " + std::to_string(lost + 250));
+  EXPECT_TRUE(picker->object().activeSelf()) << "the picker stays for more";
+  picker->CloseInBase();
+  ASSERT_TRUE(game.WaitFor([] { return shell::BoxController::Instance().IsEmptyStackBox(); }, 2));
+
+  int loads = 0;
+  engine::Subscription loaded = game.engine().scenes().sceneLoaded.Subscribe([&](const std::string& scene) {
+    if (scene == shell::SceneName::HOME_SCENE_PVP) ++loads;
+  });
+  ASSERT_TRUE(game.Tap(lobby->btnCheatPvPScore));
+  ASSERT_TRUE(game.WaitFor([&] { return loads == 1 && HomePvPController::Instance() && !shell::SceneFader::IsFading(); }, 5))
+      << "the lobby reloads";
+  EXPECT_EQ(profile().ScorePvP(), HomePvPController::Instance()->cheatPvPScore);
+  EXPECT_GT(HomePvPController::Instance()->cheatPvPScore, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace pvp
