@@ -45,7 +45,11 @@ void BuildHomeScenePvP(engine::Engine& e) {
   Object* label = BuildLableInfo(*labelSlot);
 
   ui::Text* season = Line(*canvas, "TvCoolDown", {900, 70}, {0, -200}, 44);
-  Object* boardSlot = ui::CreateUiObject(*canvas, "BoardSlot", {0.5f, 0.5f}, {860, 1100}, {0, 60});
+  // The board's rows are drawn in ink: on a light card, scaled to fit
+  // between the season line and the tickets.
+  Object* boardSlot = ui::CreateUiObject(*canvas, "BoardSlot", {0.5f, 0.5f}, {880, 1420}, {0, 115});
+  boardSlot->SetLocalScale(0.83f);
+  ui::AddImage(*boardSlot, "panel", Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
   online::LeaderBoardPvPBox* board = online::BuildLeaderBoardPvPBox(*boardSlot);
 
   Object* tickets = ui::CreateUiObject(*canvas, "Tickets", {0.5f, 0}, {420, 100}, {-200, 330});
