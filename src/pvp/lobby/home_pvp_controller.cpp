@@ -114,7 +114,8 @@ void HomePvPController::TickSeasonCountdown() {
   PvPConfigController* config = PvPConfigController::Instance();
   if (!text || !config) return;
   const device::DateTime now = device::UnbiasedClock::Current().UtcNow();
-  text->text = SeasonCountdownText(now, config->season.EndSeason(), config->season.EndDate());
+  const PVP1Config season = config->playfabConfig();
+  text->text = SeasonCountdownText(now, season.EndSeason(), season.EndDate());
 }
 
 void HomePvPController::OnFrame() {
@@ -204,7 +205,7 @@ void HomePvPController::HandlebtnFight() {
   puzzle::TutorialPvPController::Current().CompleteTutPVP();
   puzzle::TutorialManager::ReturnHand(handTut);
   PvPConfigController* config = PvPConfigController::Instance();
-  if (config && config->season.clampRewardPvP) {
+  if (config && config->playfabConfig().clampRewardPvP) {
     shell::MoneyEffectController::Instance().SpawnEffectText_FlyUp(PositionOf(btnFight, object()), "Season End");
     Log::Info("SeasenEnd");
   } else if (shell::UseProfile::Current().Tickit() <= 0) {

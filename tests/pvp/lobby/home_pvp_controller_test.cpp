@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,14 @@
 #include "pvp/labels/popup_select_avatar.h"
 #include "pvp/matchmaking/match_other_player_pvp_box.h"
 #include "pvp/ranking/pvp_config_controller.h"
+#include "pvp/ranking/pvp_season.h"
 #include "pvp/ranking/rank_controller.h"
 #include "pvp/result/lose_pvp_box.h"
 #include "pvp/result/seson_pvp_end_box.h"
 #include "pvp/result/win_pvp_box.h"
 #include "pvp/shop/shop_tickit_pvp_box.h"
 #include "pvp/support/scripted_opponent.h"
+#include "pvp/support/title_season.h"
 #include "shell/core/event_dispatcher.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/box_controller.h"
@@ -54,7 +57,14 @@ using progression::testing::FeatureRun;
 
 class HomePvPControllerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(game.Start(12)); }
+  // The backend serves the shipped season, changed by `season` (which a
+  // fixture below sets), and the device has seen it: a ladder a test sets
+  // up survives the first entry.
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(seasons::ServeSeason(game.run(), season));
+    ASSERT_NO_FATAL_FAILURE(seasons::SeasonAlreadySeen(game.run()));
+    ASSERT_NO_FATAL_FAILURE(game.Start(12));
+  }
 
   PvPConfigController& config() { return *PvPConfigController::Instance(); }
   shell::UseProfile profile() { return game.profile(); }
@@ -81,23 +91,79 @@ class HomePvPControllerTest : public ::testing::Test {
     return HomePvPController::Instance();
   }
 
+  // Fight from a fresh lobby with these tickets: the "Season End" toast or
+  // the ticket shop, and the duel tutorial done either way.
+  struct FightCase {
+    const char* what;
+    int tickets;
+    bool toast;
+    bool shopOpens;
+  };
+  void Fight(const FightCase& c) {
+    SCOPED_TRACE(c.what);
+    // This season's ended popup was seen already, so only Fight speaks.
+    game.engine().prefs().SetInt(std::string(PvPConfigController::kClaimedSeasonRewardKey), 1);
+    HomePvPController* lobby = Enter();
+    ASSERT_NE(lobby, nullptr);
+    // After the entry: a new server day's refill would fill them.
+    profile().SetFreeTickitPVP1(0);
+    profile().SetAdsAndIapTickit(c.tickets);
+    const int toasts = game.Toasts("Season End");
+    ASSERT_TRUE(game.Tap(lobby->btnFight));
+    game.Wait(0.6);
+    EXPECT_EQ(game.Toasts("Season End"), toasts + (c.toast ? 1 : 0));
+    ShopTickitPvPBox* shop = ShopTickitPvPBox::instance();
+    EXPECT_EQ(game.Shown(shop), c.shopOpens);
+    if (!c.shopOpens) {
+      EXPECT_TRUE(shell::BoxController::Instance().IsEmptyStackBox());
+    }
+    EXPECT_TRUE(puzzle::TutorialPvPController::Current().CompleteTutPvP()) << "Fight ends the duel tutorial";
+    EXPECT_EQ(game.run().scene(), shell::SceneName::HOME_SCENE_PVP);
+  }
+
   static std::string TextOf(const engine::Ref<ui::Text>& text) { return text ? text->text : "<none>"; }
   static bool Active(const engine::Ref<ui::Text>& text) { return text && text->object().activeInHierarchy(); }
 
   device::SettableClock clock{DateTime::FromCivil(2025, 3, 14, 10, 0, 0, 0, DateTimeKind::kUtc)};
   device::ScopedClock useClock{clock};
   FeatureRun game{"duel-lobby"};
+  engine::Json season = engine::Json::object();
 };
 
-TEST_F(HomePvPControllerTest, TheLobbyShowsTheTicketsAndTheSeasonCountdownByTheUnbiasedClock) {
+// A season whose play ends three days and five hours after the test's now.
+class SeasonCountdownLobbyTest : public HomePvPControllerTest {
+ protected:
+  SeasonCountdownLobbyTest() {
+    season = {{"timeEndSeason", "2025-03-17T15:00:00Z"}, {"timeEnd", "2025-03-18T00:00:00Z"}};
+  }
+};
+
+// The season's play is over: fights are refused.
+class ClosedSeasonLobbyTest : public HomePvPControllerTest {
+ protected:
+  ClosedSeasonLobbyTest() { season = {{"clampRewardPvP", true}}; }
+};
+
+// The shipped season, as the login loaded it from the backend: the lobby
+// counts down to its end, not from nothing.
+TEST_F(HomePvPControllerTest, TheLobbyCountsDownToTheShippedSeasonEndAfterTheLogin) {
+  HomePvPController* lobby = Enter();
+  ASSERT_NE(lobby, nullptr);
+  game.Wait(1.1);
+  const std::optional<DateTime> end = ParseSeasonDate(seasons::ServedSeason(game.run()).value("timeEndSeason", ""));
+  ASSERT_TRUE(end.has_value()) << "the shipped season has an end";
+  const int64_t days = (end->ticks() - clock.UtcNow().ticks()) / DateTime::kTicksPerDay;
+  ASSERT_GT(days, 0);
+  EXPECT_EQ(TextOf(lobby->tvCoolDown), "Season End in: " + std::to_string(days) + " Days");
+}
+
+TEST_F(SeasonCountdownLobbyTest, TheLobbyShowsTheTicketsAndTheSeasonCountdownByTheUnbiasedClock) {
   profile().SetAdsAndIapTickit(3);
   HomePvPController* lobby = Enter();
   ASSERT_NE(lobby, nullptr);
   EXPECT_EQ(game.run().scene(), shell::SceneName::HOME_SCENE_PVP);
   EXPECT_EQ(TextOf(lobby->tvTickit), std::to_string(profile().Tickit()));
 
-  config().season.timeEndSeason = "2025-03-17T15:00:00Z";
-  config().season.timeEnd = "2025-03-18T00:00:00Z";
   game.Wait(1.1);
   EXPECT_EQ(TextOf(lobby->tvCoolDown), "Season End in: 3 Days");
   clock.SetUtcNow(DateTime::FromCivil(2025, 3, 17, 9, 52, 51, 0, DateTimeKind::kUtc));
@@ -144,39 +210,17 @@ TEST_F(HomePvPControllerTest, AllFreeTicketsLeftShowNoCountdown) {
   EXPECT_FALSE(Active(lobby->tvTimeFreeTickit));
 }
 
-TEST_F(HomePvPControllerTest, FightFollowsTheSeasonThenTheTickets) {
-  struct Case {
-    const char* what;
-    bool seasonClosed;
-    int tickets;
-    bool shopOpens;
-  } cases[] = {
-      {"season closed, with tickets", true, 4, false},
-      {"season closed, no ticket", true, 0, false},
-      {"no ticket", false, 0, true},
+TEST_F(ClosedSeasonLobbyTest, FightInAClosedSeasonOnlyToastsWithOrWithoutTickets) {
+  FightCase cases[] = {
+      {"with tickets", 4, true, false},
+      {"no ticket", 0, true, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    profile().SetFreeTickitPVP1(0);
-    profile().SetAdsAndIapTickit(c.tickets);
-    HomePvPController* lobby = Enter();
-    ASSERT_NE(lobby, nullptr);
-    config().season.clampRewardPvP = c.seasonClosed;
-    const int toasts = game.Toasts("Season End");
-    ASSERT_TRUE(game.Tap(lobby->btnFight));
-    game.Wait(0.6);
-    EXPECT_EQ(game.Toasts("Season End"), toasts + (c.seasonClosed ? 1 : 0));
-    ShopTickitPvPBox* shop = ShopTickitPvPBox::instance();
-    EXPECT_EQ(game.Shown(shop), c.shopOpens);
-    if (!c.shopOpens) {
-      EXPECT_TRUE(shell::BoxController::Instance().IsEmptyStackBox());
-    }
-    EXPECT_TRUE(puzzle::TutorialPvPController::Current().CompleteTutPvP()) << "Fight ends the duel tutorial";
-    EXPECT_EQ(game.run().scene(), shell::SceneName::HOME_SCENE_PVP);
-    config().season.clampRewardPvP = false;
-  }
+  for (const FightCase& c : cases) Fight(c);
 }
 
+TEST_F(HomePvPControllerTest, FightInAnOpenSeasonWithNoTicketOpensTheTicketShop) {
+  Fight({"no ticket", 0, false, true});
+}
 // With a ticket the search opens over the lobby, whose taps stay off until
 // the player backs out of it; no ticket is spent by the search.
 TEST_F(HomePvPControllerTest, FightWithATicketOpensTheSearchWithTheLobbyInputOffUntilBack) {
@@ -198,8 +242,7 @@ TEST_F(HomePvPControllerTest, FightWithATicketOpensTheSearchWithTheLobbyInputOff
 
 // A closed season shows its popup on the first lobby visit, and not again
 // on later visits of the same season.
-TEST_F(HomePvPControllerTest, TheSeasonEndedPopupShowsOncePerSeason) {
-  config().season.clampRewardPvP = true;
+TEST_F(ClosedSeasonLobbyTest, TheSeasonEndedPopupShowsOncePerSeason) {
   engine::Prefs& prefs = game.engine().prefs();
   prefs.SetInt(std::string(PvPConfigController::kClaimedSeasonRewardKey), 0);
   auto shown = [] { return SesonPvPEndBox::instance() && SesonPvPEndBox::instance()->object().activeSelf(); };
