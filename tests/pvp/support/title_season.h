@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "app/support/game_run.h"
 #include "online/user_segment_config.h"
 #include "platform/cloud/core/backend_core.h"
+#include "platform/cloud/core/backend_rules.h"
 #include "platform/cloud/local_cloud_client.h"
 #include "platform/engine/data/json.h"
 #include "platform/engine/storage/prefs.h"
@@ -21,12 +23,19 @@ namespace pvp::seasons {
 inline constexpr const char* kTitleStore = "Config";
 inline constexpr const char* kTitleItem = "ConfigGame";
 
-// The season record the run's backend serves now (the shipped one unless a
-// test set another); an empty record when it serves none.
+// The season record the run's backend serves now: the embedded one's (the
+// shipped one unless a test set another), or on a server the shipped one;
+// an empty record when there is none.
 inline engine::Json ServedSeason(app::testing::GameRun& run) {
   cloud::BackendCore* core = run.cloud ? run.cloud->core() : nullptr;
+  std::optional<cloud::BackendRules> shipped;
+  if (!core) {
+    std::string error;
+    shipped = cloud::BackendRules::LoadFromResources(PERCHLINE_RESOURCES_DIR, error);
+  }
+  const cloud::BackendRules* rules = core ? &core->rules() : shipped ? &*shipped : nullptr;
   const cloud::BackendRules::Store* store =
-      core ? core->rules().FindStore(online::UserSegmentConfig::kCatalogue, kTitleStore) : nullptr;
+      rules ? rules->FindStore(online::UserSegmentConfig::kCatalogue, kTitleStore) : nullptr;
   if (!store || store->items.empty()) return engine::Json::object();
   const engine::Json title = engine::Json::parse(store->items.front().customData, nullptr, false);
   if (!title.is_object() || !title.contains("PVP1Config")) return engine::Json::object();
