@@ -13,9 +13,11 @@
 #include "economy/offers/sale_pack_database.h"
 #include "economy/screens/offers/pack_box.h"
 #include "economy/store/iap_controller.h"
+#include "app/app_setup.h"
 #include "app/service_popups.h"
 #include "platform/ads/local_app_open_network.h"
 #include "platform/ads/mediation.h"
+#include "platform/cloud/cloud_client.h"
 #include "services/ads_analytics/admob_ads.h"
 #include "economy/screens/shop/shop_box.h"
 #include "progression/features/feature_box.h"
@@ -24,7 +26,10 @@
 #include "puzzle/play/gameplay_parts.h"
 #include "puzzle/play/level.h"
 #include "puzzle/screen/game_scene.h"
+#include "pvp/lobby/home_pvp_controller.h"
+#include "pvp/match/duel_score.h"
 #include "shell/profile/use_profile.h"
+#include "shell/startup/scene_fader.h"
 
 namespace app {
 
@@ -37,19 +42,23 @@ class PreviewOpener : public engine::Component {
   struct Step {
     std::function<bool()> ready;
     std::function<void()> run;
+    // Runs in any scene once ready, not only over the level in play.
+    bool anyScene = false;
   };
   std::vector<Step> steps;
+  // The first scene it hands over to: "GamePlay", or the real start-up.
+  std::string firstScene = "GamePlay";
 
  protected:
-  void OnStarted() override { engine().scenes().LoadScene("GamePlay"); }
+  void OnStarted() override { engine().scenes().LoadScene(firstScene); }
   void OnFrame() override {
     if (next_ >= steps.size()) {
       object().Destroy();
       return;
     }
-    const puzzle::GamePlayController* root = puzzle::GamePlayController::Instance();
-    if (!root || root->state != puzzle::StateGame::Playing) return;
     Step& step = steps[next_];
+    const puzzle::GamePlayController* root = puzzle::GamePlayController::Instance();
+    if (!step.anyScene && (!root || root->state != puzzle::StateGame::Playing)) return;
     if (step.ready && !step.ready()) return;
     step.run();
     ++next_;
@@ -59,11 +68,33 @@ class PreviewOpener : public engine::Component {
   size_t next_ = 0;
 };
 
-void BuildPreview(engine::Engine& e, std::vector<PreviewOpener::Step> steps) {
+void BuildPreview(engine::Engine& e, std::vector<PreviewOpener::Step> steps, std::string firstScene = "GamePlay") {
   e.CreateObject("Main Camera");
   engine::Object* opener = e.CreateObject("PreviewOpener");
   opener->DontDestroyOnLoad();
-  opener->AddComponentWith<PreviewOpener>([&](PreviewOpener& p) { p.steps = std::move(steps); });
+  opener->AddComponentWith<PreviewOpener>([&](PreviewOpener& p) {
+    p.steps = std::move(steps);
+    p.firstScene = std::move(firstScene);
+  });
+}
+
+bool LobbyUp() {
+  return pvp::HomePvPController::Instance() && !shell::SceneFader::IsFading();
+}
+
+// The duel lobby as the gameplay screen's duel button opens it, after the
+// real start-up (the duel entry lives on the application root); `then`
+// runs over the lobby.
+void BuildLobbyPreview(engine::Engine& e, std::function<void()> then) {
+  // Logged in, the player's duel score goes on the board first, so that
+  // his own row has a place to show.
+  auto loggedIn = [&e] { return cloud::CloudClient::Of(e).isLoggedIn(); };
+  std::vector<PreviewOpener::Step> steps = {{loggedIn, [] {
+                                               pvp::PostDuelScore(shell::UseProfile::Current().ScorePvP());
+                                               if (const auto open = puzzle::ScreenEntries().openPvP) open([] {}, [] {});
+                                             }}};
+  if (then) steps.push_back({LobbyUp, std::move(then), true});
+  BuildPreview(e, std::move(steps), FirstScene(e));
 }
 
 bool ShopUp() {
@@ -212,6 +243,12 @@ void RegisterPreviewScenes(engine::Engine& engine) {
                                                 "", "Video_ExtraBranch");
                         }
                       }}});
+  });
+  engine.scenes().Register("HomeScenePvPPreview", [](engine::Engine& e) { BuildLobbyPreview(e, nullptr); });
+  engine.scenes().Register("ShopTickitPvPBoxPreview", [](engine::Engine& e) {
+    BuildLobbyPreview(e, [] {
+      if (pvp::HomePvPController* lobby = pvp::HomePvPController::Instance()) lobby->OnClickBuyTickit();
+    });
   });
   engine.scenes().Register("SettingBoxPreview", [](engine::Engine& e) {
     BuildPreview(e, {{nullptr, [] { progression::FeatureBox::Setup(); }},

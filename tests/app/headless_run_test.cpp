@@ -6,10 +6,16 @@
 #include <string>
 
 #include "app/headless_run.h"
+#include "app/preview_scenes.h"
+#include "online/leaderboard/laybel_leader_board.h"
+#include "online/leaderboard/leader_board_pvp_box.h"
 #include "platform/engine/core/engine.h"
 #include "platform/engine/core/headless_app.h"
 #include "platform/engine/storage/prefs.h"
 #include "platform/ui/text.h"
+#include "pvp/lobby/home_pvp_controller.h"
+#include "pvp/shop/shop_tickit_pvp_box.h"
+#include "shell/popups/box_controller.h"
 #include "shell/profile/use_profile.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
@@ -88,6 +94,41 @@ TEST_F(ScreenshotRunTest, WithoutADataFolderItStartsFreshAndWritesNoSavedState) 
   EXPECT_TRUE(fs::exists(png));
   EXPECT_EQ(SavedVersion(), versionBefore) << "a screenshot without a data folder saved into one";
   EXPECT_EQ(SavedLevel(), 12);
+}
+
+// The duel previews reach the lobby as the duel button does, after the real
+// start-up, with the player's own row on its board; the second opens the
+// ticket shop over it.
+TEST_F(ScreenshotRunTest, TheDuelPreviewsShowTheLobbyAndItsTicketShop) {
+  struct Case {
+    const char* scene;
+    bool shop;
+  };
+  for (const Case& c : {Case{"HomeScenePvPPreview", false}, Case{"ShopTickitPvPBoxPreview", true}}) {
+    SCOPED_TRACE(c.scene);
+    test_support::TempFolder own{"duel-preview"};
+    run.dataDir = own.path();
+    run.offline = false;
+    run.seconds = 8;
+    run.scene = c.scene;
+    run.registerExtra = RegisterPreviewScenes;
+    bool lobby = false;
+    std::string ownRank;
+    bool shopShown = false;
+    ASSERT_EQ(RunScreenshot(run, own.path() / "duel.png",
+                            [&](engine::HeadlessApp&) {
+                              pvp::HomePvPController* home = pvp::HomePvPController::Instance();
+                              lobby = home != nullptr;
+                              if (home && home->leaderboardpvpbox) ownRank = home->leaderboardpvpbox->laybelMe->tvRank->text;
+                              const pvp::ShopTickitPvPBox* shop = pvp::ShopTickitPvPBox::instance();
+                              shopShown = shop && shop->object().activeSelf() &&
+                                          shell::BoxController::Instance().Top() == shop;
+                            }),
+              0);
+    EXPECT_TRUE(lobby);
+    EXPECT_EQ(ownRank, "1") << "the only player with a duel score";
+    EXPECT_EQ(shopShown, c.shop);
+  }
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ TEST(UserSegmentConfigTest, TheTitleRecordLoadsOnceAndASecondLoadAnswersAtOnce) 
   ASSERT_TRUE(UserSegmentConfig::isLoadedConfig());
   const PVP1Config& season = UserSegmentConfig::configPlayFab()->PVP1Config;
   EXPECT_EQ(season.version, 1);
-  EXPECT_EQ(season.time_start, "01/01/2025 00:00:00");
-  EXPECT_EQ(season.timeEndSeason, "12/31/2099 23:59:59");
+  EXPECT_EQ(season.time_start, "2025-01-01T00:00:00Z");
+  EXPECT_EQ(season.timeEndSeason, "2099-12-31T23:59:59Z");
   EXPECT_EQ(season.min_level, 10);
   EXPECT_FALSE(season.clampRewardPvP);
   EXPECT_TRUE(log.Has("PlayFab Config:\n{"));

@@ -15,6 +15,7 @@
 #include "platform/ui/ui_system.h"
 #include "pvp/labels/player_name.h"
 #include "pvp/labels/popup_select_avatar.h"
+#include "pvp/labels/ui_avatar_player.h"
 #include "pvp/ranking/rank_controller.h"
 #include "pvp/labels/sugget_login_pvp_box.h"
 #include "shell/effects/money_effect_controller.h"
@@ -23,6 +24,7 @@
 #include "shell/core/event_dispatcher.h"
 #include "shell/popups/popup_builders.h"
 #include "shell/profile/use_profile.h"
+#include "shell/startup/context.h"
 
 namespace pvp {
 
@@ -60,6 +62,7 @@ void LableInfo::SetUp() {
   const bool social = profile.IsLoggedInByFBorGG();
   if (ui::Button* suggest = btnShowPopupSuggetLogin.get()) suggest->object().SetActive(!social);
   HandleLocalAvatar();
+  DownloadAvatar(social ? profile.AvatarLink() : std::string());
   std::string name = profile.NamePlayer();
   // No backend account yet and no name: the default name of this device,
   // shown only.
@@ -85,6 +88,22 @@ void LableInfo::HandleLocalAvatar() {
   if (!frame || !rung) return;
   frame->SetSprite(rung->frames);
   if (!wasNativeSize) frame->SetNativeSize();
+}
+
+void LableInfo::DownloadAvatar(const std::string& link) {
+  const int request = ++avatarRequest_;
+  if (ui::RawImage* fetched = picture.get()) {
+    fetched->texture = nullptr;
+    fetched->object().SetActive(false);
+  }
+  if (link.empty()) return;
+  // The cache takes only addresses it may fetch, and only pictures that
+  // decode.
+  shell::Context::DownloadOrCache(link, true, [self = RefAs<LableInfo>(), request](shell::Texture t) {
+    LableInfo* label = self.get();
+    if (!label || label->avatarRequest_ != request) return;
+    ShowFetchedAvatar(t, label->thumnail.get(), label->picture.get());
+  });
 }
 
 void LableInfo::ShowRename(bool on) {
@@ -140,7 +159,10 @@ void LableInfo::Listen(bool on) {
       shell::EventDispatcher::Instance().RegisterListener(EventID::UPDATE_NAME_AVATAR, {this, &LableInfo::SetUp});
 }
 
-void LableInfo::OnHidden() { Listen(false); }
+void LableInfo::OnHidden() {
+  Listen(false);
+  ++avatarRequest_;
+}
 
 engine::Object* BuildLableInfo(engine::Object& parent) {
   using engine::Color;
@@ -150,6 +172,10 @@ engine::Object* BuildLableInfo(engine::Object& parent) {
                                         {0, 0.5f}, {80, 0});
   ui::Image* picture = avatar->object().GetComponent<ui::Image>();
   picture->type = ui::Image::Type::kSimple;
+  engine::Object* fetchedObject = ui::CreateStretched(avatar->object(), "Picture");
+  ui::RawImage* fetched = fetchedObject->AddComponent<ui::RawImage>();
+  fetched->raycastTarget = false;
+  fetchedObject->SetActive(false);
   engine::Object* frame = ui::CreateUiObject(avatar->object(), "Frame", {0.5f, 0.5f}, {136, 136});
   ui::Image* rim = ui::AddImage(*frame, "avatar_frame", Color::White(), ui::Image::Type::kSimple);
   rim->raycastTarget = false;
@@ -177,6 +203,7 @@ engine::Object* BuildLableInfo(engine::Object& parent) {
   ui::Button* suggest = ui::CreateButton(*root, "SuggestLoginButton", "icon_login", "", {96, 96}, {1, 0.5f}, {-70, 0});
   root->AddComponentWith<LableInfo>([&](LableInfo& label) {
     label.thumnail = picture->RefAs<ui::Image>();
+    label.picture = fetched->RefAs<ui::RawImage>();
     label.frames = rim->RefAs<ui::Image>();
     label.wasNativeSize = true;
     label.tvName = text->RefAs<ui::Text>();

@@ -12,6 +12,7 @@ namespace ui {
 class Button;
 class Image;
 class InputField;
+class RawImage;
 class Text;
 }  // namespace ui
 
@@ -23,14 +24,17 @@ namespace pvp {
 // again whenever a name or avatar changes (UPDATE_NAME_AVATAR) while it
 // shows. Tapping the name opens the rename field.
 //
-// Picture downloads of a social avatar come with the social login's
-// pictures; the built-in avatar shows meanwhile.
+// Logged in with a social account, the account's picture comes through the
+// picture cache and covers the built-in avatar once it is in; the built-in
+// one shows meanwhile, and whenever no picture arrives.
 class LableInfo : public engine::Component {
  public:
   static constexpr const char* kAvatarPrefix = "UI/Sprite/Avatars/Avatar";
 
   // ---- designer values ----
   engine::Ref<ui::Image> thumnail;
+  // Over the built-in avatar; shown only once a fetched picture is in.
+  engine::Ref<ui::RawImage> picture;
   engine::Ref<ui::Image> frames;
   engine::Ref<ui::Button> btnShowPopupSuggetLogin;
   engine::Ref<ui::Text> tvName;
@@ -63,10 +67,13 @@ class LableInfo : public engine::Component {
 
  private:
   void HandleLocalAvatar();
+  void DownloadAvatar(const std::string& link);
   void ShowRename(bool on);
   void Listen(bool on);
 
   engine::Subscription nameChanged_;
+  // The picture fetch that may still land; others are dropped.
+  int avatarRequest_ = 0;
 };
 
 // The label's look, under `parent` (which it fills); returns its object.

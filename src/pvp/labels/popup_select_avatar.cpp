@@ -9,6 +9,7 @@
 #include "platform/engine/scene/resources.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/sprites.h"
@@ -18,6 +19,14 @@
 #include "shell/popups/path_templates.h"
 #include "shell/popups/popup_builders.h"
 #include "shell/profile/use_profile.h"
+
+#ifndef NDEBUG
+#include <charconv>
+
+#include "pvp/match/duel_score.h"
+#include "pvp/ranking/rank_controller.h"
+#include "pvp/result/lose_pvp_box.h"
+#endif
 
 namespace pvp {
 
@@ -66,6 +75,41 @@ PopupSelectAvatar* PopupSelectAvatar::Setup(bool /*isSaveBox*/, std::function<vo
   return box;
 }
 
+#ifndef NDEBUG
+void PopupSelectAvatar::Win() {
+  shell::UseProfile profile = shell::UseProfile::Current();
+  int score = profile.ScorePvP();
+  const RankController* ranks = RankController::Instance();
+  if (const RankData* rung = ranks ? ranks->GetRankData(score) : nullptr) score += rung->winScore;
+  profile.SetScorePvP(score);
+  PostDuelScore(score);
+  Close();
+}
+
+void PopupSelectAvatar::Lose() {
+  const int before = shell::UseProfile::Current().ScorePvP();
+  // The same floor as a lost match: never below the ladder.
+  ApplyDuelLoss();
+  Close();
+  if (LosePvPBox* lose = LosePvPBox::Setup(before, false, nullptr, false)) lose->Show();
+}
+
+void PopupSelectAvatar::GetScore(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, value);
+  // Half-typed or out of range: nothing to add yet.
+  scoreTest = error == std::errc() && at == end ? value : 0;
+}
+
+void PopupSelectAvatar::PlusScore() {
+  shell::UseProfile profile = shell::UseProfile::Current();
+  const int score = profile.ScorePvP() + scoreTest;
+  profile.SetScorePvP(score);
+  if (ui::Text* text = tvPvPScore.get()) text->text = "ScorePvP " + std::to_string(score);
+}
+#endif
+
 namespace {
 
 using engine::Object;
@@ -102,6 +146,14 @@ Object* BuildPopupSelectAvatar(engine::Engine& e, Object* parent) {
     s.parent = grid->ref();
   });
   ui::Button* close = shell::AddCloseButton(*parts.panel);
+#ifndef NDEBUG
+  Object* cheats = ui::CreateUiObject(*parts.body, "DeveloperScore", {0.5f, 0}, {820, 110}, {0, 70});
+  ui::Button* win = ui::CreateButton(*cheats, "BtnWin", "button_green", "Win", {170, 100}, {0, 0.5f}, {85, 0});
+  ui::Button* lose = ui::CreateButton(*cheats, "BtnLose", "button_orange", "Lose", {170, 100}, {0, 0.5f}, {270, 0});
+  ui::InputField* amount = ui::CreateInputField(*cheats, "IpfScore", "0", {260, 100}, {0, 0.5f}, {500, 0});
+  amount->contentType = ui::InputField::ContentType::kIntegerNumber;
+  ui::Button* plus = ui::CreateButton(*cheats, "BtnPlusScore", "button_blue", "+", {100, 100}, {1, 0.5f}, {-50, 0});
+#endif
   root->AddComponentWith<PopupSelectAvatar>([&](PopupSelectAvatar& box) {
     box.isPopup = true;
     box.mainPanel = parts.panel->ref();
@@ -111,6 +163,25 @@ Object* BuildPopupSelectAvatar(engine::Engine& e, Object* parent) {
       shell::PlayClickSound();
       if (PopupSelectAvatar* live = ref.get()) live->Close();
     }));
+#ifndef NDEBUG
+    box.btnWin = win->RefAs<ui::Button>();
+    box.btnLose = lose->RefAs<ui::Button>();
+    box.ipfScore = amount->RefAs<ui::InputField>();
+    box.btnPlusScore = plus->RefAs<ui::Button>();
+    const engine::Ref<PopupSelectAvatar> self = box.RefAs<PopupSelectAvatar>();
+    auto wire = [&](ui::Button* button, void (PopupSelectAvatar::*handler)()) {
+      box.Keep(button->onClick.AddListener([self, handler] {
+        shell::PlayClickSound();
+        if (PopupSelectAvatar* live = self.get()) (live->*handler)();
+      }));
+    };
+    wire(win, &PopupSelectAvatar::Win);
+    wire(lose, &PopupSelectAvatar::Lose);
+    wire(plus, &PopupSelectAvatar::PlusScore);
+    box.Keep(amount->onValueChanged.AddListener([self](const std::string& text) {
+      if (PopupSelectAvatar* live = self.get()) live->GetScore(text);
+    }));
+#endif
   });
   if (parent) root->SetParent(parent);
   return root;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/engine/core/component.h"
@@ -14,6 +15,7 @@ class Object;
 namespace ui {
 class Button;
 class Image;
+class InputField;
 class Text;
 }  // namespace ui
 
@@ -57,6 +59,22 @@ class PopupSelectAvatar : public shell::BaseBox {
   // Made from "UI/Popups/PopupSelectAvatar" once per scene (its grid built
   // then); every call shows the duel score. The caller shows it.
   static PopupSelectAvatar* Setup(bool isSaveBox, std::function<void()> reopen);
+
+#ifndef NDEBUG
+  // Developer score controls, in development builds only: a won or lost
+  // match's points on the player's own rung (posted; a loss opens the loss
+  // popup from the score before), and a typed amount added to the score.
+  engine::Ref<ui::Button> btnWin;
+  engine::Ref<ui::Button> btnLose;
+  engine::Ref<ui::InputField> ipfScore;
+  engine::Ref<ui::Button> btnPlusScore;
+  int scoreTest = 0;
+
+  void Win();
+  void Lose();
+  void GetScore(const std::string& text);
+  void PlusScore();
+#endif
 };
 
 void RegisterPopupSelectAvatar(engine::Engine& engine);

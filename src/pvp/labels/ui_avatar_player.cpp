@@ -23,6 +23,21 @@ std::string AvatarSprite(int index) {
   return ui::UiSystem::Of(engine::Engine::Current()).sprites().Has(sprite) ? sprite : fallback;
 }
 
+void ShowFetchedAvatar(const shell::Texture& fetched, ui::Image* thumbnail, ui::RawImage* picture) {
+  if (fetched.picture) {
+    if (picture) {
+      picture->texture = fetched.picture;
+      picture->object().SetActive(true);
+    }
+    return;
+  }
+  // A built-in avatar named by its address.
+  const std::string prefix = "Avatar";
+  if (thumbnail && fetched.builtIn.rfind(prefix, 0) == 0 && fetched.builtIn.size() > prefix.size()) {
+    thumbnail->SetSprite(AvatarSprite(std::atoi(fetched.builtIn.c_str() + prefix.size())));
+  }
+}
+
 void UIAvatarPlayer::Show(const std::string& name, int avatarIndex, const std::string& avatarLink, int rankScore) {
   const int request = ++request_;
   if (ui::Text* text = tvName.get()) {
@@ -42,20 +57,7 @@ void UIAvatarPlayer::Show(const std::string& name, int avatarIndex, const std::s
   shell::Context::DownloadOrCache(avatarLink, true, [self = RefAs<UIAvatarPlayer>(), request](shell::Texture t) {
     UIAvatarPlayer* view = self.get();
     if (!view || view->request_ != request) return;
-    if (t.picture) {
-      if (ui::RawImage* fetched = view->picture.get()) {
-        fetched->texture = t.picture;
-        fetched->object().SetActive(true);
-      }
-    } else if (!t.builtIn.empty()) {
-      // A built-in avatar named by its address.
-      const std::string prefix = "Avatar";
-      if (t.builtIn.rfind(prefix, 0) == 0 && t.builtIn.size() > prefix.size()) {
-        if (ui::Image* avatar = view->thumnail.get()) {
-          avatar->SetSprite(AvatarSprite(std::atoi(t.builtIn.c_str() + prefix.size())));
-        }
-      }
-    }
+    ShowFetchedAvatar(t, view->thumnail.get(), view->picture.get());
   });
 }
 

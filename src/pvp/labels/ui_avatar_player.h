@@ -14,12 +14,20 @@ class Image;
 class RawImage;
 class Text;
 }  // namespace ui
+namespace shell {
+struct Texture;
+}
 
 namespace pvp {
 
 // The built-in avatar of an index, "UI/Sprite/Avatars/Avatar0" when the game
 // has no picture of that index.
 std::string AvatarSprite(int index);
+
+// What the picture cache delivered for an avatar address: a picture shows
+// in `picture` over the built-in one; an address naming a built-in avatar
+// sets `thumbnail` to it.
+void ShowFetchedAvatar(const shell::Texture& fetched, ui::Image* thumbnail, ui::RawImage* picture);
 
 // A duel player's avatar, rung frame and name, as the duel screen, the
 // matchmaking panels and the result cards show them. The built-in picture

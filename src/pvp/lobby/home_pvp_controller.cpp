@@ -78,6 +78,9 @@ void HomePvPController::InitState() {
   shell::BindClick(btnClose, *this, std::mem_fn(&HomePvPController::HandelbtnClose));
   shell::BindClick(btnFight, *this, std::mem_fn(&HomePvPController::HandlebtnFight));
   shell::BindClick(btnShowBuyTickit, *this, std::mem_fn(&HomePvPController::OnClickBuyTickit));
+#ifndef NDEBUG
+  shell::BindClick(btnCheatPvPScore, *this, std::mem_fn(&HomePvPController::CheatPvPScore));
+#endif
   if (online::LeaderBoardPvPBox* board = leaderboardpvpbox.get()) board->Init();
   if (shell::GameController* root = shell::GameController::Instance()) {
     root->openFeatureBox = true;
@@ -111,7 +114,8 @@ void HomePvPController::TickSeasonCountdown() {
   PvPConfigController* config = PvPConfigController::Instance();
   if (!text || !config) return;
   const device::DateTime now = device::UnbiasedClock::Current().UtcNow();
-  text->text = SeasonCountdownText(now, config->season.EndSeason(), config->season.EndDate());
+  const PVP1Config season = config->playfabConfig();
+  text->text = SeasonCountdownText(now, season.EndSeason(), season.EndDate());
 }
 
 void HomePvPController::OnFrame() {
@@ -201,7 +205,7 @@ void HomePvPController::HandlebtnFight() {
   puzzle::TutorialPvPController::Current().CompleteTutPVP();
   puzzle::TutorialManager::ReturnHand(handTut);
   PvPConfigController* config = PvPConfigController::Instance();
-  if (config && config->season.clampRewardPvP) {
+  if (config && config->playfabConfig().clampRewardPvP) {
     shell::MoneyEffectController::Instance().SpawnEffectText_FlyUp(PositionOf(btnFight, object()), "Season End");
     Log::Info("SeasenEnd");
   } else if (shell::UseProfile::Current().Tickit() <= 0) {

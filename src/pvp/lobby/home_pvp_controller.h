@@ -40,6 +40,10 @@ class HomePvPController : public shell::BaseScene {
   engine::Ref<ui::GraphicRaycaster> Raycaster;
   engine::Ref<online::LeaderBoardPvPBox> leaderboardpvpbox;
   int cheatPvPScore = 0;
+#ifndef NDEBUG
+  // Development builds only: sets the duel score to cheatPvPScore.
+  engine::Ref<ui::Button> btnCheatPvPScore;
+#endif
 
   // ---- run time ----
   float timeCoolDownFreeTicket = 0;

@@ -22,6 +22,12 @@ namespace {
 using engine::Color;
 using engine::Object;
 
+#ifndef NDEBUG
+// The developer button's score: a few rungs up the ladder, to try the
+// higher rungs' matches.
+constexpr int kDeveloperPvPScore = 1500;
+#endif
+
 ui::Text* Line(Object& parent, const char* name, ui::Vec2 size, ui::Vec2 position, int fontSize) {
   Object* o = ui::CreateUiObject(parent, name, {0.5f, 1}, size, position);
   ui::Text* text = ui::AddText(*o, "", fontSize, Color::White(), ui::TextAnchor::kMiddleCenter, true);
@@ -39,7 +45,11 @@ void BuildHomeScenePvP(engine::Engine& e) {
   Object* label = BuildLableInfo(*labelSlot);
 
   ui::Text* season = Line(*canvas, "TvCoolDown", {900, 70}, {0, -200}, 44);
-  Object* boardSlot = ui::CreateUiObject(*canvas, "BoardSlot", {0.5f, 0.5f}, {860, 1100}, {0, 60});
+  // The board's rows are drawn in ink: on a light card, scaled to fit
+  // between the season line and the tickets.
+  Object* boardSlot = ui::CreateUiObject(*canvas, "BoardSlot", {0.5f, 0.5f}, {880, 1420}, {0, 115});
+  boardSlot->SetLocalScale(0.83f);
+  ui::AddImage(*boardSlot, "panel", Color::White(), ui::Image::Type::kSliced)->raycastTarget = false;
   online::LeaderBoardPvPBox* board = online::BuildLeaderBoardPvPBox(*boardSlot);
 
   Object* tickets = ui::CreateUiObject(*canvas, "Tickets", {0.5f, 0}, {420, 100}, {-200, 330});
@@ -59,11 +69,19 @@ void BuildHomeScenePvP(engine::Engine& e) {
     caption->object().AddComponentWith<shell::UILocalize>([](shell::UILocalize& l) { l.key = "s_fight"; });
   }
 
+#ifndef NDEBUG
+  ui::Button* cheat = ui::CreateButton(*canvas, "BtnCheatPvPScore", "button_blue", "Dev", {130, 100}, {0, 0}, {90, 80});
+#endif
+
   canvas->AddComponentWith<HomePvPController>([&](HomePvPController& lobby) {
     lobby.labelInfo = label ? label->GetComponent<LableInfo>()->RefAs<LableInfo>() : engine::Ref<LableInfo>();
     lobby.btnClose = close->RefAs<ui::Button>();
     lobby.btnFight = fight->RefAs<ui::Button>();
     lobby.btnShowBuyTickit = buy->RefAs<ui::Button>();
+#ifndef NDEBUG
+    lobby.btnCheatPvPScore = cheat->RefAs<ui::Button>();
+    lobby.cheatPvPScore = kDeveloperPvPScore;
+#endif
     lobby.tvTickit = ticketText->RefAs<ui::Text>();
     lobby.tvCoolDown = season->RefAs<ui::Text>();
     lobby.tvTimeFreeTickit = freeTicket->RefAs<ui::Text>();

@@ -1,6 +1,7 @@
 #include "pvp/ranking/pvp_config_controller.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -98,6 +99,20 @@ void PvPConfigController::CheckForceLeaveRoom() {
   engine::Log::Info(engine::Log::Line("New PVP: ", shell::UseProfile::Current().ScorePvP()));
 }
 
+PVP1Config PvPConfigController::playfabConfig() const {
+  PVP1Config season;
+  if (const std::optional<online::ConfigGamePlayFab>& title = online::UserSegmentConfig::configPlayFab()) {
+    const online::PVP1Config& loaded = title->PVP1Config;
+    season.version = loaded.version;
+    season.time_start = loaded.time_start;
+    season.timeEnd = loaded.timeEnd;
+    season.min_level = loaded.min_level;
+    season.timeEndSeason = loaded.timeEndSeason;
+    season.clampRewardPvP = loaded.clampRewardPvP;
+  }
+  return season;
+}
+
 int PvPConfigController::Version() const { return engine().prefs().GetInt(kVersionKey, 0); }
 
 void PvPConfigController::SetVersion(int version) {
@@ -106,7 +121,7 @@ void PvPConfigController::SetVersion(int version) {
 }
 
 void PvPConfigController::CheckEventActive() {
-  const PVP1Config& config = playfabConfig();
+  const PVP1Config config = playfabConfig();
   if (Version() < config.version) {
     ResetData();
     SetVersion(config.version);

@@ -46,9 +46,6 @@ class PvPConfigController : public engine::Component {
   int levelUnlock = 0;
   // Seconds until the next server day; counts down (unscaled) while >= 0.
   float timeCoolDownFreeTicket = -1;
-  // The season record of the title configuration.
-  PVP1Config season;
-
   // The root's controller, or nullptr.
   static PvPConfigController* Instance();
 
@@ -67,7 +64,9 @@ class PvPConfigController : public engine::Component {
   // The season last seen on this device.
   int Version() const;
   void SetVersion(int version);
-  const PVP1Config& playfabConfig() const { return season; }
+  // The duel season of the title record the login loaded; an empty record
+  // (version 0, no dates) until one has loaded.
+  PVP1Config playfabConfig() const;
   // On every lobby entry: a raised season version resets the ladder.
   void CheckEventActive();
   void ResetData();

@@ -29,6 +29,7 @@
 #include "pvp/result/lable_popup_win.h"
 #include "pvp/result/lose_pvp_box.h"
 #include "pvp/result/win_pvp_box.h"
+#include "pvp/support/title_season.h"
 #include "pvp/session/duel_session_controller.h"
 #include "pvp/support/duel_by_taps.h"
 #include "shell/popups/confirm_box.h"
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
   game.profile().SetNamePlayer(name);
   game.profile().SetScorePvP(score);
   game.run().UseServer(server);
+  // The season the server ships is this device's already: entering the
+  // lobby keeps the starting score.
+  pvp::seasons::SeasonAlreadySeen(game.run());
   game.Start(12);
   if (!game.Screen()) return Fail("the gameplay screen did not come up");
   // Logged in, with its record settled in the backend for the other side to read.

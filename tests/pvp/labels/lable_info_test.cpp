@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
+#include "platform/device/device.h"
+#include "platform/device/support/pump.h"
 #include "platform/engine/core/object.h"
 #include "platform/ui/builders.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "progression/support/feature_run.h"
+#include "shell/profile/use_profile.h"
 #include "pvp/labels/popup_select_avatar.h"
 #include "support/log_capture.h"
+#include "support/loopback_server.h"
 
 namespace pvp {
 namespace {
@@ -41,9 +46,22 @@ class LableInfoTest : public ::testing::Test {
     game.Wait(0.1);
   }
 
+  // Before the game, so that the game's client closes its connections
+  // first and the server stops at once. Started by the tests that serve.
+  test_support::LoopbackServer pictures;
   FeatureRun game{"lable-info"};
   LableInfo* label = nullptr;
 };
+
+// A 2x2 PNG.
+const std::string kPng = [] {
+  const unsigned char bytes[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+      0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00, 0x12, 0x49,
+      0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x0c, 0x81, 0x34, 0x18, 0x00, 0x00, 0x49, 0xc8,
+      0x09, 0xf7, 0xf9, 0xab, 0xb6, 0x0d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}();
 
 TEST_F(LableInfoTest, RenamingInPlaceKeepsTheOldNameForAnEmptyOrUnusableName) {
   test_support::LogCapture log;
@@ -105,6 +123,66 @@ TEST_F(LableInfoTest, TheAvatarOpensThePickerWhoseCellsSetTheAvatar) {
   PopupSelectAvatar* again = PopupSelectAvatar::Setup(false, nullptr);
   EXPECT_EQ(again, &picker);
   EXPECT_EQ(again->grid->lsSelectAvatar.size(), 4u);
+}
+
+// Logged in with a social account, the account's picture covers the
+// built-in avatar once it is in, fetched only through the picture cache;
+// anything else leaves the built-in avatar.
+TEST_F(LableInfoTest, TheSocialPictureCoversTheBuiltInAvatarOnceItIsIn) {
+  std::atomic<int> hits{0};
+  pictures.routes().Get(R"(/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+    ++hits;
+    if (req.matches[1] == "junk.png") {
+      res.set_content("<html>not a picture</html>", "text/html");
+    } else {
+      res.set_content(kPng, "image/png");
+    }
+  });
+  pictures.Start();
+  game.run().device->SetOnline(true);
+  shell::UseProfile profile = game.profile();
+  auto settle = [&] {
+    EXPECT_TRUE(device::testing::Settle(game.run().app()));
+    game.Wait(0.1);
+  };
+  auto pictureShown = [&] { return label->picture->object().activeSelf() && label->picture->texture != nullptr; };
+
+  struct Case {
+    const char* what;
+    bool social;
+    std::string link;
+    int fetches;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"a social account's picture", true, pictures.Url("/me.png"), 1, true},
+      {"no social login: the built-in avatar only", false, pictures.Url("/other.png"), 0, false},
+      {"not a picture", true, pictures.Url("/junk.png"), 1, false},
+      {"an address the cache may not fetch", true, "http://192.0.2.7/me.png", 0, false},
+      {"no address", true, "", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    profile.SetIsLoggedIn(c.social);
+    profile.SetAvatarLink(c.link);
+    const int before = hits;
+    label->SetUp();
+    EXPECT_FALSE(label->picture->object().activeSelf()) << "the built-in avatar until the picture is in";
+    EXPECT_EQ(label->thumnail->sprite, "UI/Sprite/Avatars/Avatar0");
+    settle();
+    EXPECT_EQ(hits - before, c.fetches);
+    EXPECT_EQ(pictureShown(), c.shown);
+    EXPECT_EQ(label->thumnail->sprite, "UI/Sprite/Avatars/Avatar0");
+  }
+
+  // Hidden before the picture lands: it is dropped.
+  profile.SetIsLoggedIn(true);
+  profile.SetAvatarLink(pictures.Url("/late.png"));
+  label->SetUp();
+  label->object().SetActive(false);
+  settle();
+  label->object().SetActive(true);
+  EXPECT_FALSE(pictureShown());
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "pvp/result/win_pvp_box.h"
 #include "pvp/support/duel_by_taps.h"
 #include "pvp/support/duel_client_process.h"
+#include "pvp/support/title_season.h"
 #include "shell/startup/scene_name.h"
 #include "support/temp_folder.h"
 #include "tools/server/support/server_process.h"
@@ -59,6 +60,9 @@ TEST(TwoProcessDuelTest, EachSideWinsAWaveByTapsTheOtherSurrendersAndBothEndOnTh
   game.profile().SetNamePlayer("Robin");
   game.profile().SetScorePvP(kOwnStart);
   game.run().UseServer(server.url());
+  // The season the server ships is this device's already: entering the
+  // lobby keeps the starting score.
+  ASSERT_NO_FATAL_FAILURE(seasons::SeasonAlreadySeen(game.run()));
   ASSERT_NO_FATAL_FAILURE(game.Start(12));
   ASSERT_TRUE(game.WaitFor([&] { return cloud::CloudClient::Of(e).isLoggedIn() && online::LoginController::isSyncingData(); },
                            60))

@@ -9,6 +9,7 @@
 #include "platform/engine/storage/prefs.h"
 #include "progression/support/feature_run.h"
 #include "pvp/ranking/rank_controller.h"
+#include "pvp/support/title_season.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/box_controller.h"
 #include "shell/popups/confirm_box.h"
@@ -53,9 +54,13 @@ TEST(SeasonDateTest, SeasonDatesReadAsIsoUtcOnly) {
 
 class DuelEntryTest : public ::testing::Test {
  protected:
+  // The backend serves the shipped season changed by `season` (set by a
+  // fixture below); the device has seen the shipped one.
   void SetUp() override {
     game.AddScene(shell::SceneName::HOME_SCENE_PVP);
-    game.Start(12);
+    ASSERT_NO_FATAL_FAILURE(seasons::SeasonAlreadySeen(game.run()));
+    ASSERT_NO_FATAL_FAILURE(seasons::ServeSeason(game.run(), season));
+    ASSERT_NO_FATAL_FAILURE(game.Start(12));
   }
 
   PvPConfigController& config() { return *PvPConfigController::Instance(); }
@@ -80,7 +85,14 @@ class DuelEntryTest : public ::testing::Test {
   device::ScopedClock useClock{clock};
   test_support::LogCapture log;
   FeatureRun game{"duel-entry"};
+  engine::Json season = engine::Json::object();
   int entered = 0;
+};
+
+// The editor raised the season to 4 and closed it.
+class RaisedSeasonEntryTest : public DuelEntryTest {
+ protected:
+  RaisedSeasonEntryTest() { season = {{"version", 4}, {"clampRewardPvP", true}}; }
 };
 
 TEST_F(DuelEntryTest, ANewServerDaySetsTheFreeTicketsAndTheSameDayLeavesThem) {
@@ -128,14 +140,13 @@ TEST_F(DuelEntryTest, AFailedServerTimeIsOneMessage) {
   EXPECT_EQ(entered, 0);
 }
 
-TEST_F(DuelEntryTest, ARaisedSeasonVersionResetsTheScoreAndTheRankRecord) {
+TEST_F(RaisedSeasonEntryTest, ARaisedSeasonVersionResetsTheScoreAndTheRankRecordOnce) {
   engine::Prefs& prefs = game.engine().prefs();
   prefs.SetInt(PvPConfigController::kVersionKey, 3);
   prefs.SetInt(RankController::kMaxRankKey, 305);
   prefs.SetInt(PvPConfigController::kClaimedSeasonRewardKey, 1);
   profile().SetScorePvP(850);
-  config().season.version = 4;
-  config().season.clampRewardPvP = true;
+  ASSERT_EQ(config().playfabConfig().version, 4) << "the login loaded the backend's season";
   ASSERT_TRUE(Enter());
   EXPECT_EQ(profile().ScorePvP(), 0);
   EXPECT_EQ(prefs.GetInt(RankController::kMaxRankKey), 0);
@@ -146,10 +157,23 @@ TEST_F(DuelEntryTest, ARaisedSeasonVersionResetsTheScoreAndTheRankRecord) {
 
   // The same season again keeps what was played since.
   profile().SetScorePvP(120);
-  config().season.clampRewardPvP = false;
+  prefs.SetInt(RankController::kMaxRankKey, 101);
+  ASSERT_TRUE(Enter());
+  EXPECT_EQ(profile().ScorePvP(), 120);
+  EXPECT_EQ(prefs.GetInt(RankController::kMaxRankKey), 101);
+  EXPECT_EQ(prefs.GetInt(PvPConfigController::kSeasonEndedPopupKey), 1) << "still closed";
+}
+
+// The shipped season, open and already seen: an entry keeps the ladder and
+// owes no season-ended popup.
+TEST_F(DuelEntryTest, TheShippedSeasonSeenBeforeKeepsTheLadderAndOwesNoPopup) {
+  engine::Prefs& prefs = game.engine().prefs();
+  prefs.SetInt(PvPConfigController::kSeasonEndedPopupKey, 1);
+  profile().SetScorePvP(120);
   ASSERT_TRUE(Enter());
   EXPECT_EQ(profile().ScorePvP(), 120);
   EXPECT_EQ(prefs.GetInt(PvPConfigController::kSeasonEndedPopupKey), 0);
+  EXPECT_FALSE(log.Has("ResetData"));
 }
 
 TEST_F(DuelEntryTest, AMatchLeftByClosingTheAppIsLostOnceSilently) {

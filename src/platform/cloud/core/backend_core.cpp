@@ -1053,6 +1053,20 @@ Reply<GetStoreItemsResult> BackendCore::GetStoreItems(std::string_view ticket, c
 
 // ---- Tools and tests -------------------------------------------------------
 
+bool BackendCore::SetItemCustomData(std::string_view catalogVersion, std::string_view storeId,
+                                    std::string_view itemId, std::string customData) {
+  std::lock_guard lock(mutex_);
+  for (BackendRules::Store& store : rules_.stores) {
+    if (store.catalogVersion != catalogVersion || store.storeId != storeId) continue;
+    for (BackendRules::Item& item : store.items) {
+      if (item.itemId != itemId) continue;
+      item.customData = std::move(customData);
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<std::string> BackendCore::AddPlayers(const std::vector<SeedPlayer>& players) {
   std::lock_guard lock(mutex_);
   sqlite3* db = db_->get();

@@ -100,6 +100,11 @@ class BackendCore {
   std::vector<std::string> AddPlayers(const std::vector<SeedPlayer>& players);
   std::string AddPlayer(const std::string& customId, const std::string& displayName);
   bool SetStatistic(const std::string& playerId, const std::string& statisticName, int32_t value);
+  // The custom data (JSON text) of a store item, as an editor changes it on
+  // a live backend (the title configuration among them); false when the
+  // rules have no such store or item. Not while rules() is being read.
+  bool SetItemCustomData(std::string_view catalogVersion, std::string_view storeId, std::string_view itemId,
+                         std::string customData);
   // The country the backend would place the player in (two capital letters).
   bool SetCountry(const std::string& playerId, const std::string& countryCode);
   // A token the social network would accept for this identity; only its
