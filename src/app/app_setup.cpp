@@ -37,7 +37,6 @@
 #include "services/publisher_sdk/vantrel_sdk.h"
 #include "puzzle/tutorial/tutorial_controller.h"
 #include "pvp/pvp_setup.h"
-#include "pvp/ranking/pvp_config_controller.h"
 
 namespace app {
 namespace {
@@ -76,11 +75,6 @@ void LinkEconomy(engine::Engine& engine) {
   puzzle::GameScreenEntries& entries = puzzle::ScreenEntries();
   entries.buyRemoveAds = [] {
     if (economy::IapController* iap = economy::IapController::Instance()) iap->BuyProduct(economy::TypePackIAP::NoAdsPack);
-  };
-  entries.openPvP = [](std::function<void()> onSuccess, std::function<void()> onError) {
-    if (pvp::PvPConfigController* config = pvp::PvPConfigController::Instance()) {
-      config->HandleOnClickPvP(std::move(onSuccess), std::move(onError));
-    }
   };
   entries.hasActiveSalePack = [] {
     const economy::PackController* packs = economy::PackController::Instance();

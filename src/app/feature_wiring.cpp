@@ -24,6 +24,7 @@
 #include "progression/features/feature_box.h"
 #include "progression/features/feature_links.h"
 #include "progression/level_end/level_end_links.h"
+#include "puzzle/screen/game_scene.h"
 #include "pvp/session/duel_session_controller.h"
 #include "pvp/labels/lable_info.h"
 #include "pvp/ranking/pvp_config_controller.h"
@@ -45,6 +46,8 @@ void LinkFeatures(engine::Engine& engine) {
       config->HandleOnClickPvP(std::move(onSuccess), std::move(onError));
     }
   };
+  // The gameplay screen's duel button takes the same way in.
+  puzzle::ScreenEntries().openPvP = links.openPvP;
   links.disconnectRealtime = [] { pvp::DuelSessionController::Disconnect(); };
   links.buildLabelInfo = [](engine::Object& parent) { return pvp::BuildLableInfo(parent); };
   links.initLabelInfo = [](engine::Object& label) {

@@ -47,7 +47,7 @@ class PreviewOpener : public engine::Component {
   };
   std::vector<Step> steps;
   // The first scene it hands over to: "GamePlay", or the real start-up.
-  std::string firstScene = "GamePlay";
+  std::string firstScene;
 
  protected:
   void OnStarted() override { engine().scenes().LoadScene(firstScene); }

@@ -2,22 +2,14 @@
 
 #include <utility>
 
-#include "economy/rewards/root_services.h"
 #include "platform/device/device.h"
 #include "platform/engine/core/engine.h"
 #include "platform/engine/core/object.h"
 #include "platform/engine/timing/time.h"
-#include "services/ads_analytics/admob_ads.h"
 #include "shell/effects/money_effect_controller.h"
 #include "shell/localization/localization.h"
 
 namespace progression {
-
-ads_analytics::AdmobAds* Ads(engine::Engine& engine) { return economy::RootAds(engine); }
-
-void ShowInterstitial(engine::Engine& engine, std::string placement, std::function<void()> onClose) {
-  economy::ShowInterstitial(engine, std::move(placement), std::move(onClose));
-}
 
 void ToastAt(const engine::Object* at, std::string_view key) { ToastTextAt(at, shell::Localize(key)); }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "economy/rewards/root_services.h"
 #include "platform/engine/core/component.h"
 #include "platform/engine/core/math.h"
 #include "platform/engine/timing/routine.h"
@@ -13,19 +14,12 @@ class Engine;
 class Object;
 }  // namespace engine
 
-namespace ads_analytics {
-class AdmobAds;
-}
-
 // Small pieces the progression screens share.
 namespace progression {
 
-// The application root's ad service, or one in the scene (tests), or nullptr.
-ads_analytics::AdmobAds* Ads(engine::Engine& engine);
-
-// An interstitial at `placement` when the gating lets one show (not forced);
-// `onClose` runs exactly once, at once when none shows.
-void ShowInterstitial(engine::Engine& engine, std::string placement, std::function<void()> onClose);
+// The root's ad service and the gated interstitial, shared with the shop.
+using economy::RootAds;
+using economy::ShowInterstitial;
 
 // The short fly-up toast of a localised text at the object (the screen's
 // centre without one), in white.

@@ -9,17 +9,14 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "puzzle/play/game_links.h"
+#include "shell/core/bind_click.h"
 #include "shell/profile/use_profile.h"
 #include "shell/startup/scene_name.h"
 
 namespace devtools {
 
 void PVPTest::OnCreated() {
-  if (ui::Button* button = setScoreButton.get()) {
-    Keep(button->onClick.AddListener([self = RefAs<PVPTest>()] {
-      if (PVPTest* panel = self.get()) panel->SetScore();
-    }));
-  }
+  shell::BindClick(setScoreButton, *this, [](PVPTest& panel) { panel.SetScore(); });
 }
 
 void PVPTest::SetScore() {

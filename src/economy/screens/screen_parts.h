@@ -13,6 +13,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "shell/core/bind_click.h"
 #include "shell/core/event_dispatcher.h"
 
 namespace puzzle {
@@ -38,12 +39,8 @@ inline void SetText(const engine::Ref<ui::Text>& ref, std::string text) {
 // of `owner` while it lives.
 template <typename Owner>
 void Bind(const engine::Ref<ui::Button>& button, Owner& owner, void (Owner::*method)()) {
-  ui::Button* b = button.get();
-  if (!b) return;
-  b->onClick.RemoveAllListeners();
-  owner.Keep(b->onClick.AddListener([ref = owner.template RefAs<Owner>(), method] {
-    if (Owner* live = ref.get()) (live->*method)();
-  }));
+  if (ui::Button* b = button.get()) b->onClick.RemoveAllListeners();
+  shell::BindClick(button, owner, [method](Owner& live) { (live.*method)(); });
 }
 
 inline std::string PayloadText(const shell::EventPayload& payload) {

@@ -101,7 +101,7 @@ void QuestItem::SkipButtonHandle() {
       ToastAt(button ? &button->object() : &live->object(), shell::LocalizationKey::NOADS_MOMENT);
     }
   };
-  ads_analytics::AdmobAds* ads = Ads(engine());
+  ads_analytics::AdmobAds* ads = RootAds(engine());
   if (!ads) {
     notLoaded();
     return;
@@ -258,7 +258,7 @@ void QuestBox::ResetNowButtonHandle() {
       ToastAt(button ? &button->object() : nullptr, shell::LocalizationKey::NOADS_MOMENT);
     }
   };
-  ads_analytics::AdmobAds* ads = Ads(engine());
+  ads_analytics::AdmobAds* ads = RootAds(engine());
   if (!ads) {
     notLoaded();
     return;

@@ -15,7 +15,7 @@ bool NRemoteConfig::PlayfabBoolConfig(std::string_view key, bool fallback) {
   const std::string& text = it->second;
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return fallback;
+  if (error != std::errc() || end != text.data() + text.size()) return fallback;
   return value == 1 ? true : fallback;
 }
 
