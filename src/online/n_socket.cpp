@@ -52,14 +52,17 @@ void Warn(const std::string& message, bool fromServer) {
   if (box->messegerText) box->messegerText->richText = !fromServer;
 }
 
-// The first argument of an answer or push as JSON: a text argument is read
-// as the JSON it holds; what is no JSON reads as null.
-engine::OrderedJson FirstArgument(const engine::OrderedJson& args) {
-  if (!args.is_array() || args.empty()) return nullptr;
-  const engine::OrderedJson& first = args[0];
-  if (!first.is_string()) return first;
-  engine::OrderedJson parsed = engine::OrderedJson::parse(first.get<std::string>(), nullptr, false);
+// A text value read as the JSON it holds (what is no JSON reads as null);
+// any other value as it is.
+engine::OrderedJson JsonOfText(const engine::OrderedJson& value) {
+  if (!value.is_string()) return value;
+  engine::OrderedJson parsed = engine::OrderedJson::parse(value.get<std::string>(), nullptr, false);
   return parsed.is_discarded() ? engine::OrderedJson() : parsed;
+}
+
+// The first argument of an answer or push as JSON.
+engine::OrderedJson FirstArgument(const engine::OrderedJson& args) {
+  return args.is_array() && !args.empty() ? JsonOfText(args[0]) : engine::OrderedJson(nullptr);
 }
 
 // Both cloud-save records, from the profile as it stands, unforced.
@@ -287,12 +290,7 @@ NStream<engine::Unit> NSocket::SendLoginRequest(bool showLoading) {
 }
 
 void NSocket::OnLoginSucess(const MessageResponse& response) {
-  engine::OrderedJson body = response.Body;
-  if (body.is_string()) {
-    engine::OrderedJson parsed = engine::OrderedJson::parse(body.get<std::string>(), nullptr, false);
-    body = parsed.is_discarded() ? engine::OrderedJson() : parsed;
-  }
-  const ProfileModel profile = ProfileModel::FromJson(body);
+  const ProfileModel profile = ProfileModel::FromJson(JsonOfText(response.Body));
   OnLogin(profile);
   DoLoginAction(profile);
   onLoginSuccess_.OnNext(engine::Unit{});
@@ -410,15 +408,15 @@ void NSocket::SendMessage(const MessageRequest& request, OnResponse onSuccess, O
                           std::function<void()> onTimeOut) {
   (void)timeout;
   (void)onTimeOut;
-  if (std::optional<NError> refused = SendRefusal(true)) {
-    if (onError) onError(*refused);
-    return;
-  }
-  SendMsg(MessageData(request), std::move(onSuccess), std::move(onError));
+  SendChecked(true, request, std::move(onSuccess), std::move(onError));
 }
 
 void NSocket::SendMessageP(const MessageRequest& request, OnResponse onSuccess, OnError onError) {
-  if (std::optional<NError> refused = SendRefusal(false)) {
+  SendChecked(false, request, std::move(onSuccess), std::move(onError));
+}
+
+void NSocket::SendChecked(bool needsLogin, const MessageRequest& request, OnResponse onSuccess, OnError onError) {
+  if (std::optional<NError> refused = SendRefusal(needsLogin)) {
     if (onError) onError(*refused);
     return;
   }
@@ -462,7 +460,8 @@ void NSocket::SendMessageAsync(const MessageRequest& request) {
 }
 
 void NSocket::OnMessageAsyn(const engine::OrderedJson& args) {
-  const std::string text = args.is_array() && !args.empty() ? args[0].dump() : std::string();
+  // Only for the two log lines below: not worth writing out for every push.
+  const auto text = [&args] { return args.is_array() && !args.empty() ? args[0].dump() : std::string(); };
   try {
     std::optional<MessageResponse> push = ReadResponse<MessageResponse>(FirstArgument(args));
     const std::string name = push ? push->Name.value_or("") : std::string();
@@ -480,11 +479,11 @@ void NSocket::OnMessageAsyn(const engine::OrderedJson& args) {
         NObservable::Of(engine_).OnUserLogin.OnNext(*login);
       }
     } else {
-      DebugManager::Log(TAG, "Could not find handler for message: " + text);
+      DebugManager::Log(TAG, "Could not find handler for message: " + text());
       LogUnknownPush(name);
     }
   } catch (const std::exception& failure) {
-    DebugManager::Log(TAG, "Error when handler for message: " + text);
+    DebugManager::Log(TAG, "Error when handler for message: " + text());
     engine::Log::Error(failure.what());
   }
 }

@@ -222,6 +222,8 @@ class NSocket {
   // Why a send may not go out now: 1007 without a login (when it needs
   // one), then 1005 offline; nothing when it may.
   static std::optional<NError> SendRefusal(bool needsLogin);
+  // Sends `request` unless SendRefusal refuses it, which then goes to onError.
+  void SendChecked(bool needsLogin, const MessageRequest& request, OnResponse onSuccess, OnError onError);
   // Emits `payload` on `route` with the acknowledgement's first argument as
   // its answer; an exception while emitting goes to the log, and no answer.
   void EmitRaw(const std::string& route, const engine::OrderedJson& payload,
