@@ -78,9 +78,7 @@ PopupSelectAvatar* PopupSelectAvatar::Setup(bool /*isSaveBox*/, std::function<vo
 #ifndef NDEBUG
 void PopupSelectAvatar::Win() {
   shell::UseProfile profile = shell::UseProfile::Current();
-  int score = profile.ScorePvP();
-  const RankController* ranks = RankController::Instance();
-  if (const RankData* rung = ranks ? ranks->GetRankData(score) : nullptr) score += rung->winScore;
+  const int score = DuelWinScore(profile.ScorePvP());
   profile.SetScorePvP(score);
   PostDuelScore(score);
   Close();

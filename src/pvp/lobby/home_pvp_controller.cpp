@@ -18,6 +18,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "puzzle/play/game_links.h"
 #include "puzzle/screen/game_scene.h"
 #include "puzzle/tutorial/tutorial_flags.h"
 #include "puzzle/tutorial/tutorial_manager.h"
@@ -190,11 +191,7 @@ void HomePvPController::HandelbtnClose() {
   disconnectWhenInLobby_ = true;
   auto leave = [] {
     shell::UseProfile::ShowBannerNotification() = true;
-    if (shell::GameController* root = shell::GameController::Instance()) {
-      root->LoadScene(shell::SceneName::GAME_PLAY);
-    } else {
-      engine::Engine::Current().scenes().LoadScene(std::string(shell::SceneName::GAME_PLAY));
-    }
+    puzzle::LoadScene(shell::SceneName::GAME_PLAY);
   };
   puzzle::LogPlaySession("pvp");
   economy::ShowInterstitial(engine(), kLeavePlacement, leave);

@@ -26,6 +26,12 @@ void PostDuelScore(int score, std::function<void()> onDone) {
       });
 }
 
+int DuelWinScore(int score) {
+  const RankController* ranks = RankController::Instance();
+  const RankData* rung = ranks ? ranks->GetRankData(score) : nullptr;
+  return rung ? score + rung->winScore : score;
+}
+
 int ApplyDuelLoss(std::function<void()> onDone) {
   shell::UseProfile profile = shell::UseProfile::Current();
   int score = profile.ScorePvP();

@@ -114,11 +114,14 @@ void PvP1Controller::SpawnWave(bool) {
     if (m.stateMatch == StateMatch::Loading) screen->UpdateTime(static_cast<int>(m.Timer));
   }
   waveLaidOut_ = true;
+  if (m.stateMatch == StateMatch::Loading) AnnounceStart();
+}
+
+void PvP1Controller::AnnounceStart() {
   DuelSessionController* duel = DuelSessionController::Singleton();
-  if (m.stateMatch == StateMatch::Loading && !announced_ && duel && DuelSessionController::State().IsPlaying > 0) {
-    announced_ = true;
-    duel->StartGame();
-  }
+  if (announced_ || !duel || DuelSessionController::State().IsPlaying <= 0) return;
+  announced_ = true;
+  duel->StartGame();
 }
 
 void PvP1Controller::PassWave() {
@@ -173,10 +176,7 @@ void PvP1Controller::OnFrame() {
     if (m.data) {
       m.Timer = m.data->timeBattle;
       // The board is up once the data is: this side is ready to start.
-      if (!announced_ && duel && session.IsPlaying > 0) {
-        announced_ = true;
-        duel->StartGame();
-      }
+      AnnounceStart();
     }
   }
   if (m.stateMatch == StateMatch::Loading && session.IsPlaying == 0 && m.data && (!boardDriven || waveLaidOut_)) {
@@ -266,11 +266,7 @@ void PvP1Controller::WinHandle(bool isOtherSurrender) {
   m.stateMatch = StateMatch::End;
   shell::UseProfile profile = shell::UseProfile::Current();
   const int before = profile.ScorePvP();
-  int score = before;
-  RankController* ranks = RankController::Instance();
-  if (ranks) {
-    if (const RankData* rung = ranks->GetRankData(before)) score += rung->winScore;
-  }
+  const int score = DuelWinScore(before);
   {
     // The result and the end of the match's marker in one commit: a crash in
     // between would count the match as abandoned, a loss, at the next start.

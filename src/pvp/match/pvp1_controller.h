@@ -96,6 +96,8 @@ class PvP1Controller : public puzzle::MatchControllerBase {
   void StartMatch();
   void EndMatch();
   void CheckAlone();
+  // Tells the other side this one has started, once per match.
+  void AnnounceStart();
   engine::Routine NextWaveAfterDelay();
   LevelPvP* board() const;
 

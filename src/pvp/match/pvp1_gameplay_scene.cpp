@@ -13,6 +13,7 @@
 #include "puzzle/play/return_controller.h"
 #include "pvp/match/pvp1_controller.h"
 #include "pvp/session/duel_session_controller.h"
+#include "shell/core/bind_click.h"
 #include "shell/localization/localization.h"
 #include "shell/popups/confirm_box.h"
 #include "shell/popups/popup_builders.h"
@@ -54,16 +55,9 @@ void PvP1GameplayScene::Init() {
   }
   if (inited_) return;
   inited_ = true;
-  const auto wire = [&](engine::Ref<ui::Button>& button, void (PvP1GameplayScene::*handler)()) {
-    ui::Button* live = button.get();
-    if (!live) return;
-    Keep(live->onClick.AddListener([self, handler] {
-      if (PvP1GameplayScene* screen = self.get()) (screen->*handler)();
-    }));
-  };
-  wire(returnBtn, &PvP1GameplayScene::OnClickReturn);
-  wire(replayWaveBtn, &PvP1GameplayScene::OnClickReplayWave);
-  wire(btnSurrender, &PvP1GameplayScene::HanderBtnSurrender);
+  shell::BindClick(returnBtn, *this, [](PvP1GameplayScene& screen) { screen.OnClickReturn(); });
+  shell::BindClick(replayWaveBtn, *this, [](PvP1GameplayScene& screen) { screen.OnClickReplayWave(); });
+  shell::BindClick(btnSurrender, *this, [](PvP1GameplayScene& screen) { screen.HanderBtnSurrender(); });
 }
 
 void PvP1GameplayScene::UpdateWave(int index) {

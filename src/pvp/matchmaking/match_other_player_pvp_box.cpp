@@ -28,6 +28,7 @@
 #include "pvp/ranking/rank_controller.h"
 #include "pvp/session/duel_session_controller.h"
 #include "pvp/session/pvp1vs1_response_data.h"
+#include "shell/core/bind_click.h"
 #include "shell/localization/ui_localize.h"
 #include "shell/popups/path_templates.h"
 #include "shell/popups/popup_builders.h"
@@ -56,11 +57,7 @@ MatchOtherPlayerPvPBox* MatchOtherPlayerPvPBox::Setup(bool /*isSaveBox*/, std::f
       shell::BoxInstance<MatchOtherPlayerPvPBox>::LoadOnce(shell::PathTemplates::MATCH_OTHER_PLAYER_PVP_BOX, made);
   if (!box) return nullptr;
   if (made) {
-    if (ui::Button* back = box->btnBack.get()) {
-      box->Keep(back->onClick.AddListener([self = box->RefAs<MatchOtherPlayerPvPBox>()] {
-        if (MatchOtherPlayerPvPBox* popup = self.get()) popup->Close();
-      }));
-    }
+    shell::BindClick(box->btnBack, *box, [](MatchOtherPlayerPvPBox& popup) { popup.Close(); });
   }
   box->InitState();
   return box;
@@ -306,11 +303,7 @@ CancelBox* CancelBox::Setup() {
   CancelBox* box = shell::BoxInstance<CancelBox>::LoadOnce(shell::PathTemplates::POPUP_CANCEL_BOX, made);
   if (!box) return nullptr;
   if (made) {
-    if (ui::Button* yes = box->yesButton.get()) {
-      box->Keep(yes->onClick.AddListener([self = box->RefAs<CancelBox>()] {
-        if (CancelBox* popup = self.get()) popup->HandleOnClickYes();
-      }));
-    }
+    shell::BindClick(box->yesButton, *box, [](CancelBox& popup) { popup.HandleOnClickYes(); });
   }
   return box;
 }

@@ -13,6 +13,7 @@
 #include "pvp/ranking/rank_controller.h"
 #include "pvp/result/lable_popup_win.h"
 #include "pvp/result/win_pvp_box.h"
+#include "shell/core/bind_click.h"
 #include "shell/localization/ui_localize.h"
 #include "shell/popups/path_templates.h"
 #include "shell/popups/popup_builders.h"
@@ -27,15 +28,8 @@ LosePvPBox* LosePvPBox::Setup(int scoreBefore, bool /*isSaveBox*/, std::function
   LosePvPBox* box = shell::BoxInstance<LosePvPBox>::LoadOnce(shell::PathTemplates::LOSE_PVP_BOX, made);
   if (!box) return nullptr;
   if (made) {
-    auto wire = [box](engine::Ref<ui::Button>& button, void (LosePvPBox::*handler)()) {
-      if (ui::Button* live = button.get()) {
-        box->Keep(live->onClick.AddListener([self = box->RefAs<LosePvPBox>(), handler] {
-          if (LosePvPBox* popup = self.get()) (popup->*handler)();
-        }));
-      }
-    };
-    wire(box->btnBack, &LosePvPBox::Close);
-    wire(box->btnFight, &LosePvPBox::HandleFight);
+    shell::BindClick(box->btnBack, *box, [](LosePvPBox& popup) { popup.Close(); });
+    shell::BindClick(box->btnFight, *box, [](LosePvPBox& popup) { popup.HandleFight(); });
   }
   box->leaving_ = false;
   if (engine::Object* mark = box->_lostConnect.get()) {

@@ -11,6 +11,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_tweens.h"
+#include "shell/core/bind_click.h"
 #include "shell/localization/ui_localize.h"
 #include "shell/popups/path_templates.h"
 #include "shell/popups/popup_builders.h"
@@ -49,12 +50,10 @@ RankUpPvPBox* RankUpPvPBox::Setup(const RankData& previous, const RankData& reac
   RankUpPvPBox* box = shell::BoxInstance<RankUpPvPBox>::LoadOnce(shell::PathTemplates::RANK_UP_PVP_BOX, made);
   if (!box) return nullptr;
   if (made) {
-    if (ui::Button* back = box->btnBack.get()) {
-      box->Keep(back->onClick.AddListener([self = box->RefAs<RankUpPvPBox>()] {
-        shell::PlayClickSound();
-        if (RankUpPvPBox* popup = self.get()) popup->HandelBtnClose();
-      }));
-    }
+    shell::BindClick(box->btnBack, *box, [](RankUpPvPBox& popup) {
+      shell::PlayClickSound();
+      popup.HandelBtnClose();
+    });
   }
   ++box->reveal_;
   box->step_ = -1;

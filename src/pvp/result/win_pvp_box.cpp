@@ -16,6 +16,7 @@
 #include "pvp/ranking/rank_controller.h"
 #include "pvp/result/lable_popup_win.h"
 #include "pvp/shop/shop_tickit_pvp_box.h"
+#include "shell/core/bind_click.h"
 #include "shell/localization/ui_localize.h"
 #include "shell/popups/path_templates.h"
 #include "shell/popups/popup_builders.h"
@@ -103,15 +104,8 @@ WinPvPBox* WinPvPBox::Setup(EndGameType type, int scoreBefore, bool /*isSaveBox*
   WinPvPBox* box = shell::BoxInstance<WinPvPBox>::LoadOnce(shell::PathTemplates::WIN_PVP_BOX, made);
   if (!box) return nullptr;
   if (made) {
-    auto wire = [box](engine::Ref<ui::Button>& button, void (WinPvPBox::*handler)()) {
-      if (ui::Button* live = button.get()) {
-        box->Keep(live->onClick.AddListener([self = box->RefAs<WinPvPBox>(), handler] {
-          if (WinPvPBox* popup = self.get()) (popup->*handler)();
-        }));
-      }
-    };
-    wire(box->btnBack, &WinPvPBox::Close);
-    wire(box->btnFight, &WinPvPBox::HandleFight);
+    shell::BindClick(box->btnBack, *box, [](WinPvPBox& popup) { popup.Close(); });
+    shell::BindClick(box->btnFight, *box, [](WinPvPBox& popup) { popup.HandleFight(); });
   }
   box->leaving_ = false;
   box->endGameType = type;
