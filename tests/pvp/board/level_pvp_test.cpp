@@ -19,16 +19,13 @@ namespace {
 using puzzle::TypeStand;
 using testing::DuelBoardHarness;
 using testing::MakeLevel;
+using testing::OneMoveWave;
 using testing::StandSpec;
 
 // Two colours on two branches and two empty ones: a few moves to win.
 puzzle::LevelConfig SmallWave() {
   return MakeLevel({{{0, 0, 1, 1}, TypeStand::Slot_4, 0}, {{1, 1, 0, 0}, TypeStand::Slot_4, 1},
                     {{}, TypeStand::Slot_4, 0}, {{}, TypeStand::Slot_4, 1}});
-}
-// Won in one move: the top pair joins its colour.
-puzzle::LevelConfig OneMoveWave(int colour) {
-  return MakeLevel({{{colour, colour, colour}, TypeStand::Slot_4, 0}, {{colour}, TypeStand::Slot_4, 1}});
 }
 
 struct ColumnCase {

@@ -30,7 +30,6 @@
 #include "pvp/result/lose_pvp_box.h"
 #include "pvp/result/win_pvp_box.h"
 #include "pvp/support/title_season.h"
-#include "pvp/session/duel_session_controller.h"
 #include "pvp/support/duel_by_taps.h"
 #include "shell/popups/confirm_box.h"
 #include "shell/startup/scene_name.h"

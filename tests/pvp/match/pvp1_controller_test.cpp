@@ -28,11 +28,8 @@ namespace {
 using puzzle::TypeStand;
 using testing::DuelBoardHarness;
 using testing::MakeLevel;
+using testing::OneMoveWave;
 
-// Won in one move (branch 1 onto branch 0).
-puzzle::LevelConfig OneMoveWave(int colour) {
-  return MakeLevel({{{colour, colour, colour}, TypeStand::Slot_4, 0}, {{colour}, TypeStand::Slot_4, 1}});
-}
 // Branch 1 onto branch 0 completes a branch; the other colour is left.
 puzzle::LevelConfig CompleteOneOfTwo() {
   return MakeLevel({{{3, 3, 3}, TypeStand::Slot_4, 0}, {{3}, TypeStand::Slot_4, 1},

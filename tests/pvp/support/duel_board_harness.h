@@ -3,12 +3,10 @@
 // Boots "GamePlayPvP1" on waves given by the test, with the session's start
 // flags set by the test in place of a peer, and drives it by taps and frames.
 
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "puzzle/support/gameplay_harness.h"
-#include "puzzle/model/board_solver.h"
 #include "pvp/board/level_pvp.h"
 #include "pvp/match/pvp1_controller.h"
 #include "pvp/match/pvp1_gameplay_scene.h"
@@ -20,6 +18,11 @@ namespace pvp::testing {
 
 using puzzle::testing::MakeLevel;
 using puzzle::testing::StandSpec;
+
+// A wave won in one move: branch 1's single bird onto branch 0's three.
+inline puzzle::LevelConfig OneMoveWave(int colour) {
+  return MakeLevel({{{colour, colour, colour}, puzzle::TypeStand::Slot_4, 0}, {{colour}, puzzle::TypeStand::Slot_4, 1}});
+}
 
 class DuelBoardHarness : public puzzle::testing::GameplayHarness {
  public:
@@ -56,18 +59,6 @@ class DuelBoardHarness : public puzzle::testing::GameplayHarness {
   PvP1GameplayScene& screen() { return *match().GameplayScene.get(); }
   MatchState& state() { return PvP1Controller::State(); }
   ScoreController& score() { return *static_cast<ScoreController*>(root().scoreController.get()); }
-  // Plays the wave on the board to its win by the solver's moves.
-  bool SolveWave();
 };
-
-inline bool DuelBoardHarness::SolveWave() {
-  const puzzle::SolveResult solved = puzzle::SolveBoard(AsBoard());
-  if (solved.status != puzzle::SolveStatus::kSolved) return false;
-  for (const puzzle::SolverMove& move : solved.moves) {
-    if (!WaitCalm()) return false;
-    Move(static_cast<size_t>(move.from), static_cast<size_t>(move.to));
-  }
-  return WaitCalm();
-}
 
 }  // namespace pvp::testing

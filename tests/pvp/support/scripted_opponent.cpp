@@ -15,7 +15,6 @@
 #include "platform/engine/scene/resources.h"
 #include "platform/engine/timing/time.h"
 #include "platform/realtime/local_realtime_client.h"
-#include "platform/realtime/websocket_realtime_client.h"
 #include "pvp/ranking/rank_controller.h"
 #include "shell/profile/use_profile.h"
 

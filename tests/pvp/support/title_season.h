@@ -17,10 +17,10 @@
 #include "platform/engine/data/json.h"
 #include "platform/engine/storage/prefs.h"
 #include "pvp/ranking/pvp_config_controller.h"
+#include "shell/remote_config/remote_config_controller.h"
 
 namespace pvp::seasons {
 
-inline constexpr const char* kTitleStore = "Config";
 inline constexpr const char* kTitleItem = "ConfigGame";
 
 // The season record the run's backend serves now: the embedded one's (the
@@ -35,7 +35,8 @@ inline engine::Json ServedSeason(app::testing::GameRun& run) {
   }
   const cloud::BackendRules* rules = core ? &core->rules() : shipped ? &*shipped : nullptr;
   const cloud::BackendRules::Store* store =
-      rules ? rules->FindStore(online::UserSegmentConfig::kCatalogue, kTitleStore) : nullptr;
+      rules ? rules->FindStore(online::UserSegmentConfig::kCatalogue, shell::RemoteConfigController::StoreIDPlayFab)
+            : nullptr;
   if (!store || store->items.empty()) return engine::Json::object();
   const engine::Json title = engine::Json::parse(store->items.front().customData, nullptr, false);
   if (!title.is_object() || !title.contains("PVP1Config")) return engine::Json::object();
@@ -50,7 +51,8 @@ inline void ServeSeason(app::testing::GameRun& run, const engine::Json& changes)
   season.update(changes);
   cloud::BackendCore* core = run.cloud ? run.cloud->core() : nullptr;
   ASSERT_NE(core, nullptr) << "no embedded backend";
-  ASSERT_TRUE(core->SetItemCustomData(online::UserSegmentConfig::kCatalogue, kTitleStore, kTitleItem,
+  ASSERT_TRUE(core->SetItemCustomData(online::UserSegmentConfig::kCatalogue,
+                                      shell::RemoteConfigController::StoreIDPlayFab, kTitleItem,
                                       engine::Json{{"PVP1Config", season}}.dump()))
       << "the backend has no title record";
 }
